@@ -1,0 +1,53 @@
+#include "devices/RunError.h"
+
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+namespace qv {
+namespace {
+
+std::array<ExitStep, 16> exitSteps{};
+int exitStepCount = 0;
+std::atomic<bool> exitStepsRan{false};
+
+void runExitStepsAtExit() { runExitSteps(); }
+
+} // namespace
+
+void addExitStep(ExitStep step) {
+  static const bool registered = [] {
+    std::atexit(runExitStepsAtExit);
+    return true;
+  }();
+  (void)registered;
+  if (exitStepCount < static_cast<int>(exitSteps.size())) {
+    exitSteps[static_cast<size_t>(exitStepCount++)] = step;
+  }
+}
+
+void runExitSteps() {
+  if (exitStepsRan.exchange(true)) {
+    return;
+  }
+  for (int i = exitStepCount - 1; i >= 0; --i) {
+    exitSteps[static_cast<size_t>(i)]();
+  }
+}
+
+void runError(int code) {
+  runExitSteps();
+  std::fprintf(stderr, "Runtime error %d\n", code);
+  std::fflush(stderr);
+  std::_Exit(code);
+}
+
+void haltProgram(int code) {
+  runExitSteps();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(code);
+}
+
+} // namespace qv
