@@ -1,0 +1,219 @@
+// POSIX file services. Each call goes through `attempt`, which retries EINTR
+// and gives critical errors to the hook before they fail.
+#include "devices/host/HostFiles.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qv {
+
+namespace {
+
+CriticalErrorHook theCriticalErrorHook = nullptr;
+
+// Runs `call` (answering -1 with errno set on failure) until it succeeds, fails with
+// an ordinary error, or the hook declines a retry. Answers 0 or errno.
+template <class Call> int attempt(Call call) {
+  for (;;) {
+    errno = 0;
+    if (call() != -1) {
+      return 0;
+    }
+    const int failure = errno != 0 ? errno : EIO;
+    if (failure == EINTR) {
+      continue;
+    }
+    if (!isCriticalError(failure) || theCriticalErrorHook == nullptr ||
+        theCriticalErrorHook(failure) != 0) {
+      return failure;
+    }
+  }
+}
+
+} // namespace
+
+CriticalErrorHook setCriticalErrorHook(CriticalErrorHook hook) {
+  const CriticalErrorHook before = theCriticalErrorHook;
+  theCriticalErrorHook = hook;
+  return before;
+}
+
+CriticalErrorHook criticalErrorHook() { return theCriticalErrorHook; }
+
+bool isCriticalError(int errnoValue) {
+  return errnoValue == EIO || errnoValue == EROFS || errnoValue == ENOMEDIUM || errnoValue == ENXIO;
+}
+
+HostFile::~HostFile() { close(); }
+
+HostFile::HostFile(HostFile&& other) noexcept : descriptor_(other.descriptor_) {
+  other.descriptor_ = -1;
+}
+
+HostFile& HostFile::operator=(HostFile&& other) noexcept {
+  if (this != &other) {
+    close();
+    descriptor_ = other.descriptor_;
+    other.descriptor_ = -1;
+  }
+  return *this;
+}
+
+int HostFile::open(const std::string& path, OpenMode mode) {
+  close();
+  int flags = O_CLOEXEC;
+  switch (mode) {
+  case OpenMode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+  case OpenMode::ReadOnly: flags |= O_RDONLY; break;
+  case OpenMode::WriteOnly: flags |= O_WRONLY; break;
+  case OpenMode::ReadWrite: flags |= O_RDWR; break;
+  default: return EINVAL;
+  }
+  int fd = -1;
+  const int failure = attempt([&] { return fd = ::open(path.c_str(), flags, 0666); });
+  if (failure != 0) {
+    return failure;
+  }
+  descriptor_ = fd;
+  return 0;
+}
+
+int HostFile::close() {
+  if (descriptor_ < 0) {
+    return 0;
+  }
+  const int fd = descriptor_;
+  descriptor_ = -1;
+  // close is not retried: after EINTR the descriptor is already gone on Linux.
+  return ::close(fd) == 0 ? 0 : errno;
+}
+
+int HostFile::read(void* buffer, size_t count, size_t& got) {
+  got = 0;
+  if (descriptor_ < 0) {
+    return EBADF;
+  }
+  auto* bytes = static_cast<unsigned char*>(buffer);
+  while (got < count) {
+    ssize_t n = 0;
+    const int failure =
+        attempt([&] { return (n = ::read(descriptor_, bytes + got, count - got)) < 0 ? -1 : 0; });
+    if (failure != 0) {
+      return failure;
+    }
+    if (n == 0) {
+      break;
+    }
+    got += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+int HostFile::write(const void* buffer, size_t count, size_t& written) {
+  written = 0;
+  if (descriptor_ < 0) {
+    return EBADF;
+  }
+  const auto* bytes = static_cast<const unsigned char*>(buffer);
+  while (written < count) {
+    ssize_t n = 0;
+    const int failure = attempt(
+        [&] { return (n = ::write(descriptor_, bytes + written, count - written)) < 0 ? -1 : 0; });
+    if (failure != 0) {
+      return failure;
+    }
+    if (n == 0) {
+      break;
+    }
+    written += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+int HostFile::seek(int64_t offset, int64_t& result) {
+  result = -1;
+  if (descriptor_ < 0) {
+    return EBADF;
+  }
+  if (offset < 0) {
+    return EINVAL;
+  }
+  off_t at = -1;
+  const int failure =
+      attempt([&] { return (at = ::lseek(descriptor_, offset, SEEK_SET)) < 0 ? -1 : 0; });
+  if (failure == 0) {
+    result = at;
+  }
+  return failure;
+}
+
+int HostFile::seekBy(int64_t delta, int64_t& result) {
+  result = -1;
+  if (descriptor_ < 0) {
+    return EBADF;
+  }
+  off_t at = -1;
+  const int failure =
+      attempt([&] { return (at = ::lseek(descriptor_, delta, SEEK_CUR)) < 0 ? -1 : 0; });
+  if (failure == 0) {
+    result = at;
+  }
+  return failure;
+}
+
+int HostFile::position(int64_t& result) { return seekBy(0, result); }
+
+int HostFile::size(int64_t& result) {
+  result = -1;
+  if (descriptor_ < 0) {
+    return EBADF;
+  }
+  struct stat info {};
+  const int failure = attempt([&] { return ::fstat(descriptor_, &info); });
+  if (failure == 0) {
+    result = info.st_size;
+  }
+  return failure;
+}
+
+int HostFile::truncate() {
+  int64_t here = 0;
+  const int failure = position(here);
+  if (failure != 0) {
+    return failure;
+  }
+  return attempt([&] { return ::ftruncate(descriptor_, here); });
+}
+
+int removeFile(const std::string& path) {
+  return attempt([&] { return ::unlink(path.c_str()); });
+}
+
+int renameFile(const std::string& from, const std::string& to) {
+  return attempt([&] { return std::rename(from.c_str(), to.c_str()); });
+}
+
+bool fileExists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+int statFile(const std::string& path, FileInfo& info) {
+  struct stat raw {};
+  const int failure = attempt([&] { return ::stat(path.c_str(), &raw); });
+  if (failure != 0) {
+    return failure;
+  }
+  info.size = raw.st_size;
+  info.modifiedTime = raw.st_mtime;
+  info.isDirectory = S_ISDIR(raw.st_mode);
+  info.isRegular = S_ISREG(raw.st_mode);
+  info.writable = (raw.st_mode & S_IWUSR) != 0;
+  return 0;
+}
+
+} // namespace qv
