@@ -1,0 +1,516 @@
+// The group: its ring of subviews, selection and focus, event routing, modal
+// loops, drawing through its cache buffer, resizing by grow modes, and the
+// stored form with references between subviews resolved by index.
+#include "views/Group.h"
+
+#include <vector>
+
+#include "devices/MemoryPool.h"
+#include "devices/Screen.h"
+#include "objects/Stream.h"
+#include "views/PeerFixupTable.h"
+
+namespace qv {
+
+Group::Group(const Rect& bounds) : View(bounds) {
+  options |= Selectable | Buffered;
+  clip = extent();
+  eventMask = 0xFFFF;
+}
+
+Group::Group(Stream& s) : View(s) {
+  clip = extent();
+  Group* savedOwner = loadingOwner;
+  PeerFixupTable* savedFixups = peerFixups;
+  PeerFixupTable fixups;
+  loadingOwner = this;
+  peerFixups = &fixups;
+  uint16_t n = s.readU16();
+  std::vector<View*> loaded;
+  // Every stored subview takes at least its two-byte type id.
+  if (s.checkCount(n, 2, 0xFFFF)) {
+    loaded.reserve(n);
+    for (int i = 0; i < n && s.ok(); ++i) {
+      BaseObject* object = s.readObject();
+      View* p = dynamic_cast<View*>(object);
+      if (object != nullptr && p == nullptr) {
+        // Something that is not a view cannot be a subview.
+        qv::destroy(object);
+        s.invalidData(i + 1);
+      }
+      loaded.push_back(p);
+      if (p != nullptr) {
+        link(p, nullptr);
+      }
+    }
+  }
+  loadingOwner = savedOwner;
+  peerFixups = savedFixups;
+  // After a failed read the slots of destroyed objects are gone: fill nothing.
+  if (s.ok()) {
+    fixups.resolve(loaded);
+  }
+  uint16_t c = s.readU16();
+  View* cur =
+      s.ok() && c >= 1 && c <= static_cast<uint16_t>(loaded.size()) ? loaded[c - 1] : nullptr;
+  setCurrentSubview(cur, NormalSelect);
+}
+
+void Group::store(Stream& s) const {
+  View::store(s);
+  Group* savedOwner = loadingOwner;
+  loadingOwner = const_cast<Group*>(this);
+  s.writeU16(static_cast<uint16_t>(indexOfSubview(last)));
+  forEachSubview([&](View* p) { s.writeObject(p); });
+  writeSubviewRef(s, current);
+  loadingOwner = savedOwner;
+}
+
+void Group::destroy() {
+  hide();
+  View* p = last;
+  while (last != nullptr) {
+    View* t = prevInRing(p);
+    qv::destroy(p);
+    p = t;
+  }
+  releaseCache();
+  // A group whose Buffered option was taken away still holds its block; the
+  // pool must not keep a reference into a freed group.
+  if (cacheBuffer != nullptr && cacheBuffer != screenBuffer) {
+    disposeCache(cacheBuffer);
+  }
+  View::destroy();
+}
+
+// --- The ring ---------------------------------------------------------------------
+
+View* Group::firstSubview() const { return last != nullptr ? last->next : nullptr; }
+
+View* Group::prevInRing(const View* p) const {
+  if (last == nullptr) {
+    return nullptr;
+  }
+  View* q = last;
+  do {
+    if (q->next == p) {
+      return q;
+    }
+    q = q->next;
+  } while (q != last);
+  return nullptr;
+}
+
+View* Group::subviewAt(int n) const {
+  if (n < 1 || n > subviewCount()) {
+    return nullptr;
+  }
+  View* p = last;
+  for (int i = 0; i < n; ++i) {
+    p = p->next;
+  }
+  return p;
+}
+
+int Group::indexOfSubview(const View* p) const {
+  if (last == nullptr || p == nullptr) {
+    return 0;
+  }
+  int i = 1;
+  for (View* q = last->next;; q = q->next, ++i) {
+    if (q == p) {
+      return i;
+    }
+    if (q == last) {
+      return 0;
+    }
+  }
+}
+
+View* Group::firstMatching(uint16_t stateBits, uint16_t optionBits) const {
+  return findSubview([&](View* v) {
+    return (v->state & stateBits) == stateBits && (v->options & optionBits) == optionBits;
+  });
+}
+
+void Group::link(View* p, View* target) {
+  p->owner = this;
+  if (target != nullptr) {
+    View* t = prevInRing(target);
+    p->next = t->next;
+    t->next = p;
+  } else {
+    if (last == nullptr) {
+      p->next = p;
+    } else {
+      p->next = last->next;
+      last->next = p;
+    }
+    last = p;
+  }
+}
+
+void Group::unlink(View* p) {
+  View* q = prevInRing(p);
+  if (q == nullptr) {
+    return;
+  }
+  q->next = p->next;
+  if (p == last) {
+    last = q == p ? nullptr : q;
+  }
+}
+
+// --- Insertion and removal -----------------------------------------------------------
+
+void Group::addSubview(View* p) { addSubviewBefore(p, firstSubview()); }
+
+void Group::addSubviewBefore(View* p, View* target) {
+  if (p == nullptr || p->owner != nullptr || (target != nullptr && target->owner != this)) {
+    return;
+  }
+  if (p->options & CenterX) {
+    p->origin.x = static_cast<int16_t>((size.x - p->size.x) / 2);
+  }
+  if (p->options & CenterY) {
+    p->origin.y = static_cast<int16_t>((size.y - p->size.y) / 2);
+  }
+  uint16_t s = p->state;
+  p->hide();
+  link(p, target);
+  if (s & Visible) {
+    p->show();
+  }
+}
+
+void Group::removeSubview(View* p) {
+  if (p == nullptr || p->owner != this) {
+    return;
+  }
+  uint16_t s = p->state;
+  p->hide();
+  // A view that is not selectable may still be current (a modal run makes it
+  // so); a removed view must not stay current.
+  if (current == p) {
+    setCurrentSubview(nullptr, NormalSelect);
+  }
+  unlink(p);
+  p->owner = nullptr;
+  p->next = nullptr;
+  if (s & Visible) {
+    p->show();
+  }
+}
+
+// --- Selection -------------------------------------------------------------------------
+
+void Group::setCurrentSubview(View* p, uint8_t mode) {
+  if (p == current) {
+    return;
+  }
+  lockDrawing();
+  if ((state & Focused) && current != nullptr) {
+    current->changeState(Focused, false);
+  }
+  if (mode != EnterSelect && current != nullptr) {
+    current->changeState(Selected, false);
+  }
+  if (mode != LeaveSelect && p != nullptr) {
+    p->changeState(Selected, true);
+  }
+  if ((state & Focused) && p != nullptr) {
+    p->changeState(Focused, true);
+  }
+  current = p;
+  unlockDrawing();
+}
+
+void Group::resetCurrentSubview() {
+  setCurrentSubview(firstMatching(Visible, Selectable), NormalSelect);
+}
+
+void Group::selectNextSubview(bool forwards) {
+  if (current == nullptr) {
+    return;
+  }
+  View* p = current;
+  do {
+    p = forwards ? p->next : prevInRing(p);
+  } while (!((p->state & (Visible | Disabled)) == Visible && (p->options & Selectable)) &&
+           p != current);
+  p->makeCurrent();
+}
+
+// --- Events and modal execution ------------------------------------------------------------
+
+namespace {
+
+void deliver(Group& g, View* p, Event& e) {
+  if (p == nullptr) {
+    return;
+  }
+  if ((p->state & Disabled) && (e.what & (positionalEvents | focusedEvents))) {
+    return;
+  }
+  if (g.phase == PhasePreProcess && (p->options & PreProcess) == 0) {
+    return;
+  }
+  if (g.phase == PhasePostProcess && (p->options & PostProcess) == 0) {
+    return;
+  }
+  if (e.what & p->eventMask) {
+    p->onEvent(e);
+  }
+}
+
+} // namespace
+
+void Group::onEvent(Event& e) {
+  View::onEvent(e);
+  if (e.what & focusedEvents) {
+    phase = PhasePreProcess;
+    forEachSubview([&](View* p) { deliver(*this, p, e); });
+    phase = PhaseFocused;
+    deliver(*this, current, e);
+    phase = PhasePostProcess;
+    forEachSubview([&](View* p) { deliver(*this, p, e); });
+    phase = PhaseFocused;
+  } else {
+    phase = PhaseFocused;
+    if (e.what & positionalEvents) {
+      Point where = e.mouse.where;
+      deliver(*this,
+              findSubview([&](View* p) { return (p->state & Visible) && p->coversPoint(where); }),
+              e);
+    } else {
+      forEachSubview([&](View* p) { deliver(*this, p, e); });
+    }
+  }
+}
+
+void Group::unhandledEvent(Event& e) {
+  if (owner != nullptr) {
+    owner->unhandledEvent(e);
+  }
+}
+
+uint16_t Group::runModal() {
+  do {
+    endState = 0;
+    do {
+      Event e;
+      fetchEvent(e);
+      onEvent(e);
+      if (e.what != NoEvent) {
+        unhandledEvent(e);
+      }
+    } while (endState == 0);
+  } while (!validate(endState));
+  return endState;
+}
+
+void Group::finishModal(uint16_t command) {
+  if (state & Modal) {
+    endState = command;
+  } else {
+    View::finishModal(command);
+  }
+}
+
+uint16_t Group::execModal(View* p) {
+  if (p == nullptr) {
+    return CancelCmd;
+  }
+  uint16_t savedOptions = p->options;
+  Group* savedOwner = p->owner;
+  View* savedTop = modalTopView;
+  View* savedCurrent = current;
+  CommandSet savedCommands;
+  copyCommands(savedCommands);
+
+  modalTopView = p;
+  p->options &= static_cast<uint16_t>(~Selectable);
+  p->changeState(Modal, true);
+  setCurrentSubview(p, EnterSelect);
+  if (savedOwner == nullptr) {
+    addSubview(p);
+  }
+  uint16_t result = p->runModal();
+  if (savedOwner == nullptr) {
+    removeSubview(p);
+  }
+  setCurrentSubview(savedCurrent, LeaveSelect);
+  p->changeState(Modal, false);
+  p->options = savedOptions;
+  modalTopView = savedTop;
+  replaceCommands(savedCommands);
+  return result;
+}
+
+bool Group::validate(uint16_t command) {
+  return findSubview([&](View* p) { return !p->validate(command); }) == nullptr;
+}
+
+uint16_t Group::helpContext() {
+  uint16_t h = current != nullptr ? current->helpContext() : 0;
+  return h != 0 ? h : View::helpContext();
+}
+
+// --- Drawing ---------------------------------------------------------------------------
+
+void Group::draw() {
+  if (cacheBuffer == nullptr) {
+    allocCache();
+    if (cacheBuffer != nullptr) {
+      ++lockCount;
+      redrawSubviews();
+      --lockCount;
+    }
+  }
+  if (cacheBuffer != nullptr) {
+    writeCells(0, 0, size.x, size.y, static_cast<const uint16_t*>(cacheBuffer));
+  } else {
+    clip = clipRect();
+    redrawSubviews();
+    clip = extent();
+  }
+}
+
+void Group::redrawSubviews() { drawSubviewsFrom(firstSubview(), nullptr); }
+
+void Group::drawSubviewsFrom(View* p, View* stop) {
+  while (p != nullptr && p != stop) {
+    p->refresh();
+    p = p->nextSibling();
+  }
+}
+
+void Group::lockDrawing() {
+  if (cacheBuffer != nullptr || lockCount != 0) {
+    ++lockCount;
+  }
+}
+
+void Group::unlockDrawing() {
+  if (lockCount != 0) {
+    --lockCount;
+    if (lockCount == 0) {
+      refresh();
+    }
+  }
+}
+
+void Group::allocCache() {
+  if ((state & Exposed) && (options & Buffered) && cacheBuffer == nullptr && size.x > 0 &&
+      size.y > 0) {
+    newCache(&cacheBuffer, static_cast<size_t>(size.x) * static_cast<size_t>(size.y) * 2);
+  }
+}
+
+void Group::releaseCache() {
+  // The screen memory is never a cache block: giving it to the pool would release another.
+  if ((options & Buffered) && cacheBuffer != nullptr && cacheBuffer != screenBuffer) {
+    disposeCache(cacheBuffer);
+  }
+}
+
+void Group::placeCursor() {
+  if (current != nullptr) {
+    current->placeCursor();
+  }
+}
+
+// --- Geometry and data -------------------------------------------------------------------
+
+void Group::applyBounds(const Rect& r) {
+  Point d(r.b.x - r.a.x - size.x, r.b.y - r.a.y - size.y);
+  if (d == Point(0, 0)) {
+    assignBounds(r);
+    refresh();
+    return;
+  }
+  releaseCache();
+  assignBounds(r);
+  clip = extent();
+  allocCache();
+  lockDrawing();
+  forEachSubview([&](View* p) {
+    Rect q;
+    p->computeBounds(q, d);
+    p->applyBounds(q);
+  });
+  unlockDrawing();
+}
+
+void Group::changeState(uint16_t flag, bool on) {
+  View::changeState(flag, on);
+  switch (flag) {
+  case Active:
+  case Dragging:
+    lockDrawing();
+    forEachSubview([&](View* p) { p->changeState(flag, on); });
+    unlockDrawing();
+    break;
+  case Focused:
+    if (current != nullptr) {
+      current->changeState(Focused, on);
+    }
+    break;
+  case Exposed:
+    forEachSubview([&](View* p) {
+      if (p->state & Visible) {
+        p->changeState(Exposed, on);
+      }
+    });
+    if (!on) {
+      releaseCache();
+    }
+    break;
+  default: break;
+  }
+}
+
+uint16_t Group::dataLength() {
+  uint32_t total = 0;
+  forEachSubview([&](View* p) { total += p->dataLength(); });
+  return static_cast<uint16_t>(total);
+}
+
+void Group::exportData(void* rec) {
+  if (last == nullptr) {
+    return;
+  }
+  auto* bytes = static_cast<uint8_t*>(rec);
+  size_t offset = 0;
+  View* p = last;
+  do {
+    p->exportData(bytes + offset);
+    offset += p->dataLength();
+    p = prevInRing(p);
+  } while (p != last);
+}
+
+void Group::importData(const void* rec) {
+  if (last == nullptr) {
+    return;
+  }
+  const auto* bytes = static_cast<const uint8_t*>(rec);
+  size_t offset = 0;
+  View* p = last;
+  do {
+    p->importData(bytes + offset);
+    offset += p->dataLength();
+    p = prevInRing(p);
+  } while (p != last);
+}
+
+View* Group::readSubviewRef(Stream& s) const {
+  uint16_t index = s.readU16();
+  return index == 0 ? nullptr : subviewAt(index);
+}
+
+void Group::writeSubviewRef(Stream& s, const View* p) const {
+  s.writeU16(static_cast<uint16_t>(p == nullptr ? 0 : indexOfSubview(p)));
+}
+
+} // namespace qv

@@ -1,0 +1,305 @@
+// List pane: column arithmetic, focus, drawing and navigation.
+#include "views/ListPane.h"
+
+#include <algorithm>
+
+#include "devices/DrawBuffer.h"
+#include "devices/EventSource.h"
+#include "devices/RunError.h"
+#include "objects/Stream.h"
+#include "views/Group.h"
+#include "views/ScrollBar.h"
+
+namespace qv {
+
+namespace {
+
+constexpr uint8_t ListPanePalette[] = {26, 26, 27, 28, 29};
+constexpr uint8_t ColumnDivider = 0xB3;
+
+// Sets whole cells [x, x + count) of `row`, cut at the row's end.
+void fillCells(DrawBuffer& row, int x, uint8_t c, uint8_t attr, int count) {
+  for (int i = std::max(x, 0); i < x + count && i < static_cast<int>(DrawBuffer::size()); ++i) {
+    row[static_cast<size_t>(i)] = makeCell(c, attr);
+  }
+}
+
+void setCharacter(DrawBuffer& row, int x, uint8_t c) {
+  if (x >= 0 && x < static_cast<int>(DrawBuffer::size())) {
+    row[static_cast<size_t>(x)] = makeCell(c, cellAttribute(row[static_cast<size_t>(x)]));
+  }
+}
+
+} // namespace
+
+ListPane::ListPane(const Rect& bounds, uint16_t columns, ScrollBar* hBar_, ScrollBar* vBar_)
+    : View(bounds), hBar(hBar_), vBar(vBar_) {
+  options |= Selectable | FirstClick;
+  eventMask |= BroadcastEvent;
+  // Every column computation divides by the count.
+  columnCount = static_cast<int16_t>(std::clamp<int>(columns, 1, 0x7FFF));
+  if (vBar != nullptr) {
+    if (columnCount == 1) {
+      vBar->setSteps(size.y - 1, 1);
+    } else {
+      vBar->setSteps(size.y * columnCount, size.y);
+    }
+  }
+  if (hBar != nullptr) {
+    hBar->setSteps(size.x / columnCount, 1);
+  }
+}
+
+ListPane::ListPane(Stream& s) : View(s) {
+  readPeerRef(s, hBar);
+  readPeerRef(s, vBar);
+  columnCount = s.readI16();
+  firstShown = s.readI16();
+  focused = s.readI16();
+  range = s.readI16();
+  if (s.ok() && (columnCount < 1 || range < 0)) {
+    s.invalidData(columnCount < 1 ? columnCount : range);
+  }
+  if (columnCount < 1) {
+    columnCount = 1;
+  }
+}
+
+void ListPane::store(Stream& s) const {
+  View::store(s);
+  writePeerRef(s, hBar);
+  writePeerRef(s, vBar);
+  s.writeI16(columnCount);
+  s.writeI16(firstShown);
+  s.writeI16(focused);
+  s.writeI16(range);
+}
+
+Palette ListPane::palette() const { return Palette(ListPanePalette); }
+
+int ListPane::columnWidth() const { return size.x / columnCount + 1; }
+
+int ListPane::itemAt(Point m) const { return m.y + size.y * (m.x / columnWidth()) + firstShown; }
+
+void ListPane::setRange(int n) {
+  range = static_cast<int16_t>(std::clamp(n, 0, 0x7FFF));
+  if (vBar != nullptr) {
+    if (range < focused) {
+      focused = 0;
+    }
+    vBar->setParams(focused, 0, range - 1, vBar->pageStep, vBar->arrowStep);
+  }
+}
+
+void ListPane::focusItem(int i) {
+  focused = static_cast<int16_t>(i);
+  if (vBar != nullptr) {
+    vBar->changeValue(i);
+  }
+  // A zero-height pane still needs a divisor.
+  int height = std::max<int>(size.y, 1);
+  if (i < firstShown) {
+    firstShown = static_cast<int16_t>(columnCount == 1 ? i : i - i % height);
+  } else if (i >= firstShown + height * columnCount) {
+    firstShown = static_cast<int16_t>(
+        columnCount == 1 ? i - height + 1 : i - i % height - (columnCount - 1) * height);
+  }
+  // With a bar, its broadcast redraws the pane; without one nothing else would.
+  if (vBar == nullptr) {
+    refresh();
+  }
+}
+
+void ListPane::focusItemClamped(int i) {
+  if (i < 0) {
+    i = 0;
+  } else if (i >= range && range > 0) {
+    i = range - 1;
+  }
+  if (range != 0) {
+    focusItem(i);
+  }
+}
+
+std::string ListPane::itemText(int, int) { runError(AbstractCallError); }
+
+bool ListPane::isItemSelected(int i) { return i == focused; }
+
+void ListPane::chooseItem(int) {
+  sendMessage(owner, BroadcastEvent, ItemChosenCmd, static_cast<void*>(this));
+}
+
+void ListPane::applyBounds(const Rect& r) {
+  View::applyBounds(r);
+  if (hBar != nullptr) {
+    hBar->setSteps(size.x / columnCount, 1);
+  }
+}
+
+void ListPane::changeState(uint16_t flag, bool on) {
+  View::changeState(flag, on);
+  if ((flag & (Selected | Active)) != 0) {
+    for (ScrollBar* bar : {hBar, vBar}) {
+      if (bar != nullptr) {
+        if ((state & Active) != 0) {
+          bar->show();
+        } else {
+          bar->hide();
+        }
+      }
+    }
+    refresh();
+  }
+}
+
+void ListPane::draw() {
+  bool active = (state & (Selected | Active)) == (Selected | Active);
+  uint8_t normal = static_cast<uint8_t>(colourPair(active ? 1 : 2));
+  uint8_t focusedColour = static_cast<uint8_t>(colourPair(3));
+  uint8_t selectedColour = static_cast<uint8_t>(colourPair(4));
+  uint8_t dividerColour = static_cast<uint8_t>(colourPair(5));
+  int indent = hBar != nullptr ? hBar->value : 0;
+  int colWidth = columnWidth();
+  int shownWidth = std::min<int>(size.x, static_cast<int>(DrawBuffer::size()));
+  DrawBuffer row;
+  for (int i = 0; i < size.y; ++i) {
+    for (int j = 0; j < columnCount; ++j) {
+      int x = j * colWidth;
+      if (x >= shownWidth && !active) {
+        break; // nothing of this column or the ones after it can show
+      }
+      int item = j * size.y + i + firstShown;
+      uint8_t colour;
+      int marker;
+      if (active && item == focused && range > 0) {
+        colour = focusedColour;
+        marker = 0;
+        moveCursor(x + 1, i);
+      } else if (item < range && isItemSelected(item)) {
+        colour = selectedColour;
+        marker = 2;
+      } else {
+        colour = normal;
+        marker = 4;
+      }
+      fillCells(row, x, ' ', colour, colWidth);
+      if (item < range) {
+        std::string t = itemText(item, colWidth + indent);
+        size_t start = static_cast<size_t>(std::max(indent - 1, 0));
+        if (start < t.size()) {
+          std::string_view shown = std::string_view(t).substr(start, static_cast<size_t>(colWidth));
+          for (size_t k = 0; k < shown.size(); ++k) {
+            int cx = x + 1 + static_cast<int>(k);
+            if (cx < static_cast<int>(DrawBuffer::size())) {
+              row[static_cast<size_t>(cx)] = makeCell(static_cast<uint8_t>(shown[k]), colour);
+            }
+          }
+        }
+        if (showMarkers) {
+          setCharacter(row, x, markerChars[static_cast<size_t>(marker)]);
+          setCharacter(row, x + colWidth - 2, markerChars[static_cast<size_t>(marker + 1)]);
+        }
+      }
+      fillCells(row, x + colWidth - 1, ColumnDivider, dividerColour, 1);
+    }
+    writeCells(0, i, shownWidth, 1, row.data());
+  }
+}
+
+void ListPane::onEvent(Event& e) {
+  View::onEvent(e);
+  if (e.what == MousePress) {
+    int old = focused;
+    int newItem = itemAt(toLocal(e.mouse.where));
+    int count = 0;
+    int height = std::max<int>(size.y, 1);
+    do {
+      if (newItem != old) {
+        focusItemClamped(newItem);
+      }
+      old = newItem;
+      Point m = toLocal(e.mouse.where);
+      if (coversPoint(e.mouse.where)) {
+        newItem = itemAt(m);
+      } else {
+        // Outside the pane the list scrolls by itself, one item every fourth repeat.
+        if (e.what == MouseRepeat) {
+          ++count;
+        }
+        if (count >= 4) {
+          count = 0;
+          if (columnCount == 1) {
+            if (m.y < 0) {
+              newItem = focused - 1;
+            } else if (m.y >= size.y) {
+              newItem = focused + 1;
+            }
+          } else if (m.x < 0) {
+            newItem = focused - size.y;
+          } else if (m.x >= size.x) {
+            newItem = focused + size.y;
+          } else if (m.y < 0) {
+            newItem = focused - focused % height;
+          } else if (m.y >= size.y) {
+            newItem = focused + size.y - focused % height - 1;
+          }
+        }
+      }
+    } while (awaitMouse(e, MouseMotion | MouseRepeat));
+    focusItemClamped(newItem);
+    if (e.mouse.isDouble != 0 && focused < range) {
+      chooseItem(focused);
+    }
+    consumeEvent(e);
+  } else if (e.what == KeyPress) {
+    int newItem;
+    if (e.charCode() == ' ' && focused < range) {
+      chooseItem(focused);
+      newItem = focused;
+    } else {
+      int page = size.y * columnCount;
+      switch (controlToMotionKey(e.keyCode)) {
+      case KbUp: newItem = focused - 1; break;
+      case KbDown: newItem = focused + 1; break;
+      case KbRight:
+        if (columnCount == 1) {
+          return;
+        }
+        newItem = focused + size.y;
+        break;
+      case KbLeft:
+        if (columnCount == 1) {
+          return;
+        }
+        newItem = focused - size.y;
+        break;
+      case KbPgDn: newItem = focused + page; break;
+      case KbPgUp: newItem = focused - page; break;
+      case KbHome: newItem = firstShown; break;
+      case KbEnd: newItem = firstShown + page - 1; break;
+      case KbCtrlPgDn: newItem = range - 1; break;
+      case KbCtrlPgUp: newItem = 0; break;
+      default: return;
+      }
+    }
+    focusItemClamped(newItem);
+    consumeEvent(e);
+  } else if (e.what == BroadcastEvent && (options & Selectable) != 0) {
+    void* from = e.message.infoPtr;
+    if (from == nullptr) {
+      return;
+    }
+    if (e.message.command == ScrollBarClickedCmd && (from == hBar || from == vBar)) {
+      makeCurrent();
+    } else if (e.message.command == ScrollBarMovedCmd) {
+      if (from == vBar) {
+        focusItemClamped(vBar->value);
+        refresh();
+      } else if (from == hBar) {
+        refresh();
+      }
+    }
+  }
+}
+
+} // namespace qv

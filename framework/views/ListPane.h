@@ -1,0 +1,69 @@
+// A list pane: an abstract view that shows numbered items (0 .. range - 1) in
+// one or more columns, filled top to bottom, keeps one focused item and
+// scrolls through the items with a vertical bar (a horizontal bar shifts the
+// text). Derived classes supply itemText. The pane and its bars are siblings
+// that talk through broadcasts to their owner (ScrollBarMovedCmd,
+// ScrollBarClickedCmd; ItemChosenCmd when an item is chosen).
+//
+// focusItemClamped keeps the focused item inside [0, range - 1]; focusItem
+// itself does not clamp.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "views/View.h"
+
+namespace qv {
+
+class ScrollBar;
+
+class ListPane : public View {
+public:
+  // Selectable, FirstClick, receives broadcasts; sets the bars' steps for
+  // `columnCount` columns. Either bar may be none.
+  ListPane(const Rect& bounds, uint16_t columnCount, ScrollBar* hBar, ScrollBar* vBar);
+  // The View's stored form, the two bars as peer references, columnCount,
+  // firstShown, focused and range.
+  explicit ListPane(Stream& s);
+
+  void applyBounds(const Rect& r) override;
+  void draw() override;
+  // 1 normal (active), 2 normal (inactive), 3 focused, 4 selected, 5 column
+  // divider: entries 26 27 28 29 of a dialog's palette (26 twice).
+  Palette palette() const override;
+  void onEvent(Event& e) override;
+  // Shows the bars while the pane is Active, hides them otherwise, and redraws.
+  void changeState(uint16_t flag, bool on) override;
+  void store(Stream& s) const override;
+
+  // 18: focuses item i (no clamping), moves the vertical bar and scrolls so
+  // that i is shown.
+  virtual void focusItem(int i);
+  // 19: the text of item i; a pane that does not replace it ends the program
+  // with the abstract-call error.
+  virtual std::string itemText(int i, int maxLength);
+  // 20: whether item i is marked as selected; the base answers i == focused.
+  virtual bool isItemSelected(int i);
+  // 21: broadcasts ItemChosenCmd (info = this pane) to the owner.
+  virtual void chooseItem(int i);
+  // 22: focusItem with i held inside [0, range - 1]; nothing on an empty list.
+  virtual void focusItemClamped(int i);
+
+  // The list holds n items; the vertical bar ranges over them.
+  void setRange(int n);
+
+  // Width of one column including its divider.
+  int columnWidth() const;
+  // The item shown at local point m (it may be beyond the range).
+  int itemAt(Point m) const;
+
+  ScrollBar* hBar = nullptr;
+  ScrollBar* vBar = nullptr;
+  int16_t columnCount = 1;
+  int16_t firstShown = 0;
+  int16_t focused = 0;
+  int16_t range = 0;
+};
+
+} // namespace qv

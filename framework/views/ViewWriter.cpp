@@ -1,0 +1,348 @@
+// The output path: colour mapping through the palettes of the owner chain, the
+// cell writer that carries a row of cells up the owner chain (clipped by each
+// owner, cut by the visible siblings in front, darkened under their shadows,
+// stored into each cache buffer on the way) and the exposure test and redraws
+// built on the same walk.
+//
+// This is the inner loop of every screen update: it allocates nothing and
+// never writes outside a cache buffer, whatever coordinates a view passes.
+#include <algorithm>
+
+#include "devices/DrawBuffer.h"
+#include "devices/EventSource.h"
+#include "devices/Screen.h"
+#include "views/Group.h"
+#include "views/View.h"
+
+namespace qv {
+
+// --- Colours -------------------------------------------------------------------
+
+uint8_t View::mapColour(uint8_t index) const {
+  if (index == 0) {
+    return errorAttr;
+  }
+  for (const View* v = this; v != nullptr; v = v->owner) {
+    Palette p = v->palette();
+    if (!p.isNone()) {
+      if (index > p.length()) {
+        return errorAttr;
+      }
+      index = p[index];
+      if (index == 0) {
+        return errorAttr;
+      }
+    }
+  }
+  return index;
+}
+
+uint16_t View::colourPair(uint16_t pair) const {
+  uint16_t result = mapColour(static_cast<uint8_t>(pair & 0xFF));
+  if ((pair >> 8) != 0) {
+    result = static_cast<uint16_t>(result | (mapColour(static_cast<uint8_t>(pair >> 8)) << 8));
+  }
+  return result;
+}
+
+// --- The cell writer ---------------------------------------------------------------
+
+namespace {
+
+// One row on its way up: the source cells and where they start, the row, and
+// the shadow depth of the part being carried.
+struct RowWrite {
+  const uint16_t* src;
+  int y;
+  int refX;
+};
+
+void climb(const RowWrite& w, View* v, int x1, int x2, int sh);
+void passSiblings(const RowWrite& w, View* v, Group* g, View* p, int x1, int x2, int sh);
+
+// Copies [x1, x2) of the row into g's buffer (g coordinates).
+void storeCells(const RowWrite& w, Group* g, int x1, int x2, int sh) {
+  auto* buffer = static_cast<uint16_t*>(g->cacheBuffer);
+  if (buffer == nullptr) {
+    return;
+  }
+  // The clip rectangle lies inside the extent, but a buffer write must never
+  // trust that: cut to the buffer's own rows and columns.
+  if (w.y < 0 || w.y >= g->size.y) {
+    return;
+  }
+  x1 = std::max(x1, 0);
+  x2 = std::min<int>(x2, g->size.x);
+  if (x1 >= x2) {
+    return;
+  }
+  uint16_t* dest = buffer + static_cast<size_t>(w.y) * static_cast<size_t>(g->size.x) + x1;
+  const uint16_t* from = w.src + (x1 - w.refX);
+  int n = x2 - x1;
+  auto copy = [&] {
+    if (sh == 0) {
+      std::copy(from, from + n, dest);
+    } else {
+      uint16_t attr = static_cast<uint16_t>(shadowAttr << 8);
+      for (int i = 0; i < n; ++i) {
+        dest[i] = static_cast<uint16_t>((from[i] & 0x00FF) | attr);
+      }
+    }
+  };
+  if (buffer != screenBuffer) {
+    copy();
+    return;
+  }
+  // The pointer is drawn into screen memory by the driver: hide it while writing
+  // under it, and write again if it moved meanwhile.
+  Point m = mousePositionNow;
+  if (m.y == w.y && x1 <= m.x && m.x < x2) {
+    hideMouse();
+    copy();
+    showMouse();
+    return;
+  }
+  mouseMoved = 0;
+  copy();
+  if (mouseMoved != 0) {
+    hideMouse();
+    copy();
+    showMouse();
+  }
+}
+
+// Steps 5 to 7 from sibling p on: the siblings in front of v cut and shade the
+// row; what is left is stored in g and carried further up.
+void passSiblings(const RowWrite& w, View* v, Group* g, View* p, int x1, int x2, int sh) {
+  const int y = w.y;
+  for (; p != v && p != nullptr; p = p->next) {
+    if ((p->state & Visible) == 0 || y < p->origin.y) {
+      continue;
+    }
+    int e;
+    if (y < p->origin.y + p->size.y) {
+      int l = p->origin.x;
+      int r = l + p->size.x;
+      if (x1 < l) {
+        if (x2 <= l) {
+          continue;
+        }
+        passSiblings(w, v, g, p->next, x1, l, sh);
+        x1 = l;
+      }
+      if (x1 < r) {
+        if (x2 <= r) {
+          return;
+        }
+        x1 = r;
+      }
+      if ((p->state & Shadowed) == 0 || y < p->origin.y + shadowSize.y) {
+        continue;
+      }
+      e = r + shadowSize.x;
+    } else {
+      if ((p->state & Shadowed) == 0 || y >= p->origin.y + p->size.y + shadowSize.y) {
+        continue;
+      }
+      int l = p->origin.x + shadowSize.x;
+      if (x1 < l) {
+        if (x2 <= l) {
+          continue;
+        }
+        passSiblings(w, v, g, p->next, x1, l, sh);
+        x1 = l;
+      }
+      e = l + p->size.x;
+    }
+    if (x1 >= e) {
+      continue;
+    }
+    ++sh;
+    if (x2 <= e) {
+      continue;
+    }
+    passSiblings(w, v, g, p->next, x1, e, sh);
+    --sh;
+    x1 = e;
+  }
+  storeCells(w, g, x1, x2, sh);
+  if (g->lockCount != 0) {
+    return;
+  }
+  climb(w, g, x1, x2, sh);
+}
+
+// Step 3 and 4: from v's coordinates to its owner's, clipped by the owner.
+void climb(const RowWrite& w, View* v, int x1, int x2, int sh) {
+  if ((v->state & Visible) == 0 || v->owner == nullptr) {
+    return;
+  }
+  Group* g = v->owner;
+  RowWrite up{w.src, w.y + v->origin.y, w.refX + v->origin.x};
+  x1 += v->origin.x;
+  x2 += v->origin.x;
+  if (up.y < g->clip.a.y || up.y >= g->clip.b.y) {
+    return;
+  }
+  x1 = std::max<int>(x1, g->clip.a.x);
+  x2 = std::min<int>(x2, g->clip.b.x);
+  if (x1 >= x2) {
+    return;
+  }
+  passSiblings(up, v, g, g->firstSubview(), x1, x2, sh);
+}
+
+void writeRow(View* self, int x, int y, int n, const uint16_t* src) {
+  if (y < 0 || y >= self->size.y) {
+    return;
+  }
+  int x1 = std::max(x, 0);
+  int x2 = std::min(x + n, static_cast<int>(self->size.x));
+  if (x1 >= x2) {
+    return;
+  }
+  climb(RowWrite{src, y, x}, self, x1, x2, 0);
+}
+
+} // namespace
+
+void View::writeCells(int x, int y, int w, int h, const uint16_t* cells) {
+  for (int row = 0; row < h; ++row) {
+    writeRow(this, x, y + row, w, cells + static_cast<size_t>(row) * static_cast<size_t>(w));
+  }
+}
+
+void View::writeRepeated(int x, int y, int w, int h, const uint16_t* cells) {
+  for (int row = 0; row < h; ++row) {
+    writeRow(this, x, y + row, w, cells);
+  }
+}
+
+void View::writeText(int x, int y, std::string_view text, uint8_t colour) {
+  if (text.empty()) {
+    return;
+  }
+  DrawBuffer row;
+  int n = static_cast<int>(std::min(text.size(), DrawBuffer::size()));
+  uint16_t attr = static_cast<uint16_t>(mapColour(colour) << 8);
+  for (int i = 0; i < n; ++i) {
+    row[i] = static_cast<uint16_t>(static_cast<uint8_t>(text[i]) | attr);
+  }
+  writeRow(this, x, y, n, row.data());
+}
+
+// --- Exposure ------------------------------------------------------------------------
+
+namespace {
+
+bool segmentVisible(const View* v, int y, int x1, int x2);
+
+// From sibling p on, whether any of [x1, x2) of row y (g coordinates) is left
+// uncovered by the siblings in front of v and reaches a buffer further up.
+bool passSiblingsVisible(const View* v, const Group* g, const View* p, int y, int x1, int x2) {
+  for (; p != v && p != nullptr; p = p->next) {
+    if ((p->state & Visible) == 0 || y < p->origin.y || y >= p->origin.y + p->size.y) {
+      continue;
+    }
+    int l = p->origin.x;
+    int r = l + p->size.x;
+    if (x1 >= l) {
+      if (x1 >= r) {
+        continue;
+      }
+      x1 = r;
+      if (x1 >= x2) {
+        return false;
+      }
+    } else {
+      if (x2 <= l) {
+        continue;
+      }
+      if (x2 <= r) {
+        x2 = l;
+        continue;
+      }
+      if (passSiblingsVisible(v, g, p->next, y, x1, l)) {
+        return true;
+      }
+      x1 = r;
+    }
+  }
+  if (g->cacheBuffer != nullptr) {
+    return true;
+  }
+  return segmentVisible(g, y, x1, x2);
+}
+
+bool segmentVisible(const View* v, int y, int x1, int x2) {
+  y += v->origin.y;
+  x1 += v->origin.x;
+  x2 += v->origin.x;
+  const Group* g = v->owner;
+  if (g == nullptr) {
+    return true;
+  }
+  if (y < g->clip.a.y || y >= g->clip.b.y) {
+    return false;
+  }
+  x1 = std::max<int>(x1, g->clip.a.x);
+  x2 = std::min<int>(x2, g->clip.b.x);
+  if (x1 >= x2) {
+    return false;
+  }
+  return passSiblingsVisible(v, g, g->firstSubview(), y, x1, x2);
+}
+
+} // namespace
+
+bool View::isExposed() const {
+  if ((state & Exposed) == 0 || size.x <= 0 || size.y <= 0) {
+    return false;
+  }
+  for (int y = 0; y < size.y; ++y) {
+    if (segmentVisible(this, y, 0, size.x)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// --- Redraws ---------------------------------------------------------------------------
+
+void View::refresh() {
+  if (isExposed()) {
+    draw();
+    refreshCursor();
+  }
+}
+
+void View::hideDrawn(View* last) {
+  refreshCursor();
+  redrawUnderView((state & Shadowed) != 0, last);
+}
+
+void View::showDrawn(View* last) {
+  refresh();
+  if (state & Shadowed) {
+    redrawUnderView(true, last);
+  }
+}
+
+void View::redrawUnderView(bool withShadow, View* last) {
+  Rect r = bounds();
+  if (withShadow) {
+    r.b += shadowSize;
+  }
+  redrawBeneath(r, last);
+}
+
+void View::redrawBeneath(const Rect& r, View* last) {
+  if (owner == nullptr) {
+    return;
+  }
+  owner->clip.intersect(r);
+  owner->drawSubviewsFrom(nextSibling(), last);
+  owner->clip = owner->extent();
+}
+
+} // namespace qv
