@@ -79,8 +79,4 @@ public:
   std::string title;
 };
 
-// Registers the stream types of Frame, ScrollBar, ScrollingView, ListPane and
-// Window (once; later calls do nothing).
-void registerWindowTypes();
-
 } // namespace qv
