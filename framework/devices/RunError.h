@@ -5,6 +5,7 @@
 namespace qv {
 
 // Run-time error codes the framework raises.
+constexpr int HeapOverflowError = 203;
 constexpr int AbstractCallError = 211;
 constexpr int RegistrationError = 212;
 constexpr int CollectionIndexError = 213;

@@ -73,6 +73,10 @@ public:
 
   // --- Display ----------------------------------------------------------------
   virtual VideoState videoState() = 0;
+  // Switches the display to mode kind `mode` (which clears it and resets the cursor).
+  // A display with a single mode ignores the request; the screen manager takes the
+  // mode as reported afterwards.
+  virtual void setVideoMode(uint8_t mode) { (void)mode; }
   // Takes the display for the program (or gives it back with `leaveDisplay`).
   virtual void enterDisplay() = 0;
   virtual void leaveDisplay() = 0;

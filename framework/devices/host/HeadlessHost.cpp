@@ -1,0 +1,259 @@
+#include "devices/host/HeadlessHost.h"
+
+#include <algorithm>
+
+#include "devices/EventSource.h"
+#include "devices/host/CodePage437.h"
+
+namespace qv {
+namespace {
+
+constexpr uint16_t BlankCell = 0x0720;
+
+// Scan codes of the US keyboard's character keys, unshifted and shifted.
+struct KeyRow {
+  uint8_t scan;
+  char plain;
+  char shifted;
+};
+constexpr KeyRow keyRows[] = {
+    {0x02, '1', '!'}, {0x03, '2', '@'},  {0x04, '3', '#'}, {0x05, '4', '$'}, {0x06, '5', '%'},
+    {0x07, '6', '^'}, {0x08, '7', '&'},  {0x09, '8', '*'}, {0x0A, '9', '('}, {0x0B, '0', ')'},
+    {0x0C, '-', '_'}, {0x0D, '=', '+'},  {0x10, 'q', 'Q'}, {0x11, 'w', 'W'}, {0x12, 'e', 'E'},
+    {0x13, 'r', 'R'}, {0x14, 't', 'T'},  {0x15, 'y', 'Y'}, {0x16, 'u', 'U'}, {0x17, 'i', 'I'},
+    {0x18, 'o', 'O'}, {0x19, 'p', 'P'},  {0x1A, '[', '{'}, {0x1B, ']', '}'}, {0x1E, 'a', 'A'},
+    {0x1F, 's', 'S'}, {0x20, 'd', 'D'},  {0x21, 'f', 'F'}, {0x22, 'g', 'G'}, {0x23, 'h', 'H'},
+    {0x24, 'j', 'J'}, {0x25, 'k', 'K'},  {0x26, 'l', 'L'}, {0x27, ';', ':'}, {0x28, '\'', '"'},
+    {0x29, '`', '~'}, {0x2B, '\\', '|'}, {0x2C, 'z', 'Z'}, {0x2D, 'x', 'X'}, {0x2E, 'c', 'C'},
+    {0x2F, 'v', 'V'}, {0x30, 'b', 'B'},  {0x31, 'n', 'N'}, {0x32, 'm', 'M'}, {0x33, ',', '<'},
+    {0x34, '.', '>'}, {0x35, '/', '?'},  {0x39, ' ', ' '},
+};
+
+} // namespace
+
+HeadlessHost::HeadlessHost(uint16_t width, uint16_t height)
+    : width_(width), height_(height), cells_(size_t{width} * height, BlankCell) {}
+
+void HeadlessHost::setSize(uint16_t width, uint16_t height) {
+  width_ = width;
+  height_ = height;
+  cells_.assign(size_t{width} * height, BlankCell);
+  resized_ = true;
+}
+
+void HeadlessHost::pressKey(uint16_t keyCode, uint8_t shiftFlags) {
+  shiftState_ = shiftFlags;
+  keys_.push_back(augmentKeyCode(keyCode, shiftFlags));
+}
+
+uint16_t HeadlessHost::keyCodeOf(char c) {
+  if (c == '\r' || c == '\n') {
+    return 0x1C0D;
+  }
+  if (c == '\t') {
+    return 0x0F09;
+  }
+  if (c == 0x1B) {
+    return 0x011B;
+  }
+  if (c == 0x08) {
+    return 0x0E08;
+  }
+  for (const KeyRow& row : keyRows) {
+    if (row.plain == c || row.shifted == c) {
+      return static_cast<uint16_t>((row.scan << 8) | static_cast<uint8_t>(c));
+    }
+  }
+  // Other characters (code page 437 above 0x7F) come with no scan code.
+  return static_cast<uint8_t>(c);
+}
+
+void HeadlessHost::typeText(std::string_view text) {
+  for (const char c : text) {
+    if (const uint16_t code = keyCodeOf(c); code != 0) {
+      pressKey(code);
+    }
+  }
+}
+
+void HeadlessHost::mouseAt(uint16_t tick, uint16_t conditions, uint8_t buttons, int16_t cellX,
+                           int16_t cellY) {
+  pending_.push_back({tick, conditions, buttons, cellX, cellY});
+  scriptButtons_ = buttons;
+  scriptX_ = cellX;
+  scriptY_ = cellY;
+}
+
+void HeadlessHost::mouseTo(uint16_t tick, uint8_t buttons, int16_t cellX, int16_t cellY) {
+  uint16_t conditions = (cellX != scriptX_ || cellY != scriptY_) ? 0x01 : 0x00;
+  const uint8_t down = buttons & ~scriptButtons_;
+  const uint8_t up = scriptButtons_ & ~buttons;
+  constexpr struct {
+    uint8_t button;
+    uint16_t pressed;
+    uint16_t released;
+  } bits[] = {{LeftButton, 0x02, 0x04}, {RightButton, 0x08, 0x10}, {MiddleButton, 0x20, 0x40}};
+  for (const auto& b : bits) {
+    conditions |= (down & b.button) ? b.pressed : 0;
+    conditions |= (up & b.button) ? b.released : 0;
+  }
+  mouseAt(tick, conditions, buttons, cellX, cellY);
+}
+
+void HeadlessHost::mouseNow(uint8_t buttons, int16_t cellX, int16_t cellY) {
+  mouseTo(ticks_, buttons, cellX, cellY);
+  pumpInput();
+}
+
+void HeadlessHost::triggerBreak() {
+  if (breakFlag_ != nullptr) {
+    *breakFlag_ = 1;
+  }
+}
+
+uint16_t HeadlessHost::cell(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) {
+    return 0;
+  }
+  return cells_[static_cast<size_t>(y) * width_ + static_cast<size_t>(x)];
+}
+
+std::vector<std::string> HeadlessHost::text() const {
+  std::vector<std::string> rows;
+  for (int y = 0; y < height_; ++y) {
+    std::string row;
+    for (int x = 0; x < width_; ++x) {
+      appendUtf8(row, cp437ToUnicode(static_cast<uint8_t>(cell(x, y) & 0xFF)));
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::vector<std::string> HeadlessHost::attributes() const {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::vector<std::string> rows;
+  for (int y = 0; y < height_; ++y) {
+    std::string row;
+    for (int x = 0; x < width_; ++x) {
+      const auto attr = static_cast<uint8_t>(cell(x, y) >> 8);
+      row.push_back(hex[attr >> 4]);
+      row.push_back(hex[attr & 0xF]);
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+uint8_t HeadlessHost::mouseReset() {
+  if (!mousePresent_ || mouseButtons_ == 0) {
+    return 0;
+  }
+  mouseShown_ = 0;
+  callback_ = nullptr;
+  callbackMask_ = 0;
+  return mouseButtons_;
+}
+
+void HeadlessHost::mouseSetPosition(int16_t x, int16_t y) {
+  mouseX_ = x;
+  mouseY_ = y;
+}
+
+void HeadlessHost::mouseGetState(uint8_t& buttons, int16_t& x, int16_t& y) {
+  buttons = mouseButtonsHeld_;
+  x = mouseX_;
+  y = mouseY_;
+}
+
+void HeadlessHost::mouseSetRange(int16_t maxX, int16_t maxY) {
+  rangeX_ = maxX;
+  rangeY_ = maxY;
+}
+
+void HeadlessHost::mouseSetCallback(uint16_t mask, MouseCallback callback) {
+  callbackMask_ = callback != nullptr ? mask : 0;
+  callback_ = mask != 0 ? callback : nullptr;
+}
+
+void HeadlessHost::mouseShow() {
+  ++mouseShown_;
+  ++mouseShowCalls_;
+}
+
+void HeadlessHost::mouseHide() { --mouseShown_; }
+
+void HeadlessHost::deliver(const Report& r) {
+  mouseButtonsHeld_ = r.buttons;
+  mouseX_ = static_cast<int16_t>(r.x * 8);
+  mouseY_ = static_cast<int16_t>(r.y * 8);
+  if (callback_ != nullptr && (r.conditions & callbackMask_) != 0) {
+    // The callback reads the clock: it sees the tick the report happened at.
+    const uint16_t now = ticks_;
+    ticks_ = r.tick;
+    callback_(r.conditions, r.buttons, mouseX_, mouseY_);
+    ticks_ = now;
+  }
+}
+
+void HeadlessHost::pumpInput() {
+  // Reports are due when the clock has reached their tick (modulo 2^16, within
+  // half the range ahead).
+  size_t delivered = 0;
+  while (delivered < pending_.size() &&
+         static_cast<uint16_t>(ticks_ - pending_[delivered].tick) < 0x8000) {
+    deliver(pending_[delivered]);
+    ++delivered;
+  }
+  pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(delivered));
+}
+
+uint16_t HeadlessHost::readKey() {
+  if (keys_.empty()) {
+    return 0;
+  }
+  const uint16_t code = keys_.front();
+  keys_.pop_front();
+  return code;
+}
+
+uint16_t HeadlessHost::waitKey() {
+  if (keys_.empty() && onWaitKey) {
+    onWaitKey(*this);
+  }
+  if (keys_.empty()) {
+    ++waitKeyStarved_;
+    return 0x011B;
+  }
+  return readKey();
+}
+
+VideoState HeadlessHost::videoState() {
+  return {mode_, width_, static_cast<uint16_t>(reportsRows_ && height_ > 0 ? height_ - 1 : 0)};
+}
+
+void HeadlessHost::setVideoMode(uint8_t mode) {
+  modeRequests_.push_back(mode);
+  mode_ = mode;
+  clearDisplay();
+  cursorShape_ = 0x0607;
+}
+
+bool HeadlessHost::pollResize() {
+  const bool was = resized_;
+  resized_ = false;
+  return was;
+}
+
+void HeadlessHost::clearDisplay() {
+  std::fill(cells_.begin(), cells_.end(), BlankCell);
+  cursorX_ = 0;
+  cursorY_ = 0;
+}
+
+void HeadlessHost::setCursorPosition(int16_t x, int16_t y) {
+  cursorX_ = x;
+  cursorY_ = y;
+}
+
+} // namespace qv

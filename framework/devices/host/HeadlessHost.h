@@ -1,0 +1,171 @@
+// A host with no terminal: an in-memory screen of any size, a scripted keyboard,
+// a scripted mouse driver whose reports carry explicit tick times, and a clock
+// and date the test sets. Unit and integration tests run the real framework on it
+// and read the screen cell by cell. It never blocks and never touches the process'
+// terminal, signals or files.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "devices/host/Host.h"
+
+namespace qv {
+
+class HeadlessHost final : public Host {
+public:
+  // A screen of `width` x `height` cells in colour mode, blank (0x0720).
+  explicit HeadlessHost(uint16_t width = 80, uint16_t height = 25);
+
+  // --- Set-up by the test ---------------------------------------------------------
+  // Gives the screen a new size (blank cells); the next pollResize answers true.
+  void setSize(uint16_t width, uint16_t height);
+  // The display's mode kind (2, 3, 7 or any other number the screen must refuse).
+  void setMode(uint8_t mode) { mode_ = mode; }
+  // Whether the display reports its rows (an adapter without the font service does not).
+  void setReportsRows(bool reports) { reportsRows_ = reports; }
+  // Buttons the mouse driver reports on reset; 0 = driver not installed.
+  void setMouseButtons(uint8_t count) { mouseButtons_ = count; }
+  void setMousePresent(bool present) { mousePresent_ = present; }
+  void setTicks(uint16_t ticks) { ticks_ = ticks; }
+  void advanceTicks(uint16_t ticks) { ticks_ = static_cast<uint16_t>(ticks_ + ticks); }
+  void setDateTime(const LocalDateTime& when) { dateTime_ = when; }
+  void setShiftState(uint8_t flags) { shiftState_ = flags; }
+
+  // --- Scripted keyboard ----------------------------------------------------------
+  // Queues a key press; the keyboard augmentation applies to it with `shiftFlags`,
+  // which also become the shift state.
+  void pressKey(uint16_t keyCode, uint8_t shiftFlags = 0);
+  // Queues each character of `text` as the key a US keyboard gives for it.
+  void typeText(std::string_view text);
+  // The key code a US keyboard gives for character `c` (0 when there is none).
+  static uint16_t keyCodeOf(char c);
+  // Called by waitKey while no key is queued; it may look at the screen and press
+  // keys. When it presses none, waitKey answers Esc.
+  std::function<void(HeadlessHost&)> onWaitKey;
+
+  // --- Scripted mouse driver ------------------------------------------------------
+  // A driver report handed to the callback once the clock reaches `tick`, at that
+  // tick: condition bits, buttons and the position in cells.
+  void mouseAt(uint16_t tick, uint16_t conditions, uint8_t buttons, int16_t cellX, int16_t cellY);
+  // The same with the condition bits worked out from the previous report's buttons
+  // and position.
+  void mouseTo(uint16_t tick, uint8_t buttons, int16_t cellX, int16_t cellY);
+  // A report at the current tick, delivered at once.
+  void mouseNow(uint8_t buttons, int16_t cellX, int16_t cellY);
+
+  // --- Interruption ---------------------------------------------------------------
+  // An interrupt request from outside: sets the break flag when one is set.
+  void triggerBreak();
+
+  // --- What the test reads --------------------------------------------------------
+  uint16_t width() const { return width_; }
+  uint16_t height() const { return height_; }
+  uint16_t cell(int x, int y) const;
+  // Rows of the screen's characters as UTF-8 glyphs.
+  std::vector<std::string> text() const;
+  // Rows of attributes, two hex digits a cell.
+  std::vector<std::string> attributes() const;
+  int16_t cursorX() const { return cursorX_; }
+  int16_t cursorY() const { return cursorY_; }
+  uint8_t mode() const { return mode_; }
+  // Every mode the screen manager asked for, in order.
+  const std::vector<uint8_t>& modeRequests() const { return modeRequests_; }
+  bool displayEntered() const { return displayEntered_; }
+  int flushCount() const { return flushCount_; }
+  int idleWaitCount() const { return idleWaitCount_; }
+  int waitKeyStarved() const { return waitKeyStarved_; }
+  bool mouseVisible() const { return mouseShown_ > 0; }
+  int mouseShowCalls() const { return mouseShowCalls_; }
+  bool callbackInstalled() const { return callback_ != nullptr; }
+  uint16_t callbackMask() const { return callbackMask_; }
+  int16_t mouseRangeX() const { return rangeX_; }
+  int16_t mouseRangeY() const { return rangeY_; }
+  bool breakFlagSet() const { return breakFlag_ != nullptr; }
+  size_t keysWaiting() const { return keys_.size(); }
+
+  // --- Host -----------------------------------------------------------------------
+  bool mousePresent() override { return mousePresent_; }
+  uint8_t mouseReset() override;
+  void mouseSetPosition(int16_t x, int16_t y) override;
+  void mouseGetState(uint8_t& buttons, int16_t& x, int16_t& y) override;
+  void mouseSetRange(int16_t maxX, int16_t maxY) override;
+  void mouseSetCallback(uint16_t mask, MouseCallback callback) override;
+  void mouseShow() override;
+  void mouseHide() override;
+  void pumpInput() override;
+  bool keyWaiting() override { return !keys_.empty(); }
+  uint16_t readKey() override;
+  void discardKeys() override { keys_.clear(); }
+  uint16_t waitKey() override;
+  uint8_t readShiftState() override { return shiftState_; }
+  uint16_t tickTime() override { return ticks_; }
+  LocalDateTime localDateTime() override { return dateTime_; }
+  VideoState videoState() override;
+  void setVideoMode(uint8_t mode) override;
+  void enterDisplay() override { displayEntered_ = true; }
+  void leaveDisplay() override { displayEntered_ = false; }
+  std::span<uint16_t> cells() override { return cells_; }
+  bool pollResize() override;
+  void clearDisplay() override;
+  void setCursorPosition(int16_t x, int16_t y) override;
+  void setCursorShape(uint16_t shape) override { cursorShape_ = shape; }
+  uint16_t cursorShape() override { return cursorShape_; }
+  void flush() override { ++flushCount_; }
+  void idleWait() override { ++idleWaitCount_; }
+  void setBreakFlag(volatile uint8_t* flag) override { breakFlag_ = flag; }
+
+private:
+  struct Report {
+    uint16_t tick;
+    uint16_t conditions;
+    uint8_t buttons;
+    int16_t x;
+    int16_t y;
+  };
+  void deliver(const Report& r);
+
+  uint16_t width_;
+  uint16_t height_;
+  std::vector<uint16_t> cells_;
+  bool resized_ = false;
+  uint8_t mode_ = 3;
+  bool reportsRows_ = true;
+  std::vector<uint8_t> modeRequests_;
+  bool displayEntered_ = false;
+  int16_t cursorX_ = 0;
+  int16_t cursorY_ = 0;
+  uint16_t cursorShape_ = 0x0607;
+  int flushCount_ = 0;
+  int idleWaitCount_ = 0;
+  int waitKeyStarved_ = 0;
+
+  std::deque<uint16_t> keys_;
+  uint8_t shiftState_ = 0;
+
+  bool mousePresent_ = true;
+  uint8_t mouseButtons_ = 3;
+  uint8_t mouseButtonsHeld_ = 0;
+  int16_t mouseX_ = 0; // driver units
+  int16_t mouseY_ = 0;
+  int16_t rangeX_ = 0;
+  int16_t rangeY_ = 0;
+  int mouseShown_ = 0;
+  int mouseShowCalls_ = 0;
+  uint16_t callbackMask_ = 0;
+  MouseCallback callback_ = nullptr;
+  std::vector<Report> pending_; // in the order the test scripted them
+  uint8_t scriptButtons_ = 0;   // for mouseTo: the last scripted state
+  int16_t scriptX_ = 0;
+  int16_t scriptY_ = 0;
+
+  uint16_t ticks_ = 0;
+  LocalDateTime dateTime_;
+  volatile uint8_t* breakFlag_ = nullptr;
+};
+
+} // namespace qv
