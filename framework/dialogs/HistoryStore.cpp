@@ -3,6 +3,8 @@
 // forward from byte 1, so ids and characters of any value are safe.
 #include "dialogs/HistoryStore.h"
 
+#include "app/Application.h"
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -119,5 +121,15 @@ std::string historyText(uint8_t id, int index) {
 }
 
 const uint8_t* historyBlock() { return block.get(); }
+
+namespace {
+// The application starts and ends the store with its other services; this layer
+// sits above it, so it hands over its steps when it is linked in.
+const bool historyStepsInstalled = [] {
+  startHistoryStep = &startHistory;
+  endHistoryStep = &endHistory;
+  return true;
+}();
+} // namespace
 
 } // namespace qv

@@ -1,0 +1,96 @@
+// Clusters: one control showing labelled choices in columns with a cursor on
+// one of them. Radio buttons let exactly one choice be on (the value is its
+// index); check boxes let each of up to 16 choices be on (bit i of the value).
+// The value is the cluster's 16-bit data record. Item lists are built with
+// nested makeStringItem calls, innermost item last in the list:
+//   new CheckBoxes(r, makeStringItem("~A~lpha", makeStringItem("~B~eta", nullptr)))
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "views/View.h"
+
+namespace qv {
+
+class StringCollection;
+
+// A link of the list a cluster is built from.
+struct StringItem {
+  std::string text;
+  StringItem* next = nullptr;
+};
+
+// A new item holding a copy of `text` in front of `next`.
+StringItem* makeStringItem(std::string_view text, StringItem* next);
+
+class ChoiceGroup : public View {
+public:
+  // Takes over the texts of the list (in list order, unsorted) and frees its records.
+  ChoiceGroup(const Rect& bounds, StringItem* items);
+  // The stored form: the View's, value, sel, then the item texts.
+  explicit ChoiceGroup(Stream& s);
+
+  // Frees the item texts.
+  void destroy() override;
+  uint16_t dataLength() override;
+  void exportData(void* rec) override;
+  uint16_t helpContext() override;
+  Palette palette() const override;
+  void onEvent(Event& e) override;
+  void importData(const void* rec) override;
+  void changeState(uint16_t flag, bool on) override;
+  void store(Stream& s) const override;
+
+  // Whether item i is on.
+  virtual bool mark(int i);
+  // The user chose item i.
+  virtual void pressItem(int i);
+  // The cursor moved to item i by a key.
+  virtual void movedTo(int i);
+
+  int itemCount() const;
+  std::string_view itemText(int i) const;
+  // The column where item i starts.
+  int columnStart(int i) const;
+  // The item at local point p, or -1.
+  int itemAt(Point p) const;
+
+  uint16_t value = 0;
+  int16_t sel = 0;
+  StringCollection* strings = nullptr;
+
+protected:
+  // Draws every item with the 5-character `box` and `marker` for marked items.
+  void drawBox(std::string_view box, uint8_t marker);
+
+private:
+  int rows() const { return size.y > 0 ? size.y : 1; }
+  // Width of the column holding items first .. first + rows - 1, counting "~".
+  int columnWidth(int first) const;
+  bool moveCursorByKey(uint16_t code);
+};
+
+class RadioButtons : public ChoiceGroup {
+public:
+  using ChoiceGroup::ChoiceGroup;
+
+  void draw() override;
+  // Also moves the cursor to the chosen item.
+  void importData(const void* rec) override;
+  bool mark(int i) override;
+  void pressItem(int i) override;
+  void movedTo(int i) override;
+};
+
+class CheckBoxes : public ChoiceGroup {
+public:
+  using ChoiceGroup::ChoiceGroup;
+
+  void draw() override;
+  bool mark(int i) override;
+  void pressItem(int i) override;
+};
+
+} // namespace qv

@@ -1,0 +1,59 @@
+// The one-line text field of dialogs. It holds at most maxLength characters
+// (never more, whatever is typed or pasted), scrolls horizontally with arrows
+// showing where text lies beyond the edges, keeps a selection that typing
+// replaces, and toggles overwrite mode with Ins. Its data record is the text
+// as a length byte and the characters, padded with zeros to maxLength + 1 bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "views/View.h"
+
+namespace qv {
+
+// The longest text an input line can hold: its length travels in one byte.
+constexpr uint16_t MaxInputLength = 255;
+
+class InputLine : public View {
+public:
+  // `maxLength` above 255 is taken as 255.
+  InputLine(const Rect& bounds, uint16_t maxLength);
+  // The stored form. A stored text longer than maxLength is cut to it, and the
+  // positions are kept within the text.
+  explicit InputLine(Stream& s);
+
+  uint16_t dataLength() override;
+  void draw() override;
+  void exportData(void* rec) override;
+  Palette palette() const override;
+  void onEvent(Event& e) override;
+  void importData(const void* rec) override;
+  void changeState(uint16_t flag, bool on) override;
+  void store(Stream& s) const override;
+
+  // Whether the text can scroll by `delta` (< 0 left, > 0 right).
+  bool canScroll(int delta) const;
+  // Cursor and scroll to the start; everything selected (enable) or nothing.
+  void selectAll(bool enable);
+  // Replaces the text (cut to maxLength) and selects it all.
+  void setText(std::string_view s);
+
+  std::string text;
+  uint16_t maxLength = 0;
+  int16_t cursor = 0; // the cursor's place in the text, 0 to the length
+  int16_t scroll = 0; // the first character shown
+  int16_t selectionStart = 0;
+  int16_t selectionEnd = 0;
+
+private:
+  int length() const { return static_cast<int>(text.size()); }
+  int mousePosition(const Event& e) const;
+  int mouseDelta(const Event& e) const;
+  void deleteSelection();
+  bool handleKey(uint16_t keyCode);
+  void keepPositionsInText();
+};
+
+} // namespace qv

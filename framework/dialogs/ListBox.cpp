@@ -1,0 +1,73 @@
+#include "dialogs/ListBox.h"
+
+#include <cstring>
+
+#include "objects/Collection.h"
+#include "objects/Stream.h"
+
+namespace qv {
+
+ListBox::ListBox(const Rect& bounds, uint16_t aColumnCount, ScrollBar* aVBar)
+    : ListPane(bounds, aColumnCount, nullptr, aVBar) {
+  setRange(0);
+}
+
+ListBox::ListBox(Stream& s) : ListPane(s) {
+  BaseObject* object = s.readObject();
+  list = dynamic_cast<Collection*>(object);
+  if (object != nullptr && list == nullptr) {
+    qv::destroy(object);
+    s.invalidData(0);
+  }
+  // The stored range must not reach past the loaded list.
+  const int n = list != nullptr ? list->count : 0;
+  if (range > n) {
+    range = static_cast<int16_t>(n);
+  }
+}
+
+void ListBox::store(Stream& s) const {
+  ListPane::store(s);
+  s.writeObject(list);
+}
+
+uint16_t ListBox::dataLength() { return ListBoxDataLength; }
+
+void ListBox::exportData(void* rec) {
+  auto* bytes = static_cast<uint8_t*>(rec);
+  const uint16_t selection = static_cast<uint16_t>(focused);
+  std::memcpy(bytes, &list, sizeof list);
+  std::memcpy(bytes + sizeof list, &selection, sizeof selection);
+}
+
+void ListBox::importData(const void* rec) {
+  const auto* bytes = static_cast<const uint8_t*>(rec);
+  Collection* newOne = nullptr;
+  uint16_t selection = 0;
+  std::memcpy(&newOne, bytes, sizeof newOne);
+  std::memcpy(&selection, bytes + sizeof newOne, sizeof selection);
+  newList(newOne);
+  focusItem(selection);
+  refresh();
+}
+
+std::string ListBox::itemText(int i, int) {
+  if (list == nullptr || i < 0 || i >= list->count) {
+    return {};
+  }
+  return std::string(StringCollection::textOf(list->itemAt(static_cast<int16_t>(i))));
+}
+
+void ListBox::newList(Collection* aList) {
+  if (list != nullptr && list != aList) {
+    list->destroy();
+  }
+  list = aList;
+  setRange(list != nullptr ? list->count : 0);
+  if (range > 0) {
+    focusItem(0);
+  }
+  refresh();
+}
+
+} // namespace qv

@@ -1,0 +1,47 @@
+// A list box: a list pane whose items are the strings of a collection. Its
+// data record hands it a list and reads back the focused item. The list box
+// frees a list only when another replaces it; the list it shows when it is
+// destroyed stays with the program that gave it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "views/ListPane.h"
+
+namespace qv {
+
+class Collection;
+
+// The data record of a list box. Its size is the reference's size plus 2 bytes
+// (`ListBoxDataLength`), laid out as this record without its padding.
+struct ListBoxRec {
+  Collection* list = nullptr;
+  uint16_t selection = 0;
+};
+constexpr uint16_t ListBoxDataLength = sizeof(Collection*) + sizeof(uint16_t);
+
+class ListBox : public ListPane {
+public:
+  // One or more columns, no horizontal bar, `vBar` (or none).
+  ListBox(const Rect& bounds, uint16_t columnCount, ScrollBar* vBar);
+  // The list pane's stored form, then the list as an object record.
+  explicit ListBox(Stream& s);
+
+  uint16_t dataLength() override;
+  // Writes the list reference and the focused item.
+  void exportData(void* rec) override;
+  // Shows the record's list (freeing the one shown before) and focuses its selection.
+  void importData(const void* rec) override;
+  // The string at index i of the list; empty without a list or past its end.
+  std::string itemText(int i, int maxLength) override;
+  void store(Stream& s) const override;
+
+  // Shows `list` (none empties the box), destroying the list shown before; never
+  // pass the list already shown.
+  virtual void newList(Collection* list);
+
+  Collection* list = nullptr;
+};
+
+} // namespace qv

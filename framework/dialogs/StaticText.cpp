@@ -1,0 +1,169 @@
+#include "dialogs/StaticText.h"
+
+#include <algorithm>
+
+#include "devices/DrawBuffer.h"
+#include "dialogs/DialogCommands.h"
+#include "objects/Stream.h"
+#include "views/Group.h"
+
+namespace qv {
+
+namespace {
+
+constexpr uint8_t staticTextPalette[] = {6};
+// Normal, selected, shortcut, shortcut.
+constexpr uint8_t labelPalette[] = {7, 8, 9, 9};
+
+constexpr char CentreMark = 3;
+constexpr char LineEnd = 13;
+constexpr char LineFeed = 10;
+
+} // namespace
+
+StaticText::StaticText(const Rect& bounds, std::string_view text_) : View(bounds), text(text_) {}
+
+StaticText::StaticText(Stream& s) : View(s) { text = s.readString(); }
+
+void StaticText::store(Stream& s) const {
+  View::store(s);
+  s.writeString(text);
+}
+
+Palette StaticText::palette() const { return Palette(staticTextPalette); }
+
+std::string StaticText::getText() const { return text; }
+
+void StaticText::draw() {
+  const uint8_t colour = mapColour(1);
+  const std::string s = getText();
+  const int l = static_cast<int>(s.size());
+  const int width = std::clamp<int>(size.x, 0, static_cast<int>(DrawBuffer::size()));
+  // 1-based access as the wrap rule counts; positions past the end read as 0.
+  auto at = [&](int p) { return p >= 1 && p <= l ? s[p - 1] : '\0'; };
+  int p = 1;
+  bool centre = false;
+  DrawBuffer b;
+  for (int y = 0; y < size.y; ++y) {
+    b.putRepeated(0, ' ', colour, static_cast<uint16_t>(width));
+    if (p <= l) {
+      if (at(p) == CentreMark) {
+        centre = true;
+        ++p;
+      }
+      const int i = p;
+      int j;
+      do {
+        j = p;
+        while (p <= l && at(p) == ' ') {
+          ++p;
+        }
+        while (p <= l && at(p) != ' ' && at(p) != LineEnd) {
+          ++p;
+        }
+      } while (!(p > l || p >= i + width || at(p) == LineEnd));
+      if (p > i + width) {
+        p = j > i ? j : i + width;
+      }
+      const int count = std::max(p - i, 0);
+      const int start = centre ? (width + i - p) / 2 : 0;
+      if (count > 0) {
+        b.putBytes(start, s.data() + (i - 1), colour, static_cast<uint16_t>(count));
+      }
+      while (p <= l && at(p) == ' ') {
+        ++p;
+      }
+      if (at(p) == LineEnd) {
+        centre = false;
+        ++p;
+        if (at(p) == LineFeed) {
+          ++p;
+        }
+      }
+    }
+    writeCells(0, y, width, 1, b.data());
+  }
+}
+
+FormattedText::FormattedText(const Rect& bounds, std::string_view text_, uint16_t paramCount_)
+    : StaticText(bounds, text_), paramCount(paramCount_) {}
+
+FormattedText::FormattedText(Stream& s) : StaticText(s) { paramCount = s.readU16(); }
+
+void FormattedText::store(Stream& s) const {
+  StaticText::store(s);
+  s.writeU16(paramCount);
+}
+
+uint16_t FormattedText::dataLength() {
+  return static_cast<uint16_t>(paramCount * sizeof(FormatArg));
+}
+
+void FormattedText::importData(const void* rec) {
+  paramRecord = static_cast<const FormatArg*>(rec);
+}
+
+std::string FormattedText::getText() const {
+  if (text.empty()) {
+    return {};
+  }
+  const size_t count = paramRecord != nullptr ? paramCount : 0;
+  return formatText(text, std::span<const FormatArg>(paramRecord, count));
+}
+
+Label::Label(const Rect& bounds, std::string_view text_, View* link_)
+    : StaticText(bounds, text_), link(link_) {
+  options |= PreProcess | PostProcess;
+  eventMask |= BroadcastEvent;
+}
+
+Label::Label(Stream& s) : StaticText(s) { readPeerRef(s, link); }
+
+void Label::store(Stream& s) const {
+  StaticText::store(s);
+  writePeerRef(s, link);
+}
+
+Palette Label::palette() const { return Palette(labelPalette); }
+
+void Label::draw() {
+  const uint16_t pair = light ? colourPair(0x0402) : colourPair(0x0301);
+  DrawBuffer b;
+  b.putRepeated(0, ' ', static_cast<uint8_t>(pair),
+                static_cast<uint16_t>(std::max<int>(size.x, 0)));
+  b.putTildeString(1, text, pair);
+  if (showMarkers) {
+    b.putChar(0, light ? markerChars[0] : markerChars[4]);
+  }
+  writeCells(0, 0, size.x, 1, b.data());
+}
+
+void Label::focusLink(Event& e) {
+  if (link != nullptr) {
+    link->makeCurrent();
+  }
+  consumeEvent(e);
+}
+
+void Label::onEvent(Event& e) {
+  View::onEvent(e);
+  switch (e.what) {
+  case MousePress: focusLink(e); break;
+  case KeyPress: {
+    const bool postPhase = owner != nullptr && owner->phase == PhasePostProcess;
+    if (matchesHotLetter(e.keyCode, hotLetter(text), postPhase)) {
+      focusLink(e);
+    }
+    break;
+  }
+  case BroadcastEvent:
+    if (e.message.command == FocusGainedCmd || e.message.command == FocusLostCmd) {
+      light = link != nullptr && (link->state & Focused) != 0;
+      refresh();
+    }
+    break;
+  default: break;
+  }
+}
+
+} // namespace qv
