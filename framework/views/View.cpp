@@ -394,12 +394,16 @@ void View::placeBefore(View* target) {
     return;
   }
   View* last = nextSibling();
-  View* p = target;
-  while (p != nullptr && p != last) {
-    p = p->nextSibling();
-  }
-  if (p == nullptr) {
-    last = target;
+  // The backmost view can only move forward: the walk would not tell the
+  // directions apart when there is nothing behind it.
+  if (last != nullptr) {
+    View* p = target;
+    while (p != nullptr && p != last) {
+      p = p->nextSibling();
+    }
+    if (p == nullptr) {
+      last = target;
+    }
   }
   state &= static_cast<uint16_t>(~Visible);
   if (last == target) {
