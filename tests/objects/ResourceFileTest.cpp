@@ -1,0 +1,231 @@
+// Resource files: the block walk, the index, the exact header bytes, an ELF
+// executable carrying a block, and damaged files.
+#include "TestSupport.h"
+
+#include "objects/Collection.h"
+#include "objects/FileStream.h"
+#include "objects/MemoryStream.h"
+#include "objects/ResourceFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace qv;
+using namespace qvtest;
+
+namespace {
+
+// The demo's executable as the walk sees it: an "MZ" image of 80 pages with 480
+// bytes in the last, an "FBOV" block of 80027 bytes, then the 3558-byte resource
+// block with six records (only their type ids are filled in) and the index.
+Bytes workedExample() {
+  Bytes image = hex("4D 5A E0 01 50 00");
+  image.resize(40928);
+  Bytes overlay = hex("46 42 4F 56 9B 38 01 00");
+  overlay.resize(80035);
+  Bytes block = hex("46 42 50 52  DE 0D 00 00  63 0D 00 00");
+  block.resize(3427);
+  const std::pair<size_t, uint8_t> records[] = {{12, 0x28},   {536, 0x2A},  {639, 0x40},
+                                                {1139, 0x0A}, {1333, 0x1A}, {2970, 0x43}};
+  for (const auto& [pos, typeId] : records) {
+    block[pos] = typeId;
+  }
+  block = block + hex("06 00 08 00 08 00") +                               //
+          hex("73 04 00 00 C2 00 00 00 0B") + ascii("AboutDialog") +       //
+          hex("9A 0B 00 00 C9 01 00 00 0B") + ascii("ChDirDialog") +       //
+          hex("35 05 00 00 65 06 00 00 11") + ascii("ColorSelectDialog") + //
+          hex("7F 02 00 00 F4 01 00 00 0E") + ascii("FileOpenDialog") +    //
+          hex("0C 00 00 00 0C 02 00 00 07") + ascii("MenuBar") +           //
+          hex("18 02 00 00 67 00 00 00 0A") + ascii("StatusLine") + hex("00");
+  return image + overlay + block;
+}
+
+class ResourceFileTest : public ::testing::Test {
+protected:
+  void SetUp() override { registerTestTypes(); }
+  void TearDown() override {
+    EXPECT_EQ(Leaf::live, 0);
+    EXPECT_EQ(Box::live, 0);
+  }
+};
+
+TEST_F(ResourceFileTest, WalksOverAnExecutableAndABlockToTheIndex) {
+  const Bytes file = workedExample();
+  ASSERT_EQ(file.size(), 120963u + 3558u);
+  auto* rf = new ResourceFile(new MemoryStream(file));
+  EXPECT_EQ(rf->basePos, 120963);
+  EXPECT_EQ(rf->indexPos, 3427);
+  ASSERT_EQ(rf->count(), 6);
+  struct Expected {
+    const char* key;
+    int32_t pos, size;
+  };
+  const Expected expected[] = {
+      {"AboutDialog", 1139, 194},   {"ChDirDialog", 2970, 457}, {"ColorSelectDialog", 1333, 1637},
+      {"FileOpenDialog", 639, 500}, {"MenuBar", 12, 524},       {"StatusLine", 536, 103}};
+  for (int16_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(rf->keyAt(i), expected[i].key);
+    EXPECT_EQ(rf->index.entryAt(i)->pos, expected[i].pos);
+    EXPECT_EQ(rf->index.entryAt(i)->size, expected[i].size);
+  }
+  EXPECT_EQ(rf->get("menuBar"), nullptr) << "keys are case-sensitive";
+  EXPECT_EQ(rf->stream->status, StreamOk);
+  // The record's type id is read at the entry's position: 40, which no test registers.
+  EXPECT_EQ(rf->get("MenuBar"), nullptr);
+  EXPECT_EQ(rf->stream->status, StreamUnregisteredId);
+  EXPECT_EQ(rf->stream->errorInfo, 40);
+  rf->destroy();
+}
+
+TEST_F(ResourceFileTest, ANewFileStaysEmptyUntilAPutAndThenHasTheExactLayout) {
+  const std::string path = tempPath("new.rez");
+  auto* rf = new ResourceFile(new FileStream(path, CreateFile));
+  EXPECT_EQ(rf->basePos, 0);
+  EXPECT_EQ(rf->indexPos, 12);
+  EXPECT_EQ(rf->count(), 0);
+  rf->destroy();
+  EXPECT_TRUE(readFile(path).empty());
+
+  rf = new ResourceFile(new FileStream(path, OpenReadWrite));
+  Leaf leaf(1, "ab"); // a 7-byte record
+  rf->put(&leaf, "K");
+  rf->destroy();
+  const Bytes expected = hex("46 42 50 52  1C 00 00 00  13 00 00 00"
+                             "  31 75 01 00 02 61 62"
+                             "  01 00 08 00 08 00  0C 00 00 00 07 00 00 00 01 4B  00");
+  EXPECT_EQ(toHex(readFile(path)), toHex(expected));
+}
+
+TEST_F(ResourceFileTest, RecordsGoInPutOrderAndTheIndexInKeyOrder) {
+  auto* stream = new MemoryStream();
+  ResourceFile rf(stream);
+  Leaf b(2, "B"), a(1, "A");
+  rf.put(&b, "B");
+  rf.put(&a, "A");
+  ASSERT_EQ(rf.count(), 2);
+  EXPECT_EQ(rf.keyAt(0), "A");
+  EXPECT_EQ(rf.index.entryAt(0)->pos, 18);
+  EXPECT_EQ(rf.index.entryAt(1)->pos, 12);
+
+  // The same key again: one entry, pointing at the newer record; the old bytes stay.
+  Leaf newer(3, "C");
+  rf.put(&newer, "B");
+  EXPECT_EQ(rf.count(), 2);
+  EXPECT_EQ(rf.index.entryAt(1)->pos, 24);
+  rf.flush();
+  EXPECT_EQ(stream->bytes()[14], 2) << "the first B record is still in the block";
+  BaseObject* got = rf.get("B");
+  ASSERT_NE(dynamic_cast<Leaf*>(got), nullptr);
+  EXPECT_EQ(static_cast<Leaf*>(got)->number, 3);
+  destroy(got);
+}
+
+TEST_F(ResourceFileTest, ObjectsComeBackFromAReopenedFile) {
+  const std::string path = tempPath("round.rez");
+  {
+    auto* rf = new ResourceFile(new BufferedFileStream(path, CreateFile, 4096));
+    Box box(new Leaf(5, "inside"));
+    auto* names = new StringCollection(4, 4);
+    names->insertString("one");
+    names->insertString("two");
+    rf->put(&box, "box");
+    rf->put(names, "names");
+    names->destroy();
+    rf->destroy();
+  }
+  auto* rf = new ResourceFile(new BufferedFileStream(path, OpenForReading, 4096));
+  BaseObject* box = rf->get("box");
+  ASSERT_NE(dynamic_cast<Box*>(box), nullptr);
+  auto* leaf = dynamic_cast<Leaf*>(static_cast<Box*>(box)->content);
+  ASSERT_NE(leaf, nullptr);
+  EXPECT_EQ(leaf->text, "inside");
+  destroy(box);
+  BaseObject* names = rf->get("names");
+  ASSERT_NE(dynamic_cast<StringCollection*>(names), nullptr);
+  EXPECT_EQ(static_cast<StringCollection*>(names)->stringAt(1), "two");
+  destroy(names);
+  EXPECT_EQ(rf->get("absent"), nullptr);
+  EXPECT_EQ(rf->stream->status, StreamOk);
+  rf->destroy();
+}
+
+TEST_F(ResourceFileTest, RemoveAndPackedSwitchDropDeadRecords) {
+  auto* rf = new ResourceFile(new MemoryStream());
+  Leaf first(1, "first"), second(2, "second"), replaced(3, "x");
+  rf->put(&first, "a");
+  rf->put(&second, "b");
+  rf->put(&replaced, "a"); // the first record is now dead
+  rf->remove("b");
+  rf->remove("nothing");
+  ASSERT_EQ(rf->count(), 1);
+
+  auto* packed = new MemoryStream();
+  packed->write("pre", 3); // the new block starts where the new stream stands
+  Stream* old = rf->switchTo(packed, true);
+  destroy(old);
+  rf->flush();
+  EXPECT_EQ(rf->basePos, 3);
+  EXPECT_EQ(rf->indexPos, 12 + 6);
+  BaseObject* got = rf->get("a");
+  ASSERT_NE(dynamic_cast<Leaf*>(got), nullptr);
+  EXPECT_EQ(static_cast<Leaf*>(got)->number, 3);
+  destroy(got);
+  EXPECT_EQ(packed->bytes().size(), 3u + 12 + 6 + 6 + 10 + 1);
+  rf->destroy();
+}
+
+TEST_F(ResourceFileTest, AnElfExecutableCarriesABlockBehindItsImage) {
+  const std::string path = tempPath("exe-with-block");
+  std::filesystem::copy_file("/proc/self/exe", path);
+  const auto imageSize = static_cast<int32_t>(std::filesystem::file_size(path));
+  {
+    FileStream probe(path, OpenForReading);
+    EXPECT_EQ(elfImageLength(probe, 0), imageSize);
+  }
+  auto* rf = new ResourceFile(new FileStream(path, OpenReadWrite));
+  EXPECT_EQ(rf->basePos, imageSize) << "no block yet: a new one goes behind the image";
+  Leaf leaf(77, "appended");
+  rf->put(&leaf, "Leaf");
+  rf->destroy();
+
+  rf = new ResourceFile(new BufferedFileStream(path, OpenForReading, 4096));
+  EXPECT_EQ(rf->basePos, imageSize);
+  BaseObject* got = rf->get("Leaf");
+  ASSERT_NE(dynamic_cast<Leaf*>(got), nullptr);
+  EXPECT_EQ(static_cast<Leaf*>(got)->text, "appended");
+  destroy(got);
+  rf->destroy();
+}
+
+TEST_F(ResourceFileTest, FilesWithoutABlockOrWithADamagedOneGiveNothing) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    int16_t status;
+  };
+  const Case cases[] = {
+      {"shorter than a header", hex("46 42 50 52 00 00 00"), StreamOk},
+      {"unknown signature", hex("00 01 02 03 04 05 06 07 08"), StreamOk},
+      {"image of no length", hex("4D 5A 00 00 00 00 00 00  46 42 50 52"), StreamOk},
+      {"block beyond the file", hex("46 42 4F 56 FF FF FF 7F  00 00 00 00"), StreamOk},
+      {"an ELF header alone", hex("7F 45 4C 46 02 01 01 00 00 00 00 00 00 00 00 00"), StreamOk},
+      {"index position inside the header", hex("46 42 50 52 04 00 00 00 04 00 00 00"),
+       StreamInvalidData},
+      {"index beyond the end", hex("46 42 50 52 10 00 00 00 40 00 00 00 00 00 00 00"),
+       StreamInvalidData},
+      {"index of more entries than bytes",
+       hex("46 42 50 52 0B 00 00 00 0C 00 00 00 F0 00 08 00 08 00 00 00"), StreamReadShort},
+      {"entry cut short", hex("46 42 50 52 0B 00 00 00 0C 00 00 00 01 00 08 00 08 00 0C"),
+       StreamReadShort},
+  };
+  for (const Case& c : cases) {
+    auto* rf = new ResourceFile(new MemoryStream(c.bytes));
+    EXPECT_EQ(rf->count(), 0) << c.name;
+    EXPECT_EQ(rf->stream->status, c.status) << c.name;
+    EXPECT_EQ(rf->get("x"), nullptr) << c.name;
+    rf->destroy();
+  }
+}
+
+} // namespace
