@@ -1,0 +1,274 @@
+// The file editor. Reading, writing and renaming go through the host's file
+// services; nothing here touches a file descriptor directly.
+#include "editor/FileEditor.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "devices/host/HostFiles.h"
+#include "dialogs/DialogCommands.h"
+#include "editor/BufferHeap.h"
+#include "objects/Stream.h"
+#include "views/Group.h"
+
+namespace qv {
+
+namespace {
+
+constexpr uint16_t BufferStep = 0x1000;
+
+// The process's current directory; empty while the host cannot tell.
+std::string currentDirectory() { return {}; }
+
+std::string cut(std::string s) {
+  if (s.size() > static_cast<size_t>(MaxFileNameLength)) {
+    s.resize(MaxFileNameLength);
+  }
+  return s;
+}
+
+} // namespace
+
+std::string fullFileName(const std::string& name) {
+  if (name.empty()) {
+    return name;
+  }
+  std::string path = name;
+  if (path[0] != '/') {
+    const std::string here = currentDirectory();
+    if (here.empty()) {
+      return cut(name);
+    }
+    path = here + "/" + path;
+  }
+  std::vector<std::string> parts;
+  size_t i = 0;
+  while (i <= path.size()) {
+    const size_t slash = std::min(path.find('/', i), path.size());
+    const std::string part = path.substr(i, slash - i);
+    if (part == "..") {
+      if (!parts.empty()) {
+        parts.pop_back();
+      }
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    i = slash + 1;
+  }
+  std::string result;
+  for (const std::string& part : parts) {
+    result += "/" + part;
+  }
+  return cut(result.empty() ? "/" : result);
+}
+
+std::string backupFileName(const std::string& name) {
+  const size_t slash = name.rfind('/');
+  const size_t base = slash == std::string::npos ? 0 : slash + 1;
+  size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot <= base) {
+    dot = name.size();
+  }
+  return cut(name.substr(0, dot) + ".BAK");
+}
+
+FileEditor::FileEditor(const Rect& bounds, ScrollBar* horizontal, ScrollBar* vertical,
+                       PositionIndicator* indicatorView, const std::string& name)
+    : Editor(bounds, horizontal, vertical, indicatorView, 0, DeferBuffer{}) {
+  setUpBuffer();
+  fileName = fullFileName(name);
+  if (valid) {
+    valid = readFile();
+  }
+}
+
+FileEditor::FileEditor(Stream& s) : Editor(s, DeferBuffer{}) {
+  setUpBuffer();
+  content.lock();
+  fileName = cut(s.readString());
+  if (valid && s.ok()) {
+    valid = readFile();
+  }
+  const uint16_t start = s.readU16();
+  const uint16_t end = s.readU16();
+  const uint16_t cursorAt = s.readU16();
+  if (valid && start <= end && end <= content.textLength) {
+    content.setSelection(start, end, cursorAt == start);
+    content.trackCursor(true);
+  }
+}
+
+void FileEditor::store(Stream& s) const {
+  Editor::store(s);
+  s.writeString(fileName);
+  s.writeU16(content.selectionStart);
+  s.writeU16(content.selectionEnd);
+  s.writeU16(content.cursorOffset);
+}
+
+void FileEditor::allocateBuffer() {
+  // The heap hands out an empty buffer; reading the file gives it its size.
+  content.bufferSize = 0;
+  newBuffer(&content.buffer);
+}
+
+void FileEditor::releaseBuffer() { disposeBuffer(&content.buffer); }
+
+bool FileEditor::resizeBuffer(uint16_t newSize) {
+  EditBuffer& c = content;
+  uint16_t n = MaxBufferSize;
+  if (newSize <= 0xF000) {
+    n = static_cast<uint16_t>((newSize + BufferStep - 1) / BufferStep * BufferStep);
+  }
+  if (n == c.bufferSize) {
+    return true;
+  }
+  const uint16_t oldSize = c.bufferSize;
+  if (n > oldSize && !setBufferSize(&c.buffer, n)) {
+    return false;
+  }
+  const size_t tail = static_cast<size_t>(c.textLength - c.cursorOffset) + c.deletedCount;
+  std::memmove(c.buffer + n - tail, c.buffer + oldSize - tail, tail);
+  if (n < oldSize) {
+    setBufferSize(&c.buffer, n);
+  }
+  c.bufferSize = n;
+  c.gapLength = static_cast<uint16_t>(n - c.textLength);
+  return true;
+}
+
+bool FileEditor::readFile() {
+  bool ok = false;
+  uint16_t length = 0;
+  HostFile file;
+  const int openError = file.open(fileName, OpenMode::ReadOnly);
+  int64_t fileSize = 0;
+  if (openError == ENOENT) {
+    ok = true; // a new file
+  } else if (openError != 0) {
+    // Anything but a missing file is an error: taking an unreadable file as new
+    // would let a save write over it.
+    editorPrompt(ReadErrorPrompt, const_cast<char*>(fileName.c_str()));
+  } else if (file.size(fileSize) != 0) {
+    editorPrompt(ReadErrorPrompt, const_cast<char*>(fileName.c_str()));
+  } else if (fileSize > MaxBufferSize || !resizeBuffer(static_cast<uint16_t>(fileSize))) {
+    editorPrompt(OutOfMemoryPrompt, nullptr);
+  } else {
+    length = static_cast<uint16_t>(fileSize);
+    size_t got = 0;
+    uint8_t* at = content.buffer + content.bufferSize - length;
+    if (file.read(at, length, got) != 0 || got != length) {
+      editorPrompt(ReadErrorPrompt, const_cast<char*>(fileName.c_str()));
+      length = 0;
+    } else {
+      ok = true;
+    }
+  }
+  file.close();
+  content.setTextLength(ok ? length : 0);
+  return ok;
+}
+
+bool FileEditor::save() { return fileName.empty() ? saveAs() : saveFile(); }
+
+bool FileEditor::saveAs() {
+  char name[MaxFileNameLength + 1] = {};
+  std::memcpy(name, fileName.data(), std::min<size_t>(fileName.size(), MaxFileNameLength));
+  if (editorPrompt(SaveAsPrompt, name) == CancelCmd) {
+    return false;
+  }
+  name[MaxFileNameLength] = 0;
+  fileName = fullFileName(name);
+  sendMessage(owner, BroadcastEvent, TitleChangedCmd, static_cast<void*>(this));
+  const bool saved = saveFile();
+  if (isClipboard()) {
+    fileName.clear();
+  }
+  return saved;
+}
+
+bool FileEditor::saveFile() {
+  void* info = const_cast<char*>(fileName.c_str());
+  if (!valid) {
+    // The file could not be read: writing the empty text would destroy it.
+    editorPrompt(WriteErrorPrompt, info);
+    return false;
+  }
+  const size_t slash = fileName.rfind('/');
+  const size_t base = slash == std::string::npos ? 0 : slash + 1;
+  const std::string temporary = fileName.substr(0, base) + "." + fileName.substr(base) + ".qvsave";
+  HostFile file;
+  if (file.open(temporary, OpenMode::Create) != 0) {
+    editorPrompt(CreateErrorPrompt, info);
+    return false;
+  }
+  const EditBuffer& c = content;
+  size_t written = 0;
+  bool ok = file.write(c.buffer, c.cursorOffset, written) == 0 && written == c.cursorOffset;
+  const size_t tail = c.textLength - c.cursorOffset;
+  ok = ok && file.write(c.buffer + c.cursorOffset + c.gapLength, tail, written) == 0 &&
+       written == tail;
+  ok = file.close() == 0 && ok;
+  if (!ok) {
+    removeFile(temporary);
+    editorPrompt(WriteErrorPrompt, info);
+    return false;
+  }
+  const std::string backup = backupFileName(fileName);
+  bool backedUp = false;
+  if ((editorFlags & KeepBackup) != 0 && backup != fileName) {
+    removeFile(backup);
+    backedUp = renameFile(fileName, backup) == 0;
+  }
+  if (renameFile(temporary, fileName) != 0) {
+    if (backedUp) {
+      renameFile(backup, fileName);
+    }
+    removeFile(temporary);
+    editorPrompt(WriteErrorPrompt, info);
+    return false;
+  }
+  content.modified = false;
+  content.update(UpdateCursor);
+  return true;
+}
+
+bool FileEditor::validate(uint16_t command) {
+  if (command == ValidityCheckCmd) {
+    return valid;
+  }
+  if (!content.modified) {
+    return true;
+  }
+  const uint16_t answer =
+      fileName.empty() ? editorPrompt(SaveUntitledPrompt, nullptr)
+                       : editorPrompt(SaveChangesPrompt, const_cast<char*>(fileName.c_str()));
+  switch (answer) {
+  case YesCmd: return save();
+  case NoCmd: content.modified = false; return true;
+  default: return false;
+  }
+}
+
+void FileEditor::onEvent(Event& e) {
+  Editor::onEvent(e);
+  if (e.what == CommandEvent) {
+    if (e.message.command == SaveCmd) {
+      save();
+      consumeEvent(e);
+    } else if (e.message.command == SaveAsCmd) {
+      saveAs();
+      consumeEvent(e);
+    }
+  }
+}
+
+void FileEditor::refreshCommands() {
+  Editor::refreshCommands();
+  setCommandState(SaveCmd, true);
+  setCommandState(SaveAsCmd, true);
+}
+
+} // namespace qv

@@ -1,0 +1,59 @@
+// An editor bound to a disk file: its buffer lives in the buffer heap and grows
+// and shrinks in 4 KB steps; it loads the file, saves it (keeping a ".BAK" copy
+// when `KeepBackup` is set), saves under a new name, and asks to save changes
+// before it lets its window close.
+//
+// A save never leaves a half-written file: the text goes to a temporary file in
+// the same directory, which then takes the file's place. Line ends stay as the
+// file has them. A file over 65520 bytes is refused, never cut.
+#pragma once
+
+#include <string>
+
+#include "editor/Editor.h"
+
+namespace qv {
+
+class FileEditor : public Editor {
+public:
+  // Reads `fileName` (a missing file is a new, empty text). An unreadable or too
+  // large file leaves the editor not valid, after the prompt.
+  FileEditor(const Rect& bounds, ScrollBar* horizontal, ScrollBar* vertical,
+             PositionIndicator* indicator, const std::string& fileName);
+  // The editor's stored form, the file name, the selection and the cursor; the
+  // file itself is read again from disk.
+  explicit FileEditor(Stream& s);
+
+  void onEvent(Event& e) override;
+  // ValidityCheckCmd: whether the file could be read. Otherwise, when modified,
+  // asks whether to save: yes saves, no discards the changes, cancel refuses.
+  bool validate(uint16_t command) override;
+  void store(Stream& s) const override;
+  void releaseBuffer() override;
+  void allocateBuffer() override;
+  // Rounds up to 4 KB steps (0xFFF0 above 0xF000) and moves the text after the gap
+  // to the new end; false when the buffer heap cannot hold it.
+  bool resizeBuffer(uint16_t newSize) override;
+  void refreshCommands() override;
+
+  // Reads the file into the buffer; false (after the prompt) when it cannot.
+  bool readFile();
+  // Saves under the file name, or asks for one when untitled.
+  bool save();
+  // Asks for a new name, then saves under it.
+  bool saveAs();
+  // Writes the text to the file; false after the prompt when it fails.
+  bool saveFile();
+
+  // Empty for an untitled editor; at most 79 characters.
+  std::string fileName;
+};
+
+// The name in its full path form (absolute, "." and ".." resolved), cut to 79
+// characters.
+std::string fullFileName(const std::string& name);
+// The name of the backup copy: directory + name + ".BAK" (a leading dot does not
+// start an extension), cut to 79 characters.
+std::string backupFileName(const std::string& name);
+
+} // namespace qv
