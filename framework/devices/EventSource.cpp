@@ -194,6 +194,8 @@ void pollKeyEvent(Event& e) {
   }
   h->pumpInput();
   if (!h->keyWaiting()) {
+    // Nothing more to handle for now: bring the display up to date.
+    h->flush();
     return;
   }
   e.what = KeyPress;

@@ -62,7 +62,8 @@ void showMouse();
 void hideMouse();
 // The next mouse event, or an all-zero record.
 void pollMouseEvent(Event& e);
-// The next key event, or an all-zero record. No translation happens here.
+// The next key event, or an all-zero record. No translation happens here. With no
+// key waiting the host's display is brought up to date (flushed).
 void pollKeyEvent(Event& e);
 
 // The driver callback: conditions (0x01 moved, 0x02/0x04 left down/up, 0x08/0x10 right

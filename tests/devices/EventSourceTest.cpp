@@ -225,8 +225,10 @@ TEST_F(EventSourceTest, KeysAreReadUntranslatedAndMouseComesFirst) {
   EXPECT_EQ(e.what, KeyPress);
   EXPECT_EQ(e.keyCode, 0x1F13);
   EXPECT_EQ(e.message.infoLong, 0);
+  const int flushes = host().flushCount();
   pollKeyEvent(e);
   EXPECT_EQ(e.what, NoEvent);
+  EXPECT_EQ(host().flushCount(), flushes + 1) << "no input waiting: the display is flushed";
 }
 
 TEST(KeyConversionTest, AltCharAndAltKey) {
