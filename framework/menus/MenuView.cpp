@@ -1,0 +1,626 @@
+// The menu bar and drop-down boxes: drawing, the menu loop, hot letters and
+// shortcut keys, and the stored form of the menu tree. The loop never chooses
+// a disabled item and never waits: every event comes through fetchEvent.
+#include "menus/MenuView.h"
+
+#include <algorithm>
+
+#include "devices/DrawBuffer.h"
+#include "devices/EventSource.h"
+#include "objects/Stream.h"
+#include "views/Group.h"
+
+namespace qv {
+
+namespace {
+
+constexpr uint8_t MenuPaletteEntries[] = {2, 3, 4, 5, 6, 7};
+
+// Colour index pairs: normal / hot letter.
+constexpr uint16_t NormalIndexes = 0x0301;
+constexpr uint16_t SelectedIndexes = 0x0604;
+constexpr uint16_t DisabledIndexes = 0x0202;
+constexpr uint16_t SelectedDisabledIndexes = 0x0505;
+
+// Frame rows of a box: two left cells, the fill cell, two right cells.
+constexpr char FrameTop[] = " \xDA\xC4\xBF ";
+constexpr char FrameBottom[] = " \xC0\xC4\xD9 ";
+constexpr char FrameItem[] = " \xB3 \xB3 ";
+constexpr char FrameSeparator[] = " \xC3\xC4\xB4 ";
+
+constexpr uint8_t SubMenuMark = 0x10;
+
+// Stored form of the tree.
+constexpr uint8_t ItemMarker = 0xFF;
+constexpr uint8_t MenuEnd = 0x00;
+// Sub-menus nest no deeper than this in a stream, and a stored menu holds no more
+// items than the tallest screen shows, so hostile data cannot exhaust the stack
+// or overflow a box's 16-bit height.
+constexpr int MaxStoredMenuDepth = 32;
+constexpr int MaxStoredMenuItems = MaxScreenHeight;
+
+uint8_t lowByte(uint16_t pair) { return static_cast<uint8_t>(pair & 0xFF); }
+
+uint8_t upperAscii(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
+
+void storeMenu(Stream& s, const Menu* m) {
+  for (const MenuItem* p = m != nullptr ? m->items : nullptr; p != nullptr; p = p->next) {
+    s.writeU8(ItemMarker);
+    s.writeString(p->name);
+    s.writeU16(p->command);
+    s.writeU8(p->disabled ? 1 : 0);
+    s.writeU16(p->keyCode);
+    s.writeU16(p->helpContext);
+    if (!p->isSeparator()) {
+      if (p->command != 0) {
+        s.writeString(p->param);
+      } else {
+        storeMenu(s, p->subMenu);
+      }
+    }
+  }
+  s.writeU8(MenuEnd);
+}
+
+// Always answers a complete tree (possibly short) so that a failed load can free it.
+Menu* loadMenu(Stream& s, int depth) {
+  Menu* m = makeMenu(nullptr);
+  if (depth > MaxStoredMenuDepth) {
+    s.invalidData(depth);
+    return m;
+  }
+  MenuItem** tail = &m->items;
+  int count = 0;
+  for (;;) {
+    uint8_t marker = s.readU8();
+    if (marker == MenuEnd || !s.ok()) {
+      break;
+    }
+    if (marker != ItemMarker || ++count > MaxStoredMenuItems) {
+      s.invalidData(marker != ItemMarker ? marker : count);
+      break;
+    }
+    auto* item = new MenuItem;
+    *tail = item;
+    tail = &item->next;
+    item->name = s.readString();
+    item->command = s.readU16();
+    item->disabled = s.readU8() != 0;
+    item->keyCode = s.readU16();
+    item->helpContext = s.readU16();
+    if (!item->isSeparator()) {
+      if (item->command != 0) {
+        item->param = s.readString();
+      } else {
+        item->subMenu = loadMenu(s, depth + 1);
+      }
+    }
+  }
+  m->defaultItem = m->items;
+  return m;
+}
+
+// The item after p, wrapping from the last to the first.
+MenuItem* following(const Menu* m, const MenuItem* p) {
+  return p->next != nullptr ? p->next : m->items;
+}
+
+MenuItem* findHotKeyIn(const Menu* m, uint16_t keyCode) {
+  if (m == nullptr) {
+    return nullptr;
+  }
+  for (MenuItem* p = m->items; p != nullptr; p = p->next) {
+    if (p->isSeparator()) {
+      continue;
+    }
+    if (p->opensSubMenu()) {
+      if (MenuItem* found = findHotKeyIn(p->subMenu, keyCode)) {
+        return found;
+      }
+    } else if (!p->disabled && p->keyCode != 0 && p->keyCode == keyCode) {
+      return p;
+    }
+  }
+  return nullptr;
+}
+
+} // namespace
+
+// --- MenuView ------------------------------------------------------------------
+
+MenuView::MenuView(const Rect& bounds) : View(bounds) { eventMask |= BroadcastEvent; }
+
+MenuView::MenuView(Stream& s) : View(s) { menu = loadMenu(s, 0); }
+
+void MenuView::store(Stream& s) const {
+  View::store(s);
+  storeMenu(s, menu);
+}
+
+Palette MenuView::palette() const { return Palette(MenuPaletteEntries); }
+
+MenuView* MenuView::topMenu() {
+  MenuView* p = this;
+  while (p->parentMenu != nullptr) {
+    p = p->parentMenu;
+  }
+  return p;
+}
+
+Rect MenuView::itemRect(const MenuItem*) { return Rect(); }
+
+MenuView* MenuView::makeSubMenuView(const Rect& bounds, Menu* subMenu, MenuView* parent) {
+  return new DropDownMenu(bounds, subMenu, parent);
+}
+
+uint16_t MenuView::normalPair() const { return colourPair(NormalIndexes); }
+
+uint16_t MenuView::itemPair(const MenuItem* item) const {
+  bool highlighted = item == current;
+  if (item->disabled) {
+    return colourPair(highlighted ? SelectedDisabledIndexes : DisabledIndexes);
+  }
+  return colourPair(highlighted ? SelectedIndexes : NormalIndexes);
+}
+
+MenuItem* MenuView::findHotKey(uint16_t keyCode) const { return findHotKeyIn(menu, keyCode); }
+
+MenuItem* MenuView::findItem(uint8_t ch) const {
+  if (ch == 0 || menu == nullptr) {
+    return nullptr;
+  }
+  ch = upperAscii(ch);
+  for (MenuItem* p = menu->items; p != nullptr; p = p->next) {
+    if (p->isSeparator() || p->disabled) {
+      continue;
+    }
+    size_t tilde = p->name.find('~');
+    if (tilde != std::string::npos && tilde + 1 < p->name.size() &&
+        upperAscii(static_cast<uint8_t>(p->name[tilde + 1])) == ch) {
+      return p;
+    }
+  }
+  return nullptr;
+}
+
+bool MenuView::updateMenu(Menu* m) {
+  bool changed = false;
+  for (MenuItem* p = m != nullptr ? m->items : nullptr; p != nullptr; p = p->next) {
+    if (p->isSeparator()) {
+      continue;
+    }
+    if (p->opensSubMenu()) {
+      changed = updateMenu(p->subMenu) || changed;
+    } else {
+      bool enabled = isCommandEnabled(p->command);
+      if (p->disabled == enabled) {
+        p->disabled = !enabled;
+        changed = true;
+      }
+    }
+  }
+  return changed;
+}
+
+uint16_t MenuView::helpContext() {
+  for (MenuView* p = this; p != nullptr; p = p->parentMenu) {
+    if (p->current != nullptr && !p->current->isSeparator() && p->current->helpContext != 0) {
+      return p->current->helpContext;
+    }
+  }
+  return 0;
+}
+
+void MenuView::trackMouse(const Event& e) {
+  Point p = toLocal(e.mouse.where);
+  current = nullptr;
+  for (MenuItem* item = menu->items; item != nullptr; item = item->next) {
+    if (itemRect(item).contains(p)) {
+      current = item;
+      return;
+    }
+  }
+}
+
+bool MenuView::mouseInOwner(const Event& e) const {
+  if (parentMenu == nullptr || !parentMenu->isBarLike() || parentMenu->current == nullptr) {
+    return false;
+  }
+  Point p = parentMenu->toLocal(e.mouse.where);
+  return parentMenu->itemRect(parentMenu->current).contains(p);
+}
+
+bool MenuView::mouseInParentMenus(const Event& e) const {
+  for (MenuView* p = parentMenu; p != nullptr; p = p->parentMenu) {
+    if (p->coversPoint(e.mouse.where)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Moves to the next (or previous) named item; a menu without one keeps its item.
+void MenuView::step(bool forward) {
+  if (current == nullptr) {
+    return;
+  }
+  MenuItem* start = current;
+  do {
+    if (forward) {
+      current = following(menu, current);
+    } else {
+      MenuItem* p = current;
+      while (following(menu, p) != current) {
+        p = following(menu, p);
+      }
+      current = p;
+    }
+  } while (current->isSeparator() && current != start);
+}
+
+uint16_t MenuView::runModal() {
+  enum class Action { None, Select, Return };
+  bool autoSelect = false;
+  uint16_t result = 0;
+  MenuItem* shown = nullptr;
+  Action action = Action::None;
+  Event e;
+  current = menu != nullptr ? menu->defaultItem : nullptr;
+  if (menu == nullptr) {
+    return 0;
+  }
+  do {
+    action = Action::None;
+    fetchEvent(e);
+    switch (e.what) {
+    case MousePress:
+      if (coversPoint(e.mouse.where) || mouseInOwner(e)) {
+        trackMouse(e);
+        if (isBarLike()) {
+          autoSelect = true;
+        }
+      } else {
+        action = Action::Return;
+      }
+      break;
+    case MouseRelease:
+      trackMouse(e);
+      if (mouseInOwner(e)) {
+        current = menu->defaultItem;
+      } else if (current != nullptr && !current->isSeparator()) {
+        action = Action::Select;
+      } else {
+        action = Action::Return;
+      }
+      break;
+    case MouseMotion:
+      if (e.mouse.buttons != 0) {
+        trackMouse(e);
+        if (!coversPoint(e.mouse.where) && !mouseInOwner(e) && mouseInParentMenus(e)) {
+          action = Action::Return;
+        }
+      }
+      break;
+    case KeyPress: {
+      uint16_t key = controlToMotionKey(e.keyCode);
+      switch (key) {
+      case KbUp:
+      case KbDown:
+        if (!isBarLike()) {
+          step(key == KbDown);
+        } else if (key == KbDown) {
+          autoSelect = true;
+        }
+        break;
+      case KbLeft:
+      case KbRight:
+        if (parentMenu == nullptr) {
+          step(key == KbRight);
+        } else {
+          action = Action::Return;
+        }
+        break;
+      case KbHome:
+      case KbEnd:
+        if (!isBarLike()) {
+          current = menu->items;
+          if (key == KbEnd) {
+            step(false);
+          }
+        }
+        break;
+      case KbEnter:
+        if (isBarLike()) {
+          autoSelect = true;
+        }
+        action = Action::Select;
+        break;
+      case KbEsc:
+        action = Action::Return;
+        if (parentMenu == nullptr || !parentMenu->isBarLike()) {
+          consumeEvent(e);
+        }
+        break;
+      default: {
+        MenuView* target = this;
+        uint8_t ch = altCharOf(e.keyCode);
+        if (ch != 0) {
+          target = topMenu();
+        } else {
+          ch = e.charCode();
+        }
+        MenuItem* item = target->findItem(ch);
+        if (item != nullptr) {
+          if (target == this) {
+            if (isBarLike()) {
+              autoSelect = true;
+            }
+            action = Action::Select;
+            current = item;
+          } else if (parentMenu != target || parentMenu->current != item) {
+            action = Action::Return;
+          }
+        } else {
+          MenuItem* hot = topMenu()->findHotKey(e.keyCode);
+          if (hot != nullptr && isCommandEnabled(hot->command)) {
+            result = hot->command;
+            action = Action::Return;
+          }
+        }
+        break;
+      }
+      }
+      break;
+    }
+    case CommandEvent:
+      if (e.message.command == MenuCmd) {
+        autoSelect = false;
+        if (parentMenu != nullptr) {
+          action = Action::Return;
+        }
+      } else {
+        action = Action::Return;
+      }
+      break;
+    default: break;
+    }
+
+    if (shown != current) {
+      shown = current;
+      refresh();
+    }
+
+    if ((action == Action::Select || (action == Action::None && autoSelect)) &&
+        current != nullptr && !current->isSeparator()) {
+      if (current->opensSubMenu()) {
+        if ((e.what & (MousePress | MouseMotion)) != 0) {
+          postEvent(e);
+        }
+        Rect r = itemRect(current);
+        r.a.x = static_cast<int16_t>(r.a.x + origin.x);
+        r.a.y = static_cast<int16_t>(r.b.y + origin.y);
+        r.b = owner != nullptr ? owner->size : Point(r.a.x, r.a.y);
+        if (isBarLike()) {
+          r.a.x = static_cast<int16_t>(r.a.x - 1);
+        }
+        MenuView* box = topMenu()->makeSubMenuView(r, current->subMenu, this);
+        result = owner != nullptr ? owner->execModal(box) : 0;
+        qv::destroy(box);
+      } else if (action == Action::Select) {
+        result = current->command;
+      }
+    }
+
+    if (result != 0 && isCommandEnabled(result)) {
+      action = Action::Return;
+      consumeEvent(e);
+    }
+  } while (action != Action::Return);
+
+  if (e.what != NoEvent && (parentMenu != nullptr || e.what == CommandEvent)) {
+    postEvent(e);
+  }
+  if (current != nullptr) {
+    menu->defaultItem = current;
+    current = nullptr;
+    refresh();
+  }
+  return result;
+}
+
+// Runs this (idle) view modally, starting with the event that opened it.
+void MenuView::openFrom(Event& e) {
+  postEvent(e);
+  uint16_t command = owner != nullptr ? owner->execModal(this) : 0;
+  if (command != 0 && isCommandEnabled(command)) {
+    Event chosen;
+    chosen.what = CommandEvent;
+    chosen.message.command = command;
+    chosen.message.infoPtr = nullptr;
+    postEvent(chosen);
+  }
+  consumeEvent(e);
+}
+
+void MenuView::onEvent(Event& e) {
+  if (menu == nullptr) {
+    return;
+  }
+  switch (e.what) {
+  case MousePress: openFrom(e); break;
+  case KeyPress:
+    if (findItem(altCharOf(e.keyCode)) != nullptr) {
+      openFrom(e);
+    } else if (MenuItem* hot = findHotKey(e.keyCode);
+               hot != nullptr && isCommandEnabled(hot->command)) {
+      e.what = CommandEvent;
+      e.message.command = hot->command;
+      e.message.infoPtr = nullptr;
+      postEvent(e);
+      consumeEvent(e);
+    }
+    break;
+  case CommandEvent:
+    if (e.message.command == MenuCmd) {
+      openFrom(e);
+    }
+    break;
+  case BroadcastEvent:
+    if (e.message.command == CommandsChangedCmd && updateMenu(menu)) {
+      refresh();
+    }
+    break;
+  default: break;
+  }
+}
+
+// --- MenuBar -------------------------------------------------------------------
+
+MenuBar::MenuBar(const Rect& bounds, Menu* aMenu) : MenuView(bounds) {
+  growMode = TrackRight;
+  options |= PreProcess;
+  menu = aMenu;
+}
+
+MenuBar::MenuBar(Stream& s) : MenuView(s) {}
+
+void MenuBar::destroy() {
+  Menu* tree = menu;
+  menu = nullptr;
+  freeMenu(tree);
+  MenuView::destroy();
+}
+
+void MenuBar::draw() {
+  DrawBuffer b;
+  int width = size.x;
+  b.putRepeated(0, ' ', lowByte(normalPair()), static_cast<uint16_t>(width));
+  int x = 1;
+  for (const MenuItem* p = menu != nullptr ? menu->items : nullptr; p != nullptr; p = p->next) {
+    if (p->isSeparator()) {
+      continue;
+    }
+    int l = tildeLength(p->name);
+    if (x + l < width) {
+      uint16_t pair = itemPair(p);
+      b.putCell(x, ' ', lowByte(pair));
+      b.putTildeString(x + 1, p->name, pair);
+      b.putCell(x + l + 1, ' ', lowByte(pair));
+    }
+    x += l + 2;
+  }
+  writeCells(0, 0, width, 1, b.data());
+}
+
+Rect MenuBar::itemRect(const MenuItem* item) {
+  int x = 1;
+  for (const MenuItem* p = menu != nullptr ? menu->items : nullptr; p != nullptr; p = p->next) {
+    int l = p->isSeparator() ? 0 : tildeLength(p->name) + 2;
+    if (p == item) {
+      return Rect(x, 0, x + l, 1);
+    }
+    x += l;
+  }
+  return Rect();
+}
+
+// --- DropDownMenu --------------------------------------------------------------
+
+Rect DropDownMenu::boxBounds(const Rect& bounds, const Menu* m) {
+  int width = 10;
+  int height = 2;
+  for (const MenuItem* p = m != nullptr ? m->items : nullptr; p != nullptr; p = p->next) {
+    ++height;
+    if (p->isSeparator()) {
+      continue;
+    }
+    int w = tildeLength(p->name) + 6;
+    if (p->opensSubMenu()) {
+      w += 3;
+    } else if (!p->param.empty()) {
+      w += static_cast<int>(p->param.size()) + 2;
+    }
+    width = std::max(width, w);
+  }
+  Rect r = bounds;
+  if (r.a.x + width < r.b.x) {
+    r.b.x = static_cast<int16_t>(r.a.x + width);
+  } else {
+    r.a.x = static_cast<int16_t>(r.b.x - width);
+  }
+  if (r.a.y + height < r.b.y) {
+    r.b.y = static_cast<int16_t>(r.a.y + height);
+  } else {
+    r.a.y = static_cast<int16_t>(r.b.y - height);
+  }
+  return r;
+}
+
+DropDownMenu::DropDownMenu(const Rect& bounds, Menu* aMenu, MenuView* parent)
+    : MenuView(boxBounds(bounds, aMenu)) {
+  state |= Shadowed;
+  options |= PreProcess;
+  menu = aMenu;
+  parentMenu = parent;
+}
+
+DropDownMenu::DropDownMenu(Stream& s) : MenuView(s), ownsMenu_(true) {}
+
+void DropDownMenu::destroy() {
+  if (ownsMenu_) {
+    Menu* tree = menu;
+    menu = nullptr;
+    freeMenu(tree);
+  }
+  MenuView::destroy();
+}
+
+void DropDownMenu::draw() {
+  DrawBuffer b;
+  int width = size.x;
+  uint8_t normal = lowByte(normalPair());
+  auto frameRow = [&](const char* row, uint8_t lineColour) {
+    b.putCell(0, static_cast<uint8_t>(row[0]), normal);
+    b.putCell(1, static_cast<uint8_t>(row[1]), normal);
+    if (width > 4) {
+      b.putRepeated(2, static_cast<uint8_t>(row[2]), lineColour, static_cast<uint16_t>(width - 4));
+    }
+    b.putCell(width - 2, static_cast<uint8_t>(row[3]), normal);
+    b.putCell(width - 1, static_cast<uint8_t>(row[4]), normal);
+  };
+
+  int y = 0;
+  frameRow(FrameTop, normal);
+  writeCells(0, y++, width, 1, b.data());
+  for (const MenuItem* p = menu != nullptr ? menu->items : nullptr; p != nullptr; p = p->next) {
+    if (p->isSeparator()) {
+      frameRow(FrameSeparator, normal);
+    } else {
+      uint16_t pair = itemPair(p);
+      uint8_t colour = lowByte(pair);
+      frameRow(FrameItem, colour);
+      b.putTildeString(3, p->name, pair);
+      if (p->opensSubMenu()) {
+        b.putCell(width - 4, SubMenuMark, colour);
+      } else if (!p->param.empty()) {
+        b.putString(width - 3 - static_cast<int>(p->param.size()), p->param, colour);
+      }
+    }
+    writeCells(0, y++, width, 1, b.data());
+  }
+  frameRow(FrameBottom, normal);
+  writeCells(0, y, width, 1, b.data());
+}
+
+Rect DropDownMenu::itemRect(const MenuItem* item) {
+  int y = 1;
+  for (const MenuItem* p = menu != nullptr ? menu->items : nullptr; p != nullptr; p = p->next) {
+    if (p == item) {
+      return Rect(2, y, size.x - 2, y + 1);
+    }
+    ++y;
+  }
+  return Rect();
+}
+
+} // namespace qv

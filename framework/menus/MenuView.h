@@ -1,0 +1,104 @@
+// The views that show and run menus: the one-line menu bar that stays in the
+// application, and the framed drop-down boxes it opens, nested to any depth.
+// A menu view runs its own modal loop (through its owner's execModal) while the
+// user moves in it and answers one command, or 0 when nothing was chosen.
+// Disabled items are drawn dimmed and never chosen. A drop-down box exists only
+// while it runs; the bar owns the whole menu tree.
+#pragma once
+
+#include <cstdint>
+
+#include "menus/Menu.h"
+#include "views/View.h"
+
+namespace qv {
+
+class Stream;
+
+class MenuView : public View {
+public:
+  // The View's construction; broadcasts are added to the event mask.
+  explicit MenuView(const Rect& bounds);
+  // The View's stored fields, then the menu tree.
+  explicit MenuView(Stream& s);
+
+  // The menu loop: answers the chosen command, 0 when nothing was chosen.
+  uint16_t runModal() override;
+  // The help context of the nearest highlighted item that has one, up the parent chain; 0 if none.
+  uint16_t helpContext() override;
+  Palette palette() const override;
+  // While not running: opens on a click, an Alt+letter of an entry or MenuCmd; turns
+  // shortcut keys of enabled items into commands; follows CommandsChangedCmd.
+  void onEvent(Event& e) override;
+  void store(Stream& s) const override;
+
+  // The rectangle `item` occupies, in own coordinates.
+  virtual Rect itemRect(const MenuItem* item);
+  // A new drop-down view for `subMenu` inside `bounds`, opened by `parent`.
+  virtual MenuView* makeSubMenuView(const Rect& bounds, Menu* subMenu, MenuView* parent);
+
+  // The first enabled command item, depth first over the whole tree, with shortcut `keyCode`.
+  MenuItem* findHotKey(uint16_t keyCode) const;
+  // The first enabled item of this menu (not its sub-menus) whose hot letter is `ch`,
+  // compared in upper case; none for character 0.
+  MenuItem* findItem(uint8_t ch) const;
+  // Brings the disabled flags of `m`'s tree up to the command set; true when one changed.
+  static bool updateMenu(Menu* m);
+
+  // A one-line view behaves as a bar, whatever its class.
+  bool isBarLike() const { return size.y == 1; }
+  // The end of the parent chain.
+  MenuView* topMenu();
+
+  MenuView* parentMenu = nullptr;
+  Menu* menu = nullptr;
+  MenuItem* current = nullptr;
+
+protected:
+  // Colour pairs of the four looks of an item.
+  uint16_t itemPair(const MenuItem* item) const;
+  uint16_t normalPair() const;
+
+private:
+  void trackMouse(const Event& e);
+  bool mouseInOwner(const Event& e) const;
+  bool mouseInParentMenus(const Event& e) const;
+  void step(bool forward);
+  void openFrom(Event& e);
+};
+
+class MenuBar : public MenuView {
+public:
+  // Grows to the right with its owner; sees keys before the focused view.
+  MenuBar(const Rect& bounds, Menu* aMenu);
+  explicit MenuBar(Stream& s);
+
+  // Frees the whole menu tree, then the view.
+  void destroy() override;
+  void draw() override;
+  Rect itemRect(const MenuItem* item) override;
+};
+
+class DropDownMenu : public MenuView {
+public:
+  // Sized from the menu and placed inside `bounds` (pushed left or up to fit its
+  // right and bottom edges), shadowed.
+  DropDownMenu(const Rect& bounds, Menu* aMenu, MenuView* parent);
+  // A loaded box owns the menu it read.
+  explicit DropDownMenu(Stream& s);
+
+  void destroy() override;
+  void draw() override;
+  Rect itemRect(const MenuItem* item) override;
+
+  // The rectangle a box for `m` takes when given `bounds`.
+  static Rect boxBounds(const Rect& bounds, const Menu* m);
+
+private:
+  bool ownsMenu_ = false;
+};
+
+// Registers MenuBar (40), DropDownMenu (41) and StatusLine (42) with the streams.
+void registerMenuTypes();
+
+} // namespace qv
