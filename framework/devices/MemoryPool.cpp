@@ -28,7 +28,6 @@ struct Arena {
   size_t used = 0; // bytes from cacheLow to the heap end
   // Owners' references by the 32-bit number in each block's header (number - 1).
   std::vector<void**> owners;
-  std::vector<uint32_t> freeOwners;
 };
 Arena arena;
 
@@ -70,12 +69,15 @@ void writeHeader(uint8_t* block, uint16_t paragraphs, uint32_t owner) {
 
 void** ownerRef(uint32_t owner) { return owner != 0 ? arena.owners[owner - 1] : nullptr; }
 
+// A free slot of the owners' table (none is none), or a new one. The table's room is
+// made before any block changes, so that releasing never allocates: the new-handler
+// releases blocks in the middle of a failing allocation.
 uint32_t takeOwnerNumber(void** ref) {
-  if (!arena.freeOwners.empty()) {
-    const uint32_t n = arena.freeOwners.back();
-    arena.freeOwners.pop_back();
-    arena.owners[n - 1] = ref;
-    return n;
+  for (size_t i = 0; i < arena.owners.size(); ++i) {
+    if (arena.owners[i] == nullptr) {
+      arena.owners[i] = ref;
+      return static_cast<uint32_t>(i + 1);
+    }
   }
   arena.owners.push_back(ref);
   return static_cast<uint32_t>(arena.owners.size());
@@ -84,7 +86,6 @@ uint32_t takeOwnerNumber(void** ref) {
 void giveOwnerNumber(uint32_t owner) {
   if (owner != 0) {
     arena.owners[owner - 1] = nullptr;
-    arena.freeOwners.push_back(owner);
   }
 }
 
@@ -113,7 +114,6 @@ bool ensureCapacity() {
   }
   arena.capacity = wanted;
   arena.owners.clear();
-  arena.freeOwners.clear();
   return true;
 }
 
@@ -231,6 +231,8 @@ void newCache(void** ref, size_t size) {
   }
   *ref = nullptr;
   heapTopMoved();
+  // Room for one more owner first: this allocation may run the new-handler.
+  arena.owners.reserve(arena.owners.size() + 1);
   if (arena.used == 0 && !ensureCapacity()) {
     return;
   }
@@ -250,9 +252,10 @@ void newCache(void** ref, size_t size) {
   if (newUsed > size_t{maxCacheMemory} * Paragraph || newUsed > arena.capacity) {
     return;
   }
+  const uint32_t owner = takeOwnerNumber(ref);
   arena.used = newUsed;
   uint8_t* block = blockAt(arena.used);
-  writeHeader(block, static_cast<uint16_t>(paragraphs), takeOwnerNumber(ref));
+  writeHeader(block, static_cast<uint16_t>(paragraphs), owner);
   *ref = block + CacheHeaderSize;
 }
 

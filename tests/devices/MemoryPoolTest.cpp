@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace qv {
 namespace {
@@ -174,6 +175,19 @@ TEST_F(MemoryPoolTest, GrowingHeapReleasesTheOldestBlocksFirst) {
   EXPECT_EQ(refs[1], nullptr);
   EXPECT_NE(refs[2], nullptr);
   EXPECT_GE(cacheLow(), heap.top);
+}
+
+TEST_F(MemoryPoolTest, FailingAllocationFirstReleasesTheCache) {
+  void* ref = nullptr;
+  newCache(&ref, 500);
+  ASSERT_NE(ref, nullptr);
+  const std::new_handler handler = std::get_new_handler();
+  ASSERT_NE(handler, nullptr);
+  handler(); // what a failing allocation does before it retries
+  EXPECT_EQ(ref, nullptr);
+  EXPECT_EQ(cacheLow(), heap.end);
+  newCache(&ref, 500); // the cache comes back when asked again
+  EXPECT_NE(ref, nullptr);
 }
 
 } // namespace
