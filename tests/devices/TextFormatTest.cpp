@@ -61,5 +61,12 @@ TEST(FormatTextTest, ResultIsCutAt255Characters) {
   EXPECT_EQ(formatText("%255d%255d", {1, 2}).size(), 255u);
 }
 
+TEST(PrintTextTest, WritesCharactersAsTheirGlyphsWithNoLineEnd) {
+  testing::internal::CaptureStdout();
+  printText("Total\xC4\xC4 5\n");
+  printText("");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Total── 5\n");
+}
+
 } // namespace
 } // namespace qv
