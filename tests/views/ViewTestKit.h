@@ -98,6 +98,9 @@ public:
     if (consumeMouse && (e.what & positionalEvents)) {
       consumeEvent(e);
     }
+    if (consumeCommands && e.what == CommandEvent) {
+      consumeEvent(e);
+    }
   }
   static std::string kindName(uint16_t what) {
     switch (what) {
@@ -110,6 +113,7 @@ public:
   }
   bool consumeKeys = false;
   bool consumeMouse = false;
+  bool consumeCommands = false;
 
 private:
   std::string name_;
