@@ -16,31 +16,6 @@ using namespace qvtest;
 
 namespace {
 
-// The demo's executable as the walk sees it: an "MZ" image of 80 pages with 480
-// bytes in the last, an "FBOV" block of 80027 bytes, then the 3558-byte resource
-// block with six records (only their type ids are filled in) and the index.
-Bytes workedExample() {
-  Bytes image = hex("4D 5A E0 01 50 00");
-  image.resize(40928);
-  Bytes overlay = hex("46 42 4F 56 9B 38 01 00");
-  overlay.resize(80035);
-  Bytes block = hex("46 42 50 52  DE 0D 00 00  63 0D 00 00");
-  block.resize(3427);
-  const std::pair<size_t, uint8_t> records[] = {{12, 0x28},   {536, 0x2A},  {639, 0x40},
-                                                {1139, 0x0A}, {1333, 0x1A}, {2970, 0x43}};
-  for (const auto& [pos, typeId] : records) {
-    block[pos] = typeId;
-  }
-  block = block + hex("06 00 08 00 08 00") +                               //
-          hex("73 04 00 00 C2 00 00 00 0B") + ascii("AboutDialog") +       //
-          hex("9A 0B 00 00 C9 01 00 00 0B") + ascii("ChDirDialog") +       //
-          hex("35 05 00 00 65 06 00 00 11") + ascii("ColorSelectDialog") + //
-          hex("7F 02 00 00 F4 01 00 00 0E") + ascii("FileOpenDialog") +    //
-          hex("0C 00 00 00 0C 02 00 00 07") + ascii("MenuBar") +           //
-          hex("18 02 00 00 67 00 00 00 0A") + ascii("StatusLine") + hex("00");
-  return image + overlay + block;
-}
-
 class ResourceFileTest : public ::testing::Test {
 protected:
   void SetUp() override { registerTestTypes(); }

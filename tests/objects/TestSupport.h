@@ -23,6 +23,10 @@ Bytes operator+(Bytes a, const Bytes& b);
 // "46 42 ..." for failure messages.
 std::string toHex(const Bytes& bytes);
 
+// The demo's executable as the resource walk sees it: an "MZ" image, an "FBOV"
+// block and the 3558-byte resource block of six records at 120963.
+Bytes workedExample();
+
 // A fresh path under the test's temporary folder.
 std::string tempPath(const std::string& name);
 Bytes readFile(const std::string& path);
