@@ -1,8 +1,15 @@
+// Registers the seven storable classes of the view system.
 #include "views/ViewRegistration.h"
 
 #include "objects/Stream.h"
+#include "objects/TypeIds.h"
+#include "views/Frame.h"
 #include "views/Group.h"
+#include "views/ListPane.h"
+#include "views/ScrollBar.h"
+#include "views/ScrollingView.h"
 #include "views/View.h"
+#include "views/Window.h"
 
 namespace qv {
 
@@ -13,9 +20,16 @@ void registerViews() {
   }
   registered = true;
   static StreamRegistration view = registrationFor<View>(ViewTypeId);
+  static StreamRegistration frame = registrationFor<Frame>(FrameTypeId);
+  static StreamRegistration scrollBar = registrationFor<ScrollBar>(ScrollBarTypeId);
+  static StreamRegistration scrollingView = registrationFor<ScrollingView>(ScrollingViewTypeId);
+  static StreamRegistration listPane = registrationFor<ListPane>(ListPaneTypeId);
   static StreamRegistration group = registrationFor<Group>(GroupTypeId);
-  registerType(view);
-  registerType(group);
+  static StreamRegistration window = registrationFor<Window>(WindowTypeId);
+  for (StreamRegistration* r :
+       {&view, &frame, &scrollBar, &scrollingView, &listPane, &group, &window}) {
+    registerType(*r);
+  }
 }
 
 } // namespace qv
