@@ -1,0 +1,189 @@
+// List panes: columns filled top to bottom, focus moved by keys, mouse and
+// the vertical bar, choosing an item, and the stored form's checks.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "WindowTestKit.h"
+#include "objects/MemoryStream.h"
+#include "views/ListPane.h"
+#include "views/ScrollBar.h"
+
+namespace qv::test {
+namespace {
+
+class NumberList : public ListPane {
+public:
+  using ListPane::ListPane;
+  std::string itemText(int i, int) override { return "Item " + std::to_string(i); }
+};
+
+// A window without a palette of its own, so the pane's colours (26 to 29)
+// reach the root unchanged; it records the ItemChosenCmd broadcasts.
+class PlainWindow : public Window {
+public:
+  using Window::Window;
+  Palette palette() const override { return Palette(); }
+  void onEvent(Event& e) override {
+    if (e.what == BroadcastEvent && e.message.command == ItemChosenCmd) {
+      ++chosen;
+    }
+    Window::onEvent(e);
+  }
+  int chosen = 0;
+};
+
+const AttributeLegend listLegend = {{'n', 26}, {'F', 27}, {'S', 28}, {'d', 29}};
+
+class ListPaneTest : public WindowTest {
+protected:
+  // A 30 x 5 pane at screen (10, 3) with its bar at column 40.
+  void build(int columns, int items) {
+    window = new PlainWindow(Rect(9, 1, 42, 8), "", 0);
+    bar = new ScrollBar(Rect(31, 1, 32, 6));
+    window->addSubview(bar);
+    list = new NumberList(Rect(1, 1, 31, 6), static_cast<uint16_t>(columns), nullptr, bar);
+    window->addSubview(list);
+    list->setRange(items);
+    desk->addSubview(window);
+  }
+  void press(uint16_t key) {
+    Event e;
+    e.what = KeyPress;
+    e.keyCode = key;
+    list->onEvent(e);
+  }
+  PlainWindow* window = nullptr;
+  ScrollBar* bar = nullptr;
+  NumberList* list = nullptr;
+};
+
+TEST_F(ListPaneTest, ThreeColumnsFillTopToBottomAndTheLastDividerIsCut) {
+  build(3, 100);
+  EXPECT_EQ(list->columnWidth(), 11);
+  EXPECT_EQ(bar->pageStep, 15);
+  EXPECT_EQ(bar->arrowStep, 5);
+  EXPECT_EQ(bar->maxValue, 99);
+  const Rect area(10, 3, 40, 8);
+  expectScreen(host(),
+               {
+                   " Item 0   │ Item 5   │ Item 10",
+                   " Item 1   │ Item 6   │ Item 11",
+                   " Item 2   │ Item 7   │ Item 12",
+                   " Item 3   │ Item 8   │ Item 13",
+                   " Item 4   │ Item 9   │ Item 14",
+               },
+               area);
+  expectAttributes(host(), {"FFFFFFFFFFdnnnnnnnnnndnnnnnnnn", "nnnnnnnnnndnnnnnnnnnndnnnnnnnn"},
+                   listLegend, Rect(10, 3, 40, 5));
+}
+
+TEST_F(ListPaneTest, ArrowsPagesAndEndsMoveTheFocusAndScroll) {
+  build(3, 100);
+  struct Step {
+    uint16_t key;
+    int16_t focused, firstShown;
+  };
+  const Step steps[] = {
+      {KbDown, 1, 0},   {KbRight, 6, 0},      {KbPgDn, 21, 10}, {KbEnd, 24, 10},
+      {KbLeft, 19, 10}, {KbCtrlPgDn, 99, 85}, {KbHome, 85, 85}, {KbUp, 84, 80},
+      {KbDown, 85, 80}, {KbCtrlPgUp, 0, 0},   {KbPgUp, 0, 0},   {KbUp, 0, 0},
+  };
+  for (const Step& s : steps) {
+    press(s.key);
+    EXPECT_EQ(list->focused, s.focused) << std::hex << s.key;
+    EXPECT_EQ(list->firstShown, s.firstShown) << std::hex << s.key;
+    EXPECT_EQ(bar->value, s.focused);
+  }
+  press(KbPgDn); // 15: the last column now
+  press(KbEnd);  // the last item shown
+  EXPECT_EQ(list->focused, 19);
+  expectScreen(host(), {" Item 5   │ Item 10  │ Item 15"}, Rect(10, 3, 40, 4));
+  expectScreen(host(), {" Item 9   │ Item 14  │ Item 19"}, Rect(10, 7, 40, 8));
+  expectAttributes(host(), {"nnnnnnnnnndnnnnnnnnnndFFFFFFFF"}, listLegend, Rect(10, 7, 40, 8));
+}
+
+TEST_F(ListPaneTest, OneColumnLeavesLeftAndRightAlone) {
+  build(1, 20);
+  EXPECT_EQ(bar->pageStep, 4);
+  Event e;
+  e.what = KeyPress;
+  e.keyCode = KbRight;
+  list->onEvent(e);
+  EXPECT_EQ(e.what, KeyPress);
+  press(KbPgDn);
+  EXPECT_EQ(list->focused, 5);
+  press(KbDown);
+  EXPECT_EQ(list->firstShown, 2); // one column scrolls item by item
+}
+
+TEST_F(ListPaneTest, TheBarMovesTheFocus) {
+  build(3, 100);
+  bar->changeValue(50);
+  EXPECT_EQ(list->focused, 50);
+  EXPECT_EQ(list->firstShown, 40);
+  expectScreen(host(), {" Item 40  │ Item 45  │ Item 50"}, Rect(10, 3, 40, 4));
+}
+
+TEST_F(ListPaneTest, ClickFocusesDoubleClickAndSpaceChoose) {
+  build(3, 100);
+  host().mouseTo(1, LeftButton, 23, 5); // column 1, row 2: item 7
+  host().mouseTo(2, 0, 23, 5);
+  dispatchNext();
+  EXPECT_EQ(list->focused, 7);
+  EXPECT_EQ(window->chosen, 0);
+  host().mouseTo(3, LeftButton, 23, 5);
+  host().mouseTo(4, 0, 23, 5);
+  dispatchNext();
+  EXPECT_EQ(window->chosen, 1);
+  press(KbSpace);
+  EXPECT_EQ(window->chosen, 2);
+  host().mouseTo(30, LeftButton, 36, 7); // beyond the last item of a short list
+  host().mouseTo(31, 0, 36, 7);
+  list->setRange(12);
+  dispatchNext();
+  EXPECT_EQ(list->focused, 11);
+}
+
+TEST_F(ListPaneTest, HoldingBelowAOneColumnPaneScrollsEveryFourthRepeat) {
+  build(1, 20);
+  host().mouseTo(1, LeftButton, 15, 5); // item 2
+  host().mouseTo(2, LeftButton, 15, 10);
+  host().mouseTo(17, 0, 15, 10);
+  dispatchNext();
+  // Repeats from tick 9 on: the fourth (tick 12) and the eighth (tick 16) step.
+  EXPECT_EQ(list->focused, 4);
+}
+
+TEST_F(ListPaneTest, EmptyListIgnoresFocusRequests) {
+  build(2, 0);
+  list->focusItemClamped(5);
+  EXPECT_EQ(list->focused, 0);
+  press(KbDown);
+  EXPECT_EQ(list->focused, 0);
+  expectScreen(host(), {"               │"}, Rect(10, 3, 26, 4));
+}
+
+TEST_F(ListPaneTest, BarsHideWhenThePaneIsNotActive) {
+  build(3, 100);
+  EXPECT_NE(bar->state & Visible, 0);
+  desk->addSubview(new Window(Rect(50, 1, 70, 8), "", 0));
+  EXPECT_EQ(bar->state & Visible, 0);
+}
+
+TEST(ListPaneStoredForm, AZeroColumnCountIsRefused) {
+  NumberList list(Rect(0, 0, 10, 4), 2, nullptr, nullptr);
+  MemoryStream s;
+  list.store(s);
+  std::vector<uint8_t> bytes = s.bytes();
+  ASSERT_EQ(bytes.size(), 22u + 4u + 8u);
+  bytes[26] = 0; // columnCount
+  MemoryStream damaged(bytes);
+  NumberList loaded(damaged);
+  EXPECT_EQ(damaged.status, StreamInvalidData);
+  EXPECT_EQ(loaded.columnCount, 1);
+}
+
+} // namespace
+} // namespace qv::test
