@@ -193,5 +193,21 @@ TEST_F(ViewOutput, BringingAViewToTheFrontDrawsItOverItsSiblings) {
   EXPECT_EQ(root->last, a);
 }
 
+TEST_F(ViewOutput, TheMousePointerIsHiddenOnlyForWritesUnderIt) {
+  ASSERT_GT(mouseButtonCount, 0);
+  auto* v = new FillView(Rect(0, 3, 10, 4), '.');
+  root->addSubview(v);
+  mousePositionNow = Point(4, 3);
+  int shows = host().mouseShowCalls();
+  v->writeText(2, 0, "abc", 1); // columns 2 to 4 of row 3: under the pointer
+  EXPECT_EQ(host().mouseShowCalls(), shows + 1);
+  v->writeText(5, 0, "de", 1);
+  EXPECT_EQ(host().mouseShowCalls(), shows + 1) << "not under the pointer";
+  mousePositionNow = Point(4, 2);
+  v->writeText(0, 0, "fgh", 1);
+  EXPECT_EQ(host().mouseShowCalls(), shows + 1) << "another row";
+  expectScreen(host(), {"fghbcde..."}, Rect(0, 3, 10, 4));
+}
+
 } // namespace
 } // namespace qv::test
