@@ -73,6 +73,15 @@ protected:
                    static_cast<int16_t>(y));
   }
   uint16_t now() { return host().tickTime(); }
+  // Fetches events (the clock moving on while idle) until a mouse press, and routes
+  // that press through the application; the view it reaches follows the rest itself.
+  void routeNextPress() {
+    Event e;
+    do {
+      app->fetchEvent(e);
+    } while (e.what != MousePress);
+    app->onEvent(e);
+  }
 
   TestApplication* app = nullptr;
 
