@@ -252,6 +252,12 @@ void BufferedFileStream::seek(int32_t pos) {
     bufferPos_ = static_cast<uint16_t>(bufferEnd_ - d);
     return;
   }
+  // A seek to where pending output already ends changes nothing: keep buffering, so
+  // that a writer which seeks to its own position (a resource file's put) still makes
+  // one OS write per buffer.
+  if (bufferEnd_ == 0 && bufferPos_ > 0 && static_cast<int64_t>(at) + bufferPos_ == pos) {
+    return;
+  }
   if (settle(Settle::Complete)) {
     FileStream::seek(pos);
   }

@@ -234,10 +234,12 @@ TEST_F(StreamTest, BufferedWritesAreFlushedBeforeASeek) {
   BufferedFileStream s(path, CreateFile, 64);
   s.write("0123456789", 10);
   EXPECT_EQ(s.position(), 10);
+  s.seek(10); // where the pending output ends
+  s.write("ab", 2);
   s.seek(0);
-  char back[10] = {};
-  s.read(back, 10);
-  EXPECT_EQ(std::string(back, 10), "0123456789");
+  char back[12] = {};
+  s.read(back, 12);
+  EXPECT_EQ(std::string(back, 12), "0123456789ab");
   EXPECT_EQ(s.status, StreamOk);
 }
 
