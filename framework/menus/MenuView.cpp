@@ -269,6 +269,10 @@ uint16_t MenuView::runModal() {
   if (menu == nullptr) {
     return 0;
   }
+  // Show the highlight before waiting for the first event: an idle host may
+  // sleep until input arrives.
+  shown = current;
+  refresh();
   do {
     action = Action::None;
     fetchEvent(e);
