@@ -67,16 +67,21 @@ void storeCells(const RowWrite& w, Group* g, int x1, int x2, int sh) {
     return;
   }
   // The clip rectangle lies inside the extent, but a buffer write must never
-  // trust that: cut to the buffer's own rows and columns.
-  if (w.y < 0 || w.y >= g->size.y) {
+  // trust that: cut to the buffer's own rows and columns. Screen memory has the
+  // screen's shape, which differs from the root's for a moment after a resize.
+  const bool toScreen = buffer == screenBuffer;
+  const int width = toScreen ? std::min<int>(g->size.x, screenWidth) : g->size.x;
+  const int height = toScreen ? std::min<int>(g->size.y, screenHeight) : g->size.y;
+  const size_t stride = toScreen ? screenWidth : static_cast<size_t>(std::max<int>(g->size.x, 0));
+  if (w.y < 0 || w.y >= height) {
     return;
   }
   x1 = std::max(x1, 0);
-  x2 = std::min<int>(x2, g->size.x);
+  x2 = std::min(x2, width);
   if (x1 >= x2) {
     return;
   }
-  uint16_t* dest = buffer + static_cast<size_t>(w.y) * static_cast<size_t>(g->size.x) + x1;
+  uint16_t* dest = buffer + static_cast<size_t>(w.y) * stride + x1;
   const uint16_t* from = w.src + (x1 - w.refX);
   int n = x2 - x1;
   auto copy = [&] {
@@ -89,7 +94,7 @@ void storeCells(const RowWrite& w, Group* g, int x1, int x2, int sh) {
       }
     }
   };
-  if (buffer != screenBuffer) {
+  if (!toScreen) {
     copy();
     return;
   }
@@ -207,6 +212,9 @@ void writeRow(View* self, int x, int y, int n, const uint16_t* src) {
 } // namespace
 
 void View::writeCells(int x, int y, int w, int h, const uint16_t* cells) {
+  if (w <= 0) {
+    return;
+  }
   for (int row = 0; row < h; ++row) {
     writeRow(this, x, y + row, w, cells + static_cast<size_t>(row) * static_cast<size_t>(w));
   }

@@ -209,5 +209,14 @@ TEST_F(ViewOutput, TheMousePointerIsHiddenOnlyForWritesUnderIt) {
   expectScreen(host(), {"fghbcde..."}, Rect(0, 3, 10, 4));
 }
 
+TEST_F(ViewOutput, ARootLargerThanTheScreenWritesOnlyIntoScreenMemory) {
+  // As for a moment after the terminal shrank, before the root follows.
+  root->assignBounds(Rect(0, 0, 100, 30));
+  root->clip = root->extent();
+  root->addSubview(new FillView(Rect(70, 20, 100, 30), 'z'));
+  expectScreen(host(), {"zzzzzzzzzz", "zzzzzzzzzz"}, Rect(70, 20, 80, 22));
+  expectScreen(host(), {"          "}, Rect(70, 0, 80, 1));
+}
+
 } // namespace
 } // namespace qv::test
