@@ -3,6 +3,7 @@
 // stored form with references between subviews resolved by index.
 #include "views/Group.h"
 
+#include <cstring>
 #include <vector>
 
 #include "devices/MemoryPool.h"
@@ -403,7 +404,12 @@ void Group::unlockDrawing() {
 void Group::allocCache() {
   if ((state & Exposed) && (options & Buffered) && cacheBuffer == nullptr && size.x > 0 &&
       size.y > 0) {
-    newCache(&cacheBuffer, static_cast<size_t>(size.x) * static_cast<size_t>(size.y) * 2);
+    const size_t bytes = static_cast<size_t>(size.x) * static_cast<size_t>(size.y) * 2;
+    newCache(&cacheBuffer, bytes);
+    // Cells no subview covers would otherwise show whatever the block held before.
+    if (cacheBuffer != nullptr) {
+      std::memset(cacheBuffer, 0, bytes);
+    }
   }
 }
 
