@@ -1,0 +1,270 @@
+// The file editor on real temporary files: load, edit, save with the ".BAK"
+// copy, save-as, the prompt on close, failing saves, files over the limit, and
+// the edit window around it.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "editor/BufferHeap.h"
+#include "editor/EditWindow.h"
+#include "editor/EditorTestKit.h"
+#include "editor/FileEditor.h"
+#include "objects/MemoryStream.h"
+#include "views/Frame.h"
+#include "views/ViewRegistration.h"
+
+namespace qv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary);
+  out << bytes;
+}
+
+class FileEditorTest : public EditorTest {
+protected:
+  FileEditorTest() {
+    const char* base = std::getenv("QV_TEST_TMP");
+    dir = fs::path(base != nullptr ? base : fs::temp_directory_path().string()) /
+          ("editor-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    registerViews();
+    registerEditorTypes();
+  }
+  ~FileEditorTest() override { fs::remove_all(dir); }
+
+  FileEditor* open(const fs::path& p) {
+    auto* e = new FileEditor(Rect(0, 0, 40, 10), nullptr, nullptr, nullptr, p.string());
+    root->addSubview(e);
+    return e;
+  }
+  void type(FileEditor& e, std::string_view text) {
+    for (char c : text) {
+      pressKey(host(), e, {HeadlessHost::keyCodeOf(c)});
+    }
+  }
+
+  fs::path dir;
+};
+
+TEST_F(FileEditorTest, EditAndSaveKeepsABackup) {
+  const fs::path file = dir / "A.TXT";
+  writeBytes(file, "line one\r\nline two\r\n");
+  FileEditor* e = open(file);
+  ASSERT_TRUE(e->validate(ValidityCheckCmd));
+  EXPECT_EQ(e->fileName, file.string());
+  type(*e, "X");
+  pressKey(host(), *e, {KbDown});
+  pressKey(host(), *e, {KbEnd});
+  pressKey(host(), *e, {KbEnter});
+  type(*e, "new");
+  EXPECT_TRUE(e->content.modified);
+  sendCommand(*e, SaveCmd);
+  EXPECT_TRUE(PromptLog::prompts.empty());
+  EXPECT_FALSE(e->content.modified);
+  EXPECT_EQ(readBytes(file), "Xline one\r\nline two\r\nnew\r\n")
+      << "CR LF kept, also for new lines";
+  EXPECT_EQ(readBytes(dir / "A.BAK"), "line one\r\nline two\r\n");
+  EXPECT_FALSE(fs::exists(dir / ".A.TXT.qvsave")) << "no temporary file is left";
+}
+
+TEST_F(FileEditorTest, LineFeedFilesStayLineFeedAndBytesRoundTrip) {
+  const fs::path file = dir / "notes";
+  std::string odd = "first\nsecond\n";
+  odd += std::string("\0\xFF\xC3(\x1B[2J", 9);
+  odd += std::string(3000, 'w') + "\n";
+  writeBytes(file, odd);
+  editorFlags &= static_cast<uint16_t>(~KeepBackup);
+  FileEditor* e = open(file);
+  ASSERT_TRUE(e->validate(ValidityCheckCmd));
+  EXPECT_EQ(e->content.limit.y, 4);
+  pressKey(host(), *e, {KbEnd});
+  pressKey(host(), *e, {KbEnter});
+  type(*e, "in between");
+  pressKey(host(), *e, {KbCtrlPgDn}); // draws the long line and the control bytes
+  ASSERT_TRUE(e->save());
+  EXPECT_EQ(readBytes(file), "first\nin between\n" + odd.substr(6));
+  EXPECT_FALSE(fs::exists(dir / "notes.BAK"));
+}
+
+TEST_F(FileEditorTest, MissingFileIsNewAndBufferGrowsInSteps) {
+  const fs::path file = dir / "new.txt";
+  FileEditor* e = open(file);
+  ASSERT_TRUE(e->validate(ValidityCheckCmd));
+  EXPECT_EQ(e->content.textLength, 0);
+  writeBytes(dir / "five.txt", std::string(5000, 'a'));
+  FileEditor* five = open(dir / "five.txt");
+  EXPECT_EQ(five->content.bufferSize, 8192);
+  pressKey(host(), *five, {KbCtrlPgDn});
+  const std::string more(8192 - 5000 + 1, 'b');
+  five->content.insertText(more, false);
+  EXPECT_EQ(five->content.bufferSize, 12288);
+  EXPECT_EQ(five->content.text(), std::string(5000, 'a') + more);
+  // Deleting most of it shrinks the buffer again once the cursor moves.
+  five->content.setSelection(0, 8000, false);
+  five->content.deleteSelection();
+  five->content.moveCursor(five->content.textLength, 0);
+  EXPECT_EQ(five->content.bufferSize, 4096);
+  EXPECT_EQ(five->content.text(), std::string(193, 'b'));
+  ASSERT_TRUE(e->save());
+  EXPECT_EQ(readBytes(file), "");
+  EXPECT_FALSE(fs::exists(dir / "new.BAK")) << "nothing to back up";
+}
+
+TEST_F(FileEditorTest, SaveAsUntitledAsksForAName) {
+  auto* window = new EditWindow(Rect(0, 0, 40, 12), "", 1);
+  root->addSubview(window);
+  FileEditor* e = window->editor;
+  EXPECT_EQ(window->titleText(80), "Untitled");
+  type(*e, "hello");
+  // Cancelled: nothing written.
+  sendCommand(*e, SaveCmd);
+  EXPECT_EQ(PromptLog::prompts, std::vector<uint16_t>{SaveAsPrompt});
+  EXPECT_TRUE(e->fileName.empty());
+  PromptLog::prompts.clear();
+  PromptLog::saveAsName = (dir / "sub" / ".." / "saved.txt").string();
+  PromptLog::answers = {10};
+  sendCommand(*e, SaveAsCmd);
+  EXPECT_EQ(e->fileName, (dir / "saved.txt").string()) << "the full path form";
+  EXPECT_EQ(window->titleText(80), (dir / "saved.txt").string());
+  EXPECT_EQ(readBytes(dir / "saved.txt"), "hello");
+  EXPECT_FALSE(e->content.modified);
+}
+
+TEST_F(FileEditorTest, ClosingWithChangesAsks) {
+  const fs::path file = dir / "keep.txt";
+  writeBytes(file, "old");
+  FileEditor* e = open(file);
+  EXPECT_TRUE(e->validate(CloseCmd)) << "unmodified: no question";
+  EXPECT_TRUE(PromptLog::prompts.empty());
+  type(*e, "new ");
+  PromptLog::answers = {CancelCmd};
+  EXPECT_FALSE(e->validate(CloseCmd));
+  EXPECT_EQ(PromptLog::prompts.back(), SaveChangesPrompt);
+  EXPECT_EQ(PromptLog::names.back(), file.string());
+  EXPECT_EQ(readBytes(file), "old");
+  PromptLog::answers = {12}; // yes: saved
+  EXPECT_TRUE(e->validate(CloseCmd));
+  EXPECT_EQ(readBytes(file), "new old");
+  type(*e, "x");
+  PromptLog::answers = {13}; // no: changes dropped
+  EXPECT_TRUE(e->validate(QuitCmd));
+  EXPECT_FALSE(e->content.modified);
+  EXPECT_EQ(readBytes(file), "new old");
+
+  auto* untitled = open("");
+  type(*untitled, "y");
+  EXPECT_FALSE(untitled->validate(CloseCmd));
+  EXPECT_EQ(PromptLog::prompts.back(), SaveUntitledPrompt);
+}
+
+TEST_F(FileEditorTest, FailedSavesLeaveTheOriginal) {
+  // Nobody, root included, can create files in /proc/self.
+  FileEditor* e = open("/proc/self/nothing-here.txt");
+  ASSERT_TRUE(e->validate(ValidityCheckCmd));
+  type(*e, "text");
+  EXPECT_FALSE(e->save());
+  EXPECT_EQ(PromptLog::prompts, std::vector<uint16_t>{CreateErrorPrompt});
+  EXPECT_EQ(PromptLog::names.back(), "/proc/self/nothing-here.txt");
+  EXPECT_TRUE(e->content.modified);
+
+  if (::geteuid() == 0) {
+    GTEST_SKIP() << "root writes into read-only directories";
+  }
+  const fs::path locked = dir / "locked";
+  fs::create_directories(locked);
+  writeBytes(locked / "f.txt", "original");
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+  FileEditor* f = open(locked / "f.txt");
+  type(*f, "changed ");
+  EXPECT_FALSE(f->save());
+  EXPECT_EQ(readBytes(locked / "f.txt"), "original");
+  fs::permissions(locked, fs::perms::owner_all);
+}
+
+TEST_F(FileEditorTest, UnreadableAndOversizedFilesAreRefused) {
+  const fs::path big = dir / "big.txt";
+  writeBytes(big, std::string(70000, 'z'));
+  FileEditor* e = open(big);
+  EXPECT_FALSE(e->validate(ValidityCheckCmd));
+  EXPECT_EQ(PromptLog::prompts, std::vector<uint16_t>{OutOfMemoryPrompt});
+  EXPECT_EQ(e->content.textLength, 0);
+  EXPECT_FALSE(e->saveFile()) << "an editor that could not read its file never writes it";
+  EXPECT_EQ(fs::file_size(big), 70000u);
+
+  PromptLog::prompts.clear();
+  FileEditor* d = open(dir); // a directory opens but cannot be read
+  EXPECT_FALSE(d->validate(ValidityCheckCmd));
+  EXPECT_EQ(PromptLog::prompts, std::vector<uint16_t>{ReadErrorPrompt});
+
+  // An exact 65520-byte file still fits.
+  writeBytes(big, std::string(MaxBufferSize, 'z'));
+  FileEditor* full = open(big);
+  EXPECT_TRUE(full->validate(ValidityCheckCmd));
+  EXPECT_EQ(full->content.bufferSize, MaxBufferSize);
+  type(*full, "a");
+  EXPECT_EQ(PromptLog::prompts.back(), OutOfMemoryPrompt);
+  EXPECT_EQ(full->content.textLength, MaxBufferSize);
+}
+
+TEST_F(FileEditorTest, NoBufferHeapNoFileEditor) {
+  const uint32_t capacity = bufferHeapCapacity;
+  bufferHeapCapacity = 0;
+  FileEditor* e = open(dir / "x.txt");
+  bufferHeapCapacity = capacity;
+  EXPECT_FALSE(e->validate(ValidityCheckCmd));
+  EXPECT_EQ(PromptLog::prompts, std::vector<uint16_t>{OutOfMemoryPrompt});
+}
+
+TEST_F(FileEditorTest, EditWindowStoredFormAndClipboard) {
+  const fs::path file = dir / "w.txt";
+  writeBytes(file, "alpha beta gamma");
+  auto* window = new EditWindow(Rect(0, 0, 40, 10), file.string(), 2);
+  root->addSubview(window);
+  window->editor->content.setSelection(6, 10, true);
+
+  MemoryStream s;
+  s.writeObject(window);
+  ASSERT_TRUE(s.ok());
+  s.seek(0);
+  auto* loaded = dynamic_cast<EditWindow*>(s.readObject());
+  ASSERT_NE(loaded, nullptr);
+  ASSERT_NE(loaded->editor, nullptr);
+  EXPECT_EQ(loaded->editor->fileName, file.string());
+  EXPECT_EQ(textPicture(loaded->editor->content), "alpha <|beta> gamma");
+  EXPECT_NE(loaded->editor->horizontalScrollBar, nullptr);
+  EXPECT_NE(loaded->editor->indicator, nullptr);
+  root->addSubview(loaded);
+
+  // A stored selection beyond the file's length now leaves the cursor at the start.
+  writeBytes(file, "short");
+  s.seek(0);
+  auto* shorter = dynamic_cast<EditWindow*>(s.readObject());
+  ASSERT_NE(shorter, nullptr);
+  EXPECT_EQ(textPicture(shorter->editor->content), "|short");
+  shorter->destroy();
+
+  // The clipboard's window is titled so and only hides when closed.
+  theClipboard = loaded->editor;
+  EXPECT_EQ(loaded->titleText(80), "Clipboard");
+  loaded->closeWindow();
+  EXPECT_EQ(loaded->state & Visible, 0);
+  EXPECT_EQ(loaded->owner, root);
+}
+
+} // namespace
+} // namespace qv::test
