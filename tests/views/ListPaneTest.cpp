@@ -172,6 +172,18 @@ TEST_F(ListPaneTest, BarsHideWhenThePaneIsNotActive) {
   EXPECT_EQ(bar->state & Visible, 0);
 }
 
+TEST_F(ListPaneTest, WithoutABarTheFocusStillRedraws) {
+  window = new PlainWindow(Rect(9, 1, 42, 8), "", 0);
+  list = new NumberList(Rect(1, 1, 31, 6), 1, nullptr, nullptr);
+  window->addSubview(list);
+  list->setRange(10);
+  desk->addSubview(window);
+  press(KbDown);
+  EXPECT_EQ(list->focused, 1);
+  expectAttributes(host(), {"nnnnnnnnnnnnnnnnnnnnnnnnnnnnnn", "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFF"},
+                   listLegend, Rect(10, 3, 40, 5));
+}
+
 TEST(ListPaneStoredForm, AZeroColumnCountIsRefused) {
   NumberList list(Rect(0, 0, 10, 4), 2, nullptr, nullptr);
   MemoryStream s;
