@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "devices/MemoryPool.h"
-#include "devices/Screen.h"
 #include "objects/Stream.h"
 #include "views/PeerFixupTable.h"
 
@@ -78,7 +77,7 @@ void Group::destroy() {
   releaseCache();
   // A group whose Buffered option was taken away still holds its block; the
   // pool must not keep a reference into a freed group.
-  if (cacheBuffer != nullptr && cacheBuffer != screenBuffer) {
+  if (cacheFromPool_ && cacheBuffer != nullptr) {
     disposeCache(cacheBuffer);
   }
   View::destroy();
@@ -406,6 +405,7 @@ void Group::allocCache() {
       size.y > 0) {
     const size_t bytes = static_cast<size_t>(size.x) * static_cast<size_t>(size.y) * 2;
     newCache(&cacheBuffer, bytes);
+    cacheFromPool_ = cacheBuffer != nullptr;
     // Cells no subview covers would otherwise show whatever the block held before.
     if (cacheBuffer != nullptr) {
       std::memset(cacheBuffer, 0, bytes);
@@ -414,9 +414,13 @@ void Group::allocCache() {
 }
 
 void Group::releaseCache() {
-  // The screen memory is never a cache block: giving it to the pool would release another.
-  if ((options & Buffered) && cacheBuffer != nullptr && cacheBuffer != screenBuffer) {
+  // Only a block the pool gave may go back to it: a buffer set from outside (the
+  // screen memory of the application) is not the pool's, and the pool would
+  // release another block in its place.
+  if ((options & Buffered) && cacheBuffer != nullptr && cacheFromPool_) {
     disposeCache(cacheBuffer);
+    cacheBuffer = nullptr;
+    cacheFromPool_ = false;
   }
 }
 

@@ -146,6 +146,9 @@ public:
   Rect clip;             // where subviews may write, own coordinates
   uint8_t lockCount = 0; // open lockDrawing calls
   uint16_t endState = 0; // command ending the running modal loop
+
+private:
+  bool cacheFromPool_ = false; // cacheBuffer is a block of the memory pool
 };
 
 } // namespace qv

@@ -244,5 +244,22 @@ TEST_F(GroupBehaviour, RemovingTheCurrentViewLeavesNoStaleCurrent) {
   qv::destroy(g);
 }
 
+TEST_F(GroupBehaviour, OnlyABufferFromTheMemoryPoolIsGivenBack) {
+  auto* pooled = new Group(Rect(0, 0, 10, 3));
+  pooled->addSubview(new FillView(Rect(0, 0, 10, 3), 'p'));
+  root->addSubview(pooled);
+  ASSERT_NE(pooled->cacheBuffer, nullptr);
+
+  // A buffer set from outside, as the application's screen memory is.
+  std::vector<uint16_t> outside(30);
+  auto* other = new Group(Rect(0, 5, 10, 8));
+  other->cacheBuffer = outside.data();
+  other->releaseCache();
+  EXPECT_EQ(other->cacheBuffer, outside.data());
+  EXPECT_NE(pooled->cacheBuffer, nullptr) << "the pool's other block stays";
+  other->cacheBuffer = nullptr;
+  qv::destroy(other);
+}
+
 } // namespace
 } // namespace qv::test
