@@ -64,6 +64,16 @@ TEST_F(WindowLook, WindowBehindAnotherShowsSingleFrameWithoutIcons) {
   expectScreen(host(), {"╔═[■]══ Two ═══[↑]═╗"}, Rect(40, 2, 60, 3));
 }
 
+TEST_F(WindowLook, WhileDraggedTheFrameIsSingleInTheIconColour) {
+  Window* w = addWindow(Rect(2, 1, 26, 8), "Title", 3);
+  w->changeState(Dragging, true);
+  expectScreen(host(), {"┌─[■]─── Title ──3─[↑]─┐"}, Rect(2, 2, 26, 3));
+  expectAttributes(host(), {"iiiiiiiiiiiiiiiiiiiiiiii"}, frameLegend, Rect(2, 2, 26, 3));
+  expectScreen(host(), {"└──────────────────────┘"}, Rect(2, 8, 26, 9));
+  w->changeState(Dragging, false);
+  expectScreen(host(), {"╔═[■]═══ Title ══3═[↑]═╗"}, Rect(2, 2, 26, 3));
+}
+
 TEST_F(WindowLook, TopRowPlacesNumberAndCutsLongTitles) {
   struct Case {
     const char* name;
