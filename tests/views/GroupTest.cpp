@@ -261,5 +261,32 @@ TEST_F(GroupBehaviour, OnlyABufferFromTheMemoryPoolIsGivenBack) {
   qv::destroy(other);
 }
 
+// Notes its name when destroyed.
+class Mortal : public View {
+public:
+  Mortal(const Rect& r, std::string name, std::vector<std::string>& deaths)
+      : View(r), name_(std::move(name)), deaths_(deaths) {}
+  void destroy() override {
+    deaths_.push_back(name_ + (owner != nullptr ? " inside" : " alone"));
+    View::destroy();
+  }
+
+private:
+  std::string name_;
+  std::vector<std::string>& deaths_;
+};
+
+TEST_F(GroupBehaviour, DestroyingAGroupDestroysItsSubviewsBackToFront) {
+  std::vector<std::string> deaths;
+  auto* g = new Group(Rect(0, 0, 10, 3));
+  for (const char* name : {"first", "second", "third"}) {
+    g->addSubview(new Mortal(Rect(0, 0, 2, 1), name, deaths));
+  }
+  root->addSubview(g);
+  qv::destroy(g);
+  EXPECT_EQ(deaths, (std::vector<std::string>{"first inside", "second inside", "third inside"}));
+  EXPECT_EQ(root->last, nullptr);
+}
+
 } // namespace
 } // namespace qv::test
