@@ -3,6 +3,7 @@
 // new views and the re-layout after the screen changed size.
 #include "TestApplication.h"
 
+#include "devices/MemoryPool.h"
 #include "devices/Screen.h"
 #include "views/Window.h"
 
@@ -192,6 +193,23 @@ TEST_F(ApplicationTest, CheckNewViewRefusesNoneAndInvalidViews) {
   auto* good = new View(Rect(0, 0, 1, 1));
   EXPECT_EQ(app->checkNewView(good), good);
   qv::destroy(good);
+}
+
+TEST_F(ApplicationTest, CheckNewViewReportsLowMemory) {
+  struct Reporting : TestApplication {
+    void reportLowMemory() override { ++reports; }
+    int reports = 0;
+  };
+  start<Reporting>(80, 25, Colour80);
+  auto* reporting = static_cast<Reporting*>(app);
+  size_t budget = heapBudget;
+  heapBudget = 0; // nothing left above the heap top
+  View* refused = app->checkNewView(new View(Rect(0, 0, 1, 1)));
+  heapBudget = budget;
+  EXPECT_EQ(refused, nullptr);
+  EXPECT_EQ(reporting->reports, 1);
+  EXPECT_EQ(app->checkNewView(static_cast<View*>(nullptr)), nullptr);
+  EXPECT_EQ(reporting->reports, 1);
 }
 
 TEST_F(ApplicationTest, ResizeRelaysOutBarDesktopAndStatusLine) {

@@ -98,7 +98,7 @@ protected:
   void SetUp() override { start(80, 25, Colour80); }
   void TearDown() override { stop(); }
 
-  void start(uint16_t width, uint16_t height, uint8_t mode) {
+  template <class App = TestApplication> void start(uint16_t width, uint16_t height, uint8_t mode) {
     stop();
     session_ =
         std::make_unique<DeviceSession>(width, height, DeviceSession::Start::LayerOnly, mode);
@@ -106,7 +106,7 @@ protected:
     View::forbidCommand(SaveCmd);
     commandSetChanged = false;
     pendingEvent = Event();
-    app = makeApplication<TestApplication>();
+    app = makeApplication<App>();
   }
   void stop() {
     if (app != nullptr) {

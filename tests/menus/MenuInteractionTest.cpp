@@ -189,5 +189,55 @@ TEST_F(ApplicationTest, StatusLineShowsTheHelpContextOfTheHighlightedItem) {
        [&] { expectScreen(host(), {"              "}, Rect(0, 24, 14, 25)); }});
 }
 
+// A bar whose only menu holds a sub-menu: "~M~ore" > "~L~ayout" > "~G~rid".
+class NestedApplication : public TestApplication {
+public:
+  void createMenuBar() override {
+    theMenuBar = new MenuBar(
+        Rect(0, 0, 80, 1),
+        makeMenu(makeSubMenu(
+            "~M~ore", 0,
+            makeMenu(makeMenuItem(
+                "~F~irst", "", 0, OpenCmd, 0,
+                makeSubMenu("~L~ayout", 0,
+                            makeMenu(makeMenuItem("~G~rid", "", 0, TileCmd, 0, nullptr)),
+                            nullptr))),
+            nullptr)));
+  }
+};
+
+TEST_F(ApplicationTest, EscInASecondLevelBoxReturnsToTheFirst) {
+  start<NestedApplication>(80, 25, Colour80);
+  run({[&] {
+         key(0x3200); // Alt-M
+         key('l');
+       },
+       [&] {
+         // The deeper box drops down below the item that opened it.
+         expectScreen(host(),
+                      {" ┌───────────┐ ░░░░░░░░░░░░░░", " │ First     │ ░░░░░░░░░░░░░░",
+                       " │ Layout  ► │ ░░░░░░░░░░░░░░", " └ ┌──────┐ ─┘ ░░░░░░░░░░░░░░",
+                       "░░ │ Grid │ ░░░░░░░░░░░░░░░░░"},
+                      Rect(0, 1, 29, 6));
+         key(KbEsc);
+       },
+       [&] {
+         expectScreen(host(), {" │ Layout  ► │ ░░░░░░░░░░░░░░", " └───────────┘ ░░░░░░░░░░░░░░"},
+                      Rect(0, 3, 29, 5));
+         key(KbRight); // the first box has a bar-like parent: stays, nothing to the right
+         key('l');
+       },
+       [&] {
+         key(KbLeft); // closes the deeper box only
+       },
+       [&] {
+         expectScreen(host(), {" │ Layout  ► │ ░░░░░░░░░░░░░░", " └───────────┘ ░░░░░░░░░░░░░░"},
+                      Rect(0, 3, 29, 5));
+         key('l');
+       },
+       [&] { key(KbEnter); }});
+  EXPECT_EQ(app->commands, (std::vector<uint16_t>{TileCmd}));
+}
+
 } // namespace
 } // namespace qv::test

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "devices/EventSource.h"
 #include "menus/MenuView.h"
 #include "menus/StatusLine.h"
 #include "objects/MemoryStream.h"
@@ -87,6 +88,17 @@ TEST_F(MenuRecords, HotLettersAndShortcutKeysSkipDisabledItems) {
   EXPECT_TRUE(MenuView::updateMenu(bar.menu));
   EXPECT_EQ(box.findItem('S'), file->items->next);
   freeMenu(bar.menu); // the box's menu is part of the bar's tree
+}
+
+TEST_F(MenuRecords, AltSpaceFindsTheEntryTitledWithCharacter0xF0) {
+  MenuBar bar(Rect(0, 0, 80, 1),
+              makeMenu(makeSubMenu(
+                  "~a~", 0, makeMenu(makeMenuItem("~x~", "", 0, 100, 0, nullptr)),
+                  makeSubMenu("~\xF0~", 0, makeMenu(makeMenuItem("~y~", "", 0, 101, 0, nullptr)),
+                              nullptr))));
+  EXPECT_EQ(bar.findItem(altCharOf(KbAltSpace)), bar.menu->items->next);
+  EXPECT_EQ(bar.findItem(altCharOf(0x1E00)), bar.menu->items); // Alt-A, any case
+  freeMenu(bar.menu);
 }
 
 TEST_F(MenuRecords, HelpContextComesFromTheNearestHighlightedItem) {
