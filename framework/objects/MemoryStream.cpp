@@ -42,7 +42,8 @@ void MemoryStream::seek(int32_t pos) {
 }
 
 void MemoryStream::truncate() {
-  if (ok() && pos_ < bytes_.size()) {
+  // Like a file cut beyond its end, the stream then reaches to the position.
+  if (ok()) {
     bytes_.resize(pos_);
   }
 }
