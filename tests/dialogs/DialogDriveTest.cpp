@@ -214,5 +214,19 @@ TEST_F(DialogDriveTest, EnterPressesTheFocusedButton) {
   EXPECT_EQ(host().keysWaiting(), 0u);
 }
 
+TEST_F(DialogDriveTest, DisabledDefaultButtonIsNotPressedByEnter) {
+  View::forbidCommand(OkCmd);
+  Event changed;
+  changed.what = BroadcastEvent;
+  changed.message.command = CommandsChangedCmd;
+  dialog->onEvent(changed);
+  ASSERT_NE(ok->state & Disabled, 0);
+  host().pressKey(KbEnter); // nothing to press
+  host().pressKey(KbEsc);
+  EXPECT_EQ(run(), CancelCmd);
+  EXPECT_EQ(host().keysWaiting(), 0u);
+  View::allowCommand(OkCmd);
+}
+
 } // namespace
 } // namespace qv::test

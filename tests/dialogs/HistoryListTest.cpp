@@ -81,6 +81,11 @@ TEST_F(HistoryListTest, ListShowsTheCurrentTextFirstAndFocusesTheNext) {
   EXPECT_EQ(dialog->current, line);
 }
 
+TEST_F(HistoryListTest, ButtonShowsAnArrowBetweenHalfBlocks) {
+  expectScreen(host(), {"▐↓▌"}, Rect(31, 3, 34, 4));
+  expectAttributes(host(), {"sas"}, {{'s', 0x72}, {'a', 0x20}}, Rect(31, 3, 34, 4));
+}
+
 TEST_F(HistoryListTest, EscLeavesTheLineUnchanged) {
   openList({KbDown, KbEsc});
   EXPECT_EQ(line->text, "gam");
