@@ -1,6 +1,8 @@
 // The desktop and its background: window cycling, tile and cascade, stored forms.
 #include "app/Desktop.h"
 
+#include <algorithm>
+
 #include "devices/DrawBuffer.h"
 #include "objects/Stream.h"
 
@@ -36,9 +38,15 @@ void Background::store(Stream& s) const {
 Palette Background::palette() const { return Palette(BackgroundPaletteEntries); }
 
 void Background::draw() {
+  // One buffer of cells repeated on every row; a loaded view wider than the buffer
+  // is drawn as wide as the buffer, never read beyond it.
+  const int width = std::min(static_cast<int>(size.x), static_cast<int>(DrawBuffer::size()));
+  if (width <= 0) {
+    return;
+  }
   DrawBuffer b;
-  b.putRepeated(0, pattern, mapColour(1), static_cast<uint16_t>(size.x));
-  writeRepeated(0, 0, size.x, size.y, b.data());
+  b.putRepeated(0, pattern, mapColour(1), static_cast<uint16_t>(width));
+  writeRepeated(0, 0, width, size.y, b.data());
 }
 
 // --- Desktop ----------------------------------------------------------------------

@@ -41,6 +41,10 @@ constexpr int MaxStoredMenuItems = MaxScreenHeight;
 
 uint8_t lowByte(uint16_t pair) { return static_cast<uint8_t>(pair & 0xFF); }
 
+// A line is built in one DrawBuffer: a view wider than that (only a loaded one can
+// be) is drawn as wide as the buffer, never read beyond it.
+int drawWidth(int width) { return std::min(width, static_cast<int>(DrawBuffer::size())); }
+
 uint8_t upperAscii(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
 
 void storeMenu(Stream& s, const Menu* m) {
@@ -497,7 +501,10 @@ void MenuBar::destroy() {
 
 void MenuBar::draw() {
   DrawBuffer b;
-  int width = size.x;
+  const int width = drawWidth(size.x);
+  if (width <= 0) {
+    return;
+  }
   b.putRepeated(0, ' ', lowByte(normalPair()), static_cast<uint16_t>(width));
   int x = 1;
   for (const MenuItem* p = menu != nullptr ? menu->items : nullptr; p != nullptr; p = p->next) {
@@ -581,7 +588,10 @@ void DropDownMenu::destroy() {
 
 void DropDownMenu::draw() {
   DrawBuffer b;
-  int width = size.x;
+  const int width = drawWidth(size.x);
+  if (width <= 0) {
+    return;
+  }
   uint8_t normal = lowByte(normalPair());
   auto frameRow = [&](const char* row, uint8_t lineColour) {
     b.putCell(0, static_cast<uint8_t>(row[0]), normal);

@@ -1,6 +1,8 @@
 // The status line's definitions, drawing, hot keys, mouse tracking and stored form.
 #include "menus/StatusLine.h"
 
+#include <algorithm>
+
 #include "devices/DrawBuffer.h"
 #include "objects/Stream.h"
 
@@ -24,6 +26,10 @@ constexpr int64_t StoredEntryBytes = 5;
 constexpr int64_t MaxStoredCount = 0x7FFF;
 
 uint8_t lowByte(uint16_t pair) { return static_cast<uint8_t>(pair & 0xFF); }
+
+// A line is built in one DrawBuffer: a view wider than that (only a loaded one can
+// be) is drawn as wide as the buffer, never read beyond it.
+int drawWidth(int width) { return std::min(width, static_cast<int>(DrawBuffer::size())); }
 
 void freeEntries(StatusEntry* p) {
   while (p != nullptr) {
@@ -158,7 +164,10 @@ void StatusLine::draw() { drawSelected(nullptr); }
 
 void StatusLine::drawSelected(const StatusEntry* selected) {
   DrawBuffer b;
-  int width = size.x;
+  const int width = drawWidth(size.x);
+  if (width <= 0) {
+    return;
+  }
   uint16_t normal = colourPair(NormalIndexes);
   b.putRepeated(0, ' ', lowByte(normal), static_cast<uint16_t>(width));
   int x = 0;

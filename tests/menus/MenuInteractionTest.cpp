@@ -189,6 +189,21 @@ TEST_F(ApplicationTest, StatusLineShowsTheHelpContextOfTheHighlightedItem) {
        [&] { expectScreen(host(), {"              "}, Rect(0, 24, 14, 25)); }});
 }
 
+TEST_F(ApplicationTest, ViewsWiderThanALineBufferDrawOnlyWhatTheBufferHolds) {
+  // Only a loaded view can be this wide; the sanitizer build catches a read past the buffer.
+  auto* bar = new MenuBar(Rect(-3000, 5, 2000, 6),
+                          makeMenu(makeMenuItem("~A~", "", 0, OpenCmd, 0, nullptr)));
+  auto* line = new StatusLine(
+      Rect(-3000, 6, 2000, 7),
+      makeStatusRange(0, 0xFFFF, makeStatusEntry("~A~", 0, OpenCmd, nullptr), nullptr));
+  auto* back = new Background(Rect(-3000, 0, 2000, 3), 'x');
+  theDesktop->addSubview(bar);
+  theDesktop->addSubview(line);
+  theDesktop->addSubview(back);
+  // Columns beyond the buffer's width show nothing of these views.
+  expectScreen(host(), {"░░░░"}, Rect(0, 6, 4, 7));
+}
+
 // A bar whose only menu holds a sub-menu: "~M~ore" > "~L~ayout" > "~G~rid".
 class NestedApplication : public TestApplication {
 public:
