@@ -98,6 +98,12 @@ int64_t elfImageLength(Stream& s, int32_t base) {
     phnum = 0;
   }
 
+  // Tables with more entries than the stream has room for are damage; checking the
+  // counts first also keeps the products below from overflowing.
+  if ((phnum > 0 && phnum > static_cast<uint64_t>(available) / phentsize) ||
+      (shnum > 0 && shnum > static_cast<uint64_t>(available) / shentsize)) {
+    return 0;
+  }
   int64_t length = static_cast<int64_t>(std::max<uint64_t>(ehsize, headerSize));
   const int64_t programTableEnd = endOf(phoff, phnum * phentsize);
   const int64_t sectionTableEnd = endOf(shoff, shnum * shentsize);
