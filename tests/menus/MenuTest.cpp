@@ -37,7 +37,9 @@ TEST_F(MenuRecords, BuildersSkipEmptyNamesAndMissingCommandsOrMenus) {
   MenuItem* tail = makeSeparator(nullptr);
   EXPECT_EQ(makeMenuItem("", "x", 0, 100, 0, tail), tail);
   EXPECT_EQ(makeMenuItem("~A~", "x", 0, 0, 0, tail), tail);
-  EXPECT_EQ(makeSubMenu("", 0, makeMenu(nullptr), tail), tail); // the menu is the caller's
+  Menu* unused = makeMenu(nullptr);
+  EXPECT_EQ(makeSubMenu("", 0, unused, tail), tail); // the menu stays the caller's
+  freeMenu(unused);
   EXPECT_EQ(makeSubMenu("~B~", 0, nullptr, tail), tail);
   MenuItem* item = makeMenuItem(std::string(40, 'n'), std::string(40, 'p'), 0, 100, 0, tail);
   EXPECT_EQ(item->name.size(), MaxMenuTextLength);
