@@ -189,6 +189,27 @@ TEST_F(ApplicationTest, StatusLineShowsTheHelpContextOfTheHighlightedItem) {
        [&] { expectScreen(host(), {"              "}, Rect(0, 24, 14, 25)); }});
 }
 
+TEST_F(ApplicationTest, HintIsCutAtTheRightEdgeAndDroppedWithoutRoom) {
+  struct LongHint : StatusLine {
+    using StatusLine::StatusLine;
+    std::string hint(uint16_t) override { return "a long hint text"; }
+  };
+  struct Case {
+    const char* entry;
+    const char* picture;
+  };
+  for (const Case& c : {Case{"~F1~ Help", " F1 Help │ a long h"}, // 8 columns left for the hint
+                        Case{"~F1~ Help and mo", " F1 Help and mo │ a"},     // 3 columns left
+                        Case{"~F1~ Help and mor", " F1 Help and mor   "}}) { // 2: no hint
+    auto* line = new LongHint(
+        Rect(0, 10, 19, 11),
+        makeStatusRange(0, 0xFFFF, makeStatusEntry(c.entry, 0, 200, nullptr), nullptr));
+    theDesktop->addSubview(line);
+    expectScreen(host(), {c.picture}, Rect(0, 11, 19, 12));
+    qv::destroy(line);
+  }
+}
+
 TEST_F(ApplicationTest, ViewsWiderThanALineBufferDrawOnlyWhatTheBufferHolds) {
   // Only a loaded view can be this wide; the sanitizer build catches a read past the buffer.
   auto* bar = new MenuBar(Rect(-3000, 5, 2000, 6),
