@@ -9,6 +9,7 @@
 #include "dialogs/HistoryStore.h"
 #include "dialogs/InputLine.h"
 #include "objects/Stream.h"
+#include "views/Frame.h"
 #include "views/Group.h"
 #include "views/ScrollBar.h"
 
@@ -163,7 +164,9 @@ void HistoryPopup::makeViewer(uint16_t historyId) {
   ScrollBar* hBar = addStandardScrollBar(BarHandlesKeys);
   ScrollBar* vBar = addStandardScrollBar(VerticalBar | BarHandlesKeys);
   viewer = new HistoryPane(r, hBar, vBar, historyId);
-  addSubview(viewer);
+  // Behind its bars (in front of the frame): a group destroys its subviews back to
+  // front, and the viewer still refers to its bars while it is taken out.
+  addSubviewBefore(viewer, frame != nullptr ? static_cast<View*>(frame) : firstSubview());
 }
 
 } // namespace qv

@@ -40,6 +40,9 @@ void setText(uint8_t (&field)[21], const std::string& s) {
   field[0] = static_cast<uint8_t>(s.size());
   std::memcpy(field + 1, s.data(), s.size());
 }
+// A packed field by value (the checks take their arguments by reference).
+template <class T> T value(T field) { return field; }
+
 std::string textOf(const uint8_t (&field)[21]) {
   return std::string(reinterpret_cast<const char*>(field + 1), field[0]);
 }
@@ -154,11 +157,11 @@ TEST_F(DialogDriveTest, KeysOnly) {
   EXPECT_EQ(host().keysWaiting(), 0u);
   EXPECT_EQ(textOf(record.name), "Ada");
   EXPECT_EQ(textOf(record.city), "Paris");
-  EXPECT_EQ(record.style, 0x0005);
-  EXPECT_EQ(record.colour, 2);
-  EXPECT_EQ(record.list, list);
-  EXPECT_EQ(record.selection, 2);
-  EXPECT_EQ(listBox->itemText(record.selection, 20), "three");
+  EXPECT_EQ(value(record.style), 0x0005);
+  EXPECT_EQ(value(record.colour), 2);
+  EXPECT_EQ(value(record.list), list);
+  EXPECT_EQ(value(record.selection), 2);
+  EXPECT_EQ(listBox->itemText(value(record.selection), 20), "three");
 }
 
 TEST_F(DialogDriveTest, MouseOnly) {
@@ -177,9 +180,9 @@ TEST_F(DialogDriveTest, MouseOnly) {
   EXPECT_EQ(run(), OkCmd);
   EXPECT_EQ(textOf(record.name), "Bob");
   EXPECT_EQ(textOf(record.city), "Rome");
-  EXPECT_EQ(record.style, 0x0002);
-  EXPECT_EQ(record.colour, 1);
-  EXPECT_EQ(record.selection, 3);
+  EXPECT_EQ(value(record.style), 0x0002);
+  EXPECT_EQ(value(record.colour), 1);
+  EXPECT_EQ(value(record.selection), 3);
 }
 
 TEST_F(DialogDriveTest, EscCancelsAndLeavesTheRecordAlone) {
