@@ -1,0 +1,164 @@
+// The standard editor dialogs.
+#include "editor/EditorDialogs.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "app/Application.h"
+#include "app/Desktop.h"
+#include "devices/Screen.h"
+#include "dialogs/Button.h"
+#include "dialogs/ChoiceGroup.h"
+#include "dialogs/Dialog.h"
+#include "dialogs/DialogCommands.h"
+#include "dialogs/InputLine.h"
+#include "dialogs/MessageBox.h"
+#include "dialogs/StaticText.h"
+#include "editor/EditorPrompt.h"
+
+namespace qv {
+
+namespace {
+
+Group* runner() {
+  if (theDesktop != nullptr) {
+    return theDesktop;
+  }
+  return theApplication;
+}
+
+// Runs `d` with `data` in and out; answers the command that ended it.
+uint16_t runDialog(Dialog* d, void* data) {
+  Group* g = runner();
+  if (g == nullptr || d == nullptr) {
+    if (d != nullptr) {
+      d->destroy();
+    }
+    return CancelCmd;
+  }
+  if (theApplication != nullptr) {
+    d = theApplication->checkNewView(d);
+    if (d == nullptr) {
+      return CancelCmd;
+    }
+  }
+  d->importData(data);
+  const uint16_t command = g->execModal(d);
+  if (command != CancelCmd) {
+    d->exportData(data);
+  }
+  d->destroy();
+  return command;
+}
+
+void addOkCancel(Dialog* d, int y) {
+  const int x = d->size.x / 2;
+  d->addSubview(new Button(Rect(x - 12, y, x - 2, y + 2), "O~K~", OkCmd, IsDefault));
+  d->addSubview(new Button(Rect(x + 2, y, x + 12, y + 2), "Cancel", CancelCmd, 0));
+}
+
+InputLine* addLine(Dialog* d, int y, const char* label, int maxLength) {
+  auto* line =
+      new InputLine(Rect(3, y + 1, d->size.x - 3, y + 2), static_cast<uint16_t>(maxLength));
+  d->addSubview(line);
+  d->addSubview(new Label(Rect(2, y, d->size.x - 3, y + 1), label, line));
+  return line;
+}
+
+uint16_t confirmReplace(const Point* cursor) {
+  // Keep the question away from the line the match is on.
+  const int height = 7;
+  const int width = 40;
+  const int x = std::max(0, (screenWidth - width) / 2);
+  int y = 1;
+  if (cursor != nullptr && cursor->y <= screenHeight / 2) {
+    y = std::max(0, screenHeight - height - 2);
+  }
+  return messageBoxInRect(Rect(x, y, x + width, y + height), "\x03Replace this occurrence?", {},
+                          ConfirmKind | YesButton | NoButton | CancelButton);
+}
+
+} // namespace
+
+Dialog* makeFindDialog() {
+  auto* d = new Dialog(Rect(0, 0, 38, 12), "Find");
+  d->options |= Centered;
+  InputLine* line = addLine(d, 2, "~T~ext to find", MaxFindLength);
+  d->addSubview(new CheckBoxes(
+      Rect(3, 5, 35, 7),
+      makeStringItem("~C~ase sensitive", makeStringItem("~W~hole words only", nullptr))));
+  addOkCancel(d, 9);
+  line->makeCurrent();
+  return d;
+}
+
+Dialog* makeReplaceDialog() {
+  auto* d = new Dialog(Rect(0, 0, 40, 16), "Replace");
+  d->options |= Centered;
+  InputLine* line = addLine(d, 2, "~T~ext to find", MaxFindLength);
+  addLine(d, 5, "~N~ew text", MaxFindLength);
+  d->addSubview(new CheckBoxes(
+      Rect(3, 8, 37, 12),
+      makeStringItem("~C~ase sensitive",
+                     makeStringItem("~W~hole words only",
+                                    makeStringItem("~P~rompt on replace",
+                                                   makeStringItem("~R~eplace all", nullptr))))));
+  addOkCancel(d, 13);
+  line->makeCurrent();
+  return d;
+}
+
+Dialog* makeSaveAsDialog() {
+  auto* d = new Dialog(Rect(0, 0, 50, 8), "Save file as");
+  d->options |= Centered;
+  InputLine* line = addLine(d, 2, "~N~ame", MaxFileNameLength);
+  addOkCancel(d, 5);
+  line->makeCurrent();
+  return d;
+}
+
+uint16_t standardEditorDialog(uint16_t prompt, void* info) {
+  const auto* name = static_cast<const char*>(info);
+  const std::string fileName = name != nullptr ? name : "";
+  switch (prompt) {
+  case OutOfMemoryPrompt:
+    return messageBox("Not enough memory for this operation.", ErrorKind | OkButton);
+  case ReadErrorPrompt:
+    return messageBox("Error reading file %s.", {&fileName}, ErrorKind | OkButton);
+  case WriteErrorPrompt:
+    return messageBox("Error writing file %s.", {&fileName}, ErrorKind | OkButton);
+  case CreateErrorPrompt:
+    return messageBox("Error creating file %s.", {&fileName}, ErrorKind | OkButton);
+  case SaveChangesPrompt:
+    return messageBox("%s has been modified. Save?", {&fileName},
+                      InformationKind | YesButton | NoButton | CancelButton);
+  case SaveUntitledPrompt:
+    return messageBox("Save untitled file?", InformationKind | YesButton | NoButton | CancelButton);
+  case SaveAsPrompt: {
+    // The name travels as the input line's record: a length byte, then characters.
+    auto* text = static_cast<char*>(info);
+    uint8_t record[MaxFileNameLength + 1] = {};
+    const size_t n = std::min<size_t>(std::strlen(text), MaxFileNameLength);
+    record[0] = static_cast<uint8_t>(n);
+    std::memcpy(record + 1, text, n);
+    const uint16_t answer = runDialog(makeSaveAsDialog(), record);
+    if (answer != CancelCmd) {
+      const size_t length = std::min<size_t>(record[0], MaxFileNameLength);
+      std::memcpy(text, record + 1, length);
+      text[length] = 0;
+      if (length == 0) {
+        return CancelCmd;
+      }
+    }
+    return answer;
+  }
+  case FindPrompt: return runDialog(makeFindDialog(), info);
+  case ReplacePrompt: return runDialog(makeReplaceDialog(), info);
+  case NotFoundPrompt: return messageBox("Search string not found.", ErrorKind | OkButton);
+  case ConfirmReplacePrompt: return confirmReplace(static_cast<const Point*>(info));
+  default: return CancelCmd;
+  }
+}
+
+} // namespace qv
