@@ -276,6 +276,12 @@ StreamRegistration stringCollectionRegistration{StringCollectionTypeId, &typeid(
 } // namespace
 
 void registerCollections() {
+  // Several units and programs may each ask for the collections; once is enough.
+  static bool registered = false;
+  if (registered) {
+    return;
+  }
+  registered = true;
   registerType(collectionRegistration);
   registerType(stringCollectionRegistration);
 }

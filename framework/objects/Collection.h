@@ -192,7 +192,8 @@ protected:
   StringCollection() = default;
 };
 
-// Registers Collection (50) and StringCollection (51) with the stream registry.
+// Registers Collection (50) and StringCollection (51) with the stream registry;
+// later calls do nothing.
 void registerCollections();
 
 } // namespace qv

@@ -5,7 +5,9 @@
 #include "devices/RunError.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <link.h>
 
 namespace qv {
 
@@ -23,10 +25,40 @@ int16_t classIdentity(const BaseObject& object) {
   return cut16(static_cast<int64_t>(typeid(object).hash_code() & 0xFFFF));
 }
 
+// Whether `address` lies in the writable data of a loaded program image (its data
+// and zero-filled sections): where static and function-local static objects live,
+// and neither the heap nor a stack does.
+bool inStaticStorage(const void* address) {
+  struct Search {
+    uintptr_t address;
+    bool found;
+  } search{reinterpret_cast<uintptr_t>(address), false};
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) {
+        auto* s = static_cast<Search*>(data);
+        for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
+          const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+          if (segment.p_type != PT_LOAD || (segment.p_flags & PF_W) == 0) {
+            continue;
+          }
+          const uintptr_t start = info->dlpi_addr + segment.p_vaddr;
+          if (s->address >= start && s->address < start + segment.p_memsz) {
+            s->found = true;
+            return 1;
+          }
+        }
+        return 0;
+      },
+      &search);
+  return search.found;
+}
+
 } // namespace
 
 void registerType(StreamRegistration& registration) {
-  if (registration.typeId == 0) {
+  // The registry links the records themselves for the rest of the program, so a
+  // record that can go away (on the heap or a stack) would leave it dangling.
+  if (registration.typeId == 0 || !inStaticStorage(&registration)) {
     runError(RegistrationError);
   }
   for (const StreamRegistration* r = registry; r != nullptr; r = r->next) {

@@ -60,7 +60,8 @@ struct StreamRegistration {
 };
 
 // Adds a class to the registry, newest first. Ends the program with run-time error
-// 212 when the id is 0, when the record is already registered, or when another
+// 212 when the id is 0, when the record is not in static storage (a namespace-scope
+// or function-local static), when the record is already registered, or when another
 // record with the same id could be chosen for the same direction (both can load,
 // or both can store). A load-only and a store-only record may share an id.
 void registerType(StreamRegistration& registration);

@@ -135,6 +135,11 @@ StreamRegistration tableRegistration{StringTableTypeId, &typeid(StringTable), &l
 } // namespace
 
 void registerStringTables() {
+  static bool registered = false;
+  if (registered) {
+    return;
+  }
+  registered = true;
   registerType(writerRegistration);
   registerType(tableRegistration);
 }

@@ -64,7 +64,8 @@ public:
   std::string get(uint16_t key);
 };
 
-// Registers StringTableWriter (store only) and StringTable (load only) under id 52.
+// Registers StringTableWriter (store only) and StringTable (load only) under id 52;
+// later calls do nothing.
 void registerStringTables();
 
 } // namespace qv

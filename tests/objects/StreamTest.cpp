@@ -186,6 +186,18 @@ TEST_F(StreamDeathTest, FaultyRegistrationsEndTheProgramWith212) {
         registerType(zero);
       },
       ::testing::ExitedWithCode(212), "Runtime error 212");
+  EXPECT_EXIT(
+      {
+        StreamRegistration onTheStack = registrationFor<Leaf>(31001);
+        registerType(onTheStack);
+      },
+      ::testing::ExitedWithCode(212), "Runtime error 212");
+  EXPECT_EXIT(
+      {
+        auto* onTheHeap = new StreamRegistration(registrationFor<Leaf>(31002));
+        registerType(*onTheHeap);
+      },
+      ::testing::ExitedWithCode(212), "Runtime error 212");
 }
 
 TEST_F(StreamTest, ALoadOnlyAndAStoreOnlyRecordMayShareAnId) {
