@@ -19,11 +19,20 @@ ListBox::ListBox(Stream& s) : ListPane(s) {
     qv::destroy(object);
     s.invalidData(0);
   }
+  ownsList_ = list != nullptr;
   // The stored range must not reach past the loaded list.
   const int n = list != nullptr ? list->count : 0;
   if (range > n) {
     range = static_cast<int16_t>(n);
   }
+}
+
+void ListBox::destroy() {
+  if (ownsList_ && list != nullptr) {
+    list->destroy();
+    list = nullptr;
+  }
+  ListPane::destroy();
 }
 
 void ListBox::store(Stream& s) const {
@@ -38,6 +47,7 @@ void ListBox::exportData(void* rec) {
   const uint16_t selection = static_cast<uint16_t>(focused);
   std::memcpy(bytes, &list, sizeof list);
   std::memcpy(bytes + sizeof list, &selection, sizeof selection);
+  ownsList_ = false;
 }
 
 void ListBox::importData(const void* rec) {
@@ -63,6 +73,7 @@ void ListBox::newList(Collection* aList) {
     list->destroy();
   }
   list = aList;
+  ownsList_ = false;
   setRange(list != nullptr ? list->count : 0);
   if (range > 0) {
     focusItem(0);

@@ -1,7 +1,9 @@
 // A list box: a list pane whose items are the strings of a collection. Its
 // data record hands it a list and reads back the focused item. The list box
 // frees a list only when another replaces it; the list it shows when it is
-// destroyed stays with the program that gave it.
+// destroyed stays with the program that gave it. A list loaded with the box
+// from a stream is the box's own until its data record hands it out, so a
+// failed or unread load leaks nothing.
 #pragma once
 
 #include <cstdint>
@@ -28,8 +30,10 @@ public:
   // The list pane's stored form, then the list as an object record.
   explicit ListBox(Stream& s);
 
+  // Frees a list it loaded itself and has not handed out.
+  void destroy() override;
   uint16_t dataLength() override;
-  // Writes the list reference and the focused item.
+  // Writes the list reference (handing the list to the caller) and the focused item.
   void exportData(void* rec) override;
   // Shows the record's list (freeing the one shown before) and focuses its selection.
   void importData(const void* rec) override;
@@ -42,6 +46,9 @@ public:
   virtual void newList(Collection* list);
 
   Collection* list = nullptr;
+
+private:
+  bool ownsList_ = false;
 };
 
 } // namespace qv

@@ -11,10 +11,24 @@
 #include "app/Application.h"
 #include "app/Desktop.h"
 #include "devices/host/Host.h"
+#include "dialogs/Dialog.h"
+#include "objects/Collection.h"
 #include "support/DeviceSession.h"
 #include "support/ScreenPicture.h"
+#include "views/ViewRegistration.h"
 
 namespace qv::test {
+
+// The stream types the stored-form tests load, registered once per test program.
+inline void registerStreamTypes() {
+  static const bool registered = [] {
+    registerCollections();
+    registerViews();
+    registerDialogs();
+    return true;
+  }();
+  (void)registered;
+}
 
 class TestApplication : public Application {
 public:

@@ -3,6 +3,8 @@
 // damaged input that must fail cleanly.
 #include <gtest/gtest.h>
 
+#include "DialogTestSupport.h"
+
 #include <cstring>
 #include <vector>
 
@@ -23,11 +25,7 @@ namespace {
 
 class StoredFormsTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    registerCollections();
-    registerViews();
-    registerDialogs();
-  }
+  static void SetUpTestSuite() { test::registerStreamTypes(); }
   void TearDown() override { currentCommands = initialCommands(); }
 
   static std::vector<uint8_t> stored(const BaseObject* object) {
@@ -177,10 +175,18 @@ TEST_F(StoredFormsTest, DialogRoundTripKeepsControlsLinksAndData) {
   ASSERT_NE(backList->list, nullptr);
   EXPECT_EQ(backList->range, 2);
   EXPECT_EQ(backList->itemText(1, 10), "y");
-  // The loaded list belongs to the program, as the one shown before did.
-  backList->list->destroy();
-  backList->list = nullptr;
+  // Handed out through the data record, the loaded list is the program's.
+  std::vector<uint8_t> record(back->dataLength());
+  back->exportData(record.data());
+  Collection* handedOut = backList->list;
   back->destroy();
+  EXPECT_EQ(handedOut->count, 2);
+  handedOut->destroy();
+
+  // Not handed out, it goes with the list box (a failed load leaks nothing either).
+  Dialog* unread = loaded<Dialog>(bytes);
+  ASSERT_NE(unread, nullptr);
+  unread->destroy();
 }
 
 TEST_F(StoredFormsTest, DamagedRecordsFailCleanly) {
