@@ -173,6 +173,61 @@ TEST_F(ResourceFileTest, AnElfExecutableCarriesABlockBehindItsImage) {
   rf->destroy();
 }
 
+// Writes `value` as `width` bytes at `at`, little- or big-endian.
+void put(Bytes& bytes, size_t at, uint64_t value, size_t width, bool bigEndian) {
+  for (size_t i = 0; i < width; ++i) {
+    const uint8_t byte = static_cast<uint8_t>(value >> (8 * i));
+    bytes[bigEndian ? at + width - 1 - i : at + i] = byte;
+  }
+}
+
+TEST_F(ResourceFileTest, AnElfImageEndsAtItsFurthestSectionSegmentOrTable) {
+  // One segment (0x40..0x200), a section table at 0x80 of two entries: a section
+  // that occupies no file bytes (far out) and one ending at 0x400, the image's end.
+  struct Case {
+    const char* name;
+    bool wide, bigEndian;
+  };
+  for (const Case& c :
+       {Case{"64-bit little-endian", true, false}, Case{"32-bit big-endian", false, true}}) {
+    const bool w = c.wide, be = c.bigEndian;
+    Bytes elf(0x400);
+    elf[0] = 0x7F, elf[1] = 'E', elf[2] = 'L', elf[3] = 'F';
+    elf[4] = w ? 2 : 1;
+    elf[5] = be ? 2 : 1;
+    const size_t word = w ? 8 : 4, tail = w ? 0x34 : 0x28;
+    const size_t phentsize = w ? 56 : 32, shentsize = w ? 64 : 40;
+    put(elf, w ? 0x20 : 0x1C, 0x40, word, be); // program header table
+    put(elf, w ? 0x28 : 0x20, 0x80, word, be); // section header table
+    put(elf, tail, w ? 64 : 52, 2, be);
+    put(elf, tail + 2, phentsize, 2, be);
+    put(elf, tail + 4, 1, 2, be);
+    put(elf, tail + 6, shentsize, 2, be);
+    put(elf, tail + 8, 2, 2, be);
+    put(elf, 0x40 + (w ? 0x08 : 0x04), 0x40, word, be);  // segment offset
+    put(elf, 0x40 + (w ? 0x20 : 0x10), 0x1C0, word, be); // segment file size
+    const size_t s0 = 0x80, s1 = 0x80 + shentsize;
+    put(elf, s0 + 4, 8, 4, be); // no file bytes
+    put(elf, s0 + (w ? 0x18 : 0x10), 0x10000, word, be);
+    put(elf, s0 + (w ? 0x20 : 0x14), 0x10000, word, be);
+    put(elf, s1 + 4, 1, 4, be);
+    put(elf, s1 + (w ? 0x18 : 0x10), 0x100, word, be);
+    put(elf, s1 + (w ? 0x20 : 0x14), 0x300, word, be);
+
+    MemoryStream probe(elf);
+    EXPECT_EQ(elfImageLength(probe, 0), 0x400) << c.name;
+    Bytes shorter(elf.begin(), elf.end() - 1);
+    MemoryStream cut(shorter);
+    EXPECT_EQ(elfImageLength(cut, 0), 0) << c.name << ": a section past the end is damage";
+
+    auto* rf = new ResourceFile(new MemoryStream(elf + hex("46 42 50 52 0B 00 00 00 0C 00 00 00"
+                                                           " 00 00 08 00 08 00 00")));
+    EXPECT_EQ(rf->basePos, 0x400) << c.name;
+    EXPECT_EQ(rf->stream->status, StreamOk) << c.name;
+    rf->destroy();
+  }
+}
+
 TEST_F(ResourceFileTest, FilesWithoutABlockOrWithADamagedOneGiveNothing) {
   struct Case {
     const char* name;
