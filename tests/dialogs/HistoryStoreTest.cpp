@@ -1,6 +1,8 @@
 // The shared history block: order, duplicates, separate lists, the full block.
 #include "dialogs/HistoryStore.h"
 
+#include "DialogTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -94,6 +96,18 @@ TEST_F(HistoryStoreTest, ClearAndEndLeaveAnEmptyStore) {
   historyAdd(5, "y");
   EXPECT_EQ(historyCount(5), 0);
   EXPECT_EQ(historyText(5, 0), "");
+}
+
+TEST(HistoryServiceTest, TheApplicationStartsAndEndsTheStore) {
+  endHistory();
+  test::DeviceSession session(80, 25, test::DeviceSession::Start::LayerOnly);
+  auto* app = makeApplication<Application>();
+  EXPECT_EQ(historyUsed, 1);
+  historyAdd(1, "kept while the application runs");
+  EXPECT_EQ(historyCount(1), 1);
+  app->destroy();
+  EXPECT_EQ(historyUsed, 0);
+  EXPECT_EQ(historyCount(1), 0);
 }
 
 } // namespace
