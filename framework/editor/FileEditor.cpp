@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "devices/host/HostDirectory.h"
 #include "devices/host/HostFiles.h"
 #include "dialogs/DialogCommands.h"
 #include "editor/BufferHeap.h"
@@ -18,9 +19,6 @@ namespace qv {
 namespace {
 
 constexpr uint16_t BufferStep = 0x1000;
-
-// The process's current directory; empty while the host cannot tell.
-std::string currentDirectory() { return {}; }
 
 std::string cut(std::string s) {
   if (s.size() > static_cast<size_t>(MaxFileNameLength)) {

@@ -145,6 +145,17 @@ TEST_F(FileEditorTest, SaveAsUntitledAsksForAName) {
   EXPECT_FALSE(e->content.modified);
 }
 
+TEST_F(FileEditorTest, NamesTakeTheirFullPathForm) {
+  const std::string here = fs::current_path().string();
+  EXPECT_EQ(fullFileName("notes.txt"), here + "/notes.txt");
+  EXPECT_EQ(fullFileName("/a/./b/../c.txt"), "/a/c.txt");
+  EXPECT_EQ(fullFileName("/" + std::string(100, 'n')).size(), 79u);
+  EXPECT_EQ(backupFileName("/d/A.TXT"), "/d/A.BAK");
+  EXPECT_EQ(backupFileName("/d.x/readme"), "/d.x/readme.BAK");
+  EXPECT_EQ(backupFileName("/d/.profile"), "/d/.profile.BAK") << "a leading dot is no extension";
+  EXPECT_EQ(backupFileName("a.tar.gz"), "a.tar.BAK");
+}
+
 TEST_F(FileEditorTest, ClosingWithChangesAsks) {
   const fs::path file = dir / "keep.txt";
   writeBytes(file, "old");

@@ -1,0 +1,143 @@
+// The standard editor dialogs in a real application on the headless host: the
+// find and replace dialogs fill the editor's records, and a file editor's
+// prompts become message boxes.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "app/Application.h"
+#include "app/Desktop.h"
+#include "dialogs/Dialog.h"
+#include "dialogs/DialogCommands.h"
+#include "editor/EditWindow.h"
+#include "editor/EditorDialogs.h"
+#include "editor/EditorTestKit.h"
+#include "editor/FileEditor.h"
+#include "support/DeviceSession.h"
+#include "support/ScreenPicture.h"
+
+namespace qv::test {
+namespace {
+
+// Moves the clock on at every idle pass (so the event source keeps running)
+// and ends a modal run that starves for input instead of spinning for ever.
+class ScriptedApplication : public Application {
+public:
+  void onIdle() override {
+    Application::onIdle();
+    static_cast<HeadlessHost*>(host())->advanceTicks(1);
+    if (atIdle) {
+      atIdle();
+      atIdle = nullptr;
+    }
+    if (++idlePasses > 300) {
+      idlePasses = 0;
+      ++starvedRuns;
+      Event e;
+      e.what = CommandEvent;
+      e.message.command = CancelCmd;
+      postEvent(e);
+    }
+  }
+  std::function<void()> atIdle;
+  int idlePasses = 0;
+  int starvedRuns = 0;
+};
+
+class EditorDialogsTest : public ::testing::Test {
+protected:
+  EditorDialogsTest() : session_(80, 25, DeviceSession::Start::LayerOnly) {
+    app = makeApplication<ScriptedApplication>();
+    editorPrompt = standardEditorDialog;
+    editorFlags = ConfirmReplace | KeepBackup;
+    findText.clear();
+    replaceText.clear();
+    window = new EditWindow(Rect(0, 0, 60, 15), "", 1);
+    theDesktop->addSubview(window);
+    // A file editor's buffer grows as text comes in.
+    EditBuffer& text = window->editor->content;
+    text.insertText("alpha beta Beta alphabet beta", false);
+    text.moveCursor(0, 0);
+  }
+  ~EditorDialogsTest() override {
+    editorPrompt = defaultEditorPrompt;
+    app->destroy();
+  }
+  HeadlessHost& host() { return session_.host(); }
+  void command(uint16_t c) { sendCommand(*window->editor, c); }
+
+  DeviceSession session_;
+  ScriptedApplication* app = nullptr;
+  EditWindow* window = nullptr;
+};
+
+TEST_F(EditorDialogsTest, RecordsMatchTheDialogData) {
+  Dialog* find = makeFindDialog();
+  EXPECT_EQ(find->dataLength(), sizeof(FindRecord));
+  FindRecord in;
+  in.setFindText("needle");
+  in.setOptionWord(WholeWords | ConfirmReplace);
+  find->importData(&in);
+  FindRecord out;
+  find->exportData(&out);
+  EXPECT_EQ(out.findText(), "needle");
+  EXPECT_EQ(out.optionWord(), WholeWords | ConfirmReplace);
+  find->destroy();
+  Dialog* replace = makeReplaceDialog();
+  EXPECT_EQ(replace->dataLength(), sizeof(ReplaceRecord));
+  replace->destroy();
+}
+
+TEST_F(EditorDialogsTest, FindDialogSearchesWithItsOptions) {
+  // Type the text, tick "Whole words only" with its hot key, then OK.
+  host().typeText("beta");
+  host().pressKey(KbTab);
+  host().pressKey(HeadlessHost::keyCodeOf('w'));
+  host().pressKey(KbEnter);
+  command(FindCmd);
+  EXPECT_EQ(findText, "beta");
+  EXPECT_EQ(editorFlags & (WholeWords | MatchCase), WholeWords);
+  EXPECT_EQ(textPicture(window->editor->content), "alpha <beta|> Beta alphabet beta");
+  // Search again (Ctrl-L) finds the next one, case folded.
+  pressKey(host(), *window->editor, {0x260C});
+  EXPECT_EQ(textPicture(window->editor->content), "alpha beta <Beta|> alphabet beta");
+  EXPECT_EQ(app->starvedRuns, 0);
+}
+
+TEST_F(EditorDialogsTest, ReplaceAllWithConfirmation) {
+  // Old text "beta", new text "gamma", options: whole words, prompt, replace all.
+  host().typeText("beta");
+  host().pressKey(KbTab);
+  host().typeText("gamma");
+  host().pressKey(KbTab);
+  host().pressKey(HeadlessHost::keyCodeOf('w'));
+  host().pressKey(HeadlessHost::keyCodeOf('r'));
+  host().pressKey(KbEnter);
+  // Three confirmations: yes, no, yes.
+  host().pressKey(HeadlessHost::keyCodeOf('y'));
+  host().pressKey(HeadlessHost::keyCodeOf('n'));
+  host().pressKey(HeadlessHost::keyCodeOf('y'));
+  command(ReplaceCmd);
+  EXPECT_EQ(window->editor->content.text(), "alpha gamma Beta alphabet gamma");
+  EXPECT_EQ(app->starvedRuns, 0);
+}
+
+TEST_F(EditorDialogsTest, SaveChangesBecomesAQuestion) {
+  FileEditor* e = window->editor;
+  pressKey(host(), *e, {HeadlessHost::keyCodeOf('x')});
+  std::string shown;
+  app->atIdle = [&] {
+    for (const std::string& row : screenRows(host())) {
+      shown += row + "\n";
+    }
+    host().pressKey(HeadlessHost::keyCodeOf('n'));
+  };
+  EXPECT_TRUE(e->validate(CloseCmd)) << "No closes without saving";
+  EXPECT_NE(shown.find("Save untitled file?"), std::string::npos) << shown;
+  EXPECT_FALSE(e->content.modified);
+  EXPECT_EQ(app->starvedRuns, 0);
+}
+
+} // namespace
+} // namespace qv::test
