@@ -173,8 +173,13 @@ TEST_F(DialogDriveTest, MouseOnly) {
   host().mouseTo(++t, LeftButton, 4, 9);
   host().mouseTo(++t, 0, 4, 9);
   click(t += 20, 40, 6); // the fourth item of the list ("two")
-  // The shadow row of OK does nothing; its face presses it.
-  click(t += 20, 24, 16);
+  // Cancel's shadow column and shadow row do nothing, and neither does a press on its
+  // face that moves off before the release; OK's face presses it.
+  click(t += 20, 32 + 9, 15);
+  click(t += 20, 36, 16);
+  host().mouseTo(t += 20, LeftButton, 36, 15);
+  host().mouseTo(++t, LeftButton, 36, 17);
+  host().mouseTo(++t, 0, 36, 17);
   click(t += 20, 24, 15);
 
   EXPECT_EQ(run(), OkCmd);
