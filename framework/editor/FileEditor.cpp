@@ -194,6 +194,12 @@ bool FileEditor::saveFile() {
     editorPrompt(WriteErrorPrompt, info);
     return false;
   }
+  FileInfo existing;
+  if (statFile(fileName, existing) == 0 && !existing.isRegular) {
+    // A directory or a device is never renamed away or replaced by a file.
+    editorPrompt(CreateErrorPrompt, info);
+    return false;
+  }
   const size_t slash = fileName.rfind('/');
   const size_t base = slash == std::string::npos ? 0 : slash + 1;
   const std::string temporary = fileName.substr(0, base) + "." + fileName.substr(base) + ".qvsave";

@@ -193,6 +193,16 @@ TEST_F(FileEditorTest, FailedSavesLeaveTheOriginal) {
   EXPECT_EQ(PromptLog::names.back(), "/proc/self/nothing-here.txt");
   EXPECT_TRUE(e->content.modified);
 
+  // Saving over a directory is refused and leaves it where it was.
+  PromptLog::prompts.clear();
+  fs::create_directories(dir / "adir");
+  PromptLog::saveAsName = (dir / "adir").string();
+  PromptLog::answers = {10};
+  EXPECT_FALSE(e->saveAs());
+  EXPECT_EQ(PromptLog::prompts.back(), CreateErrorPrompt);
+  EXPECT_TRUE(fs::is_directory(dir / "adir"));
+  EXPECT_FALSE(fs::exists(dir / "adir.BAK"));
+
   if (::geteuid() == 0) {
     GTEST_SKIP() << "root writes into read-only directories";
   }
