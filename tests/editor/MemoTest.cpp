@@ -13,6 +13,22 @@
 namespace qv::test {
 namespace {
 
+// A heap of 40000 bytes: small buffers fit, a 64 KB one does not.
+class SmallHeap : public HeapModel {
+public:
+  size_t heapTop() override { return used; }
+  size_t heapEnd() override { return 40000; }
+  void* allocate(size_t size) override {
+    used += size;
+    return ::operator new(size);
+  }
+  void release(void* block, size_t size) override {
+    used -= size;
+    ::operator delete(block);
+  }
+  size_t used = 0;
+};
+
 class MemoTest : public EditorTest {
 protected:
   void SetUp() override { registerEditorTypes(); }
@@ -123,11 +139,10 @@ TEST_F(MemoTest, DamagedOrUnallocatableRecordsLoadSafely) {
   two[30] = 0xF0; // buffer size 0xFFF0
   two[31] = 0xFF;
   two.insert(two.end(), memoRecord.begin(), memoRecord.end());
-  const size_t budget = heapBudget;
-  heapBudget = heapModel().heapTop() + 40000;
+  SmallHeap heap;
+  setHeapModel(&heap);
   MemoryStream in(two);
   auto* first = dynamic_cast<Memo*>(in.readObject());
-  heapBudget = budget;
   ASSERT_NE(first, nullptr);
   EXPECT_FALSE(first->validate(ValidityCheckCmd));
   EXPECT_EQ(PromptLog::prompts, std::vector<uint16_t>{OutOfMemoryPrompt});
@@ -136,6 +151,7 @@ TEST_F(MemoTest, DamagedOrUnallocatableRecordsLoadSafely) {
   EXPECT_EQ(second->content.text(), "ab");
   first->destroy();
   second->destroy();
+  setHeapModel(nullptr);
 }
 
 } // namespace
