@@ -156,3 +156,36 @@ TEST_F(MemoTest, DamagedOrUnallocatableRecordsLoadSafely) {
 
 } // namespace
 } // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+// Every truncation and every byte set to 0xFF or 0x00: a clean error or a sound
+// memo, never a crash (the sanitizer build checks the reads and the leaks).
+TEST_F(MemoTest, MutatedRecordsNeverCrash) {
+  int loaded = 0;
+  for (size_t cut = 0; cut < memoRecord.size(); ++cut) {
+    MemoryStream in(std::span<const uint8_t>(memoRecord.data(), cut));
+    BaseObject* o = in.readObject();
+    EXPECT_TRUE(o == nullptr || cut == memoRecord.size()) << "cut at " << cut;
+    qv::destroy(o);
+  }
+  for (size_t at = 2; at < memoRecord.size(); ++at) {
+    for (uint8_t value : {uint8_t{0x00}, uint8_t{0xFF}}) {
+      std::vector<uint8_t> bytes = memoRecord;
+      bytes[at] = value;
+      MemoryStream in(bytes);
+      auto* memo = dynamic_cast<Memo*>(in.readObject());
+      if (memo != nullptr) {
+        ++loaded;
+        EXPECT_LE(memo->content.textLength, memo->content.bufferSize);
+        memo->draw();
+        memo->destroy();
+      }
+    }
+  }
+  EXPECT_GT(loaded, 0);
+}
+
+} // namespace
+} // namespace qv::test
