@@ -9,6 +9,8 @@
 #include "devices/EventSource.h"
 #include "objects/Stream.h"
 #include "views/Group.h"
+#include "views/ListPane.h"
+#include "views/ScrollingView.h"
 
 namespace qv {
 
@@ -75,6 +77,29 @@ void ScrollBar::store(Stream& s) const {
   for (uint8_t c : chars) {
     s.writeU8(c);
   }
+}
+
+void ScrollBar::destroy() {
+  if (owner != nullptr) {
+    owner->forEachSubview([this](View* p) {
+      if (auto* scroller = dynamic_cast<ScrollingView*>(p)) {
+        if (scroller->hBar == this) {
+          scroller->hBar = nullptr;
+        }
+        if (scroller->vBar == this) {
+          scroller->vBar = nullptr;
+        }
+      } else if (auto* list = dynamic_cast<ListPane*>(p)) {
+        if (list->hBar == this) {
+          list->hBar = nullptr;
+        }
+        if (list->vBar == this) {
+          list->vBar = nullptr;
+        }
+      }
+    });
+  }
+  View::destroy();
 }
 
 Palette ScrollBar::palette() const { return Palette(ScrollBarPalette); }

@@ -42,6 +42,10 @@ public:
   // and the five characters.
   explicit ScrollBar(Stream& s);
 
+  // Clears the references the scrolling views and list panes among its
+  // siblings hold to it, then goes as every view does: a group destroys its
+  // subviews one by one, and a sibling still alive must not reach a freed bar.
+  void destroy() override;
   void draw() override;
   // 1 page area, 2 arrows, 3 indicator: entries 4 5 5 of the window palette.
   Palette palette() const override;

@@ -184,6 +184,16 @@ TEST_F(ListPaneTest, WithoutABarTheFocusStillRedraws) {
                    listLegend, Rect(10, 3, 40, 5));
 }
 
+TEST_F(ListPaneTest, ADestroyedBarIsForgotten) {
+  build(3, 100);
+  qv::destroy(bar);
+  EXPECT_EQ(list->vBar, nullptr);
+  press(KbDown);
+  EXPECT_EQ(list->focused, 1);
+  desk->addSubview(new Window(Rect(50, 1, 70, 8), "", 0)); // deactivates the pane
+  EXPECT_EQ(list->state & Active, 0);
+}
+
 TEST(ListPaneStoredForm, AZeroColumnCountIsRefused) {
   NumberList list(Rect(0, 0, 10, 4), 2, nullptr, nullptr);
   MemoryStream s;
