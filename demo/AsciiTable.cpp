@@ -1,0 +1,129 @@
+#include "AsciiTable.h"
+
+#include "devices/TextFormat.h"
+#include "objects/Stream.h"
+#include "objects/TypeIds.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int ChartColumns = 32;
+constexpr char ReportPattern[] = "  Char: %c Decimal: %0#%3d Hex: %0#%02x  ";
+
+} // namespace
+
+void AsciiTableView::draw() {
+  const uint8_t colour = mapColour(6);
+  DrawBuffer line;
+  for (int y = 0; y < size.y; ++y) {
+    line.putRepeated(0, ' ', colour, static_cast<uint16_t>(size.x));
+    for (int x = 0; x < size.x; ++x) {
+      line.putChar(x, static_cast<uint8_t>(y * ChartColumns + x));
+    }
+    writeCells(0, y, size.x, 1, line);
+  }
+  cursorOn();
+}
+
+void AsciiTableView::announceChar() {
+  sendMessage(owner, BroadcastEvent, AsciiCharFocusedCmd,
+              static_cast<int32_t>(cursor.y * ChartColumns + cursor.x));
+}
+
+void AsciiTableView::onEvent(Event& e) {
+  View::onEvent(e);
+  if (e.what == MousePress) {
+    do {
+      if (coversPoint(e.mouse.where)) {
+        const Point p = toLocal(e.mouse.where);
+        moveCursor(p.x, p.y);
+        announceChar();
+      }
+    } while (awaitMouse(e, MouseMotion));
+    consumeEvent(e);
+  } else if (e.what == KeyPress) {
+    switch (e.keyCode) {
+    case KbHome: moveCursor(0, 0); break;
+    case KbEnd: moveCursor(size.x - 1, size.y - 1); break;
+    case KbUp:
+      if (cursor.y > 0) {
+        moveCursor(cursor.x, cursor.y - 1);
+      }
+      break;
+    case KbDown:
+      if (cursor.y < size.y - 1) {
+        moveCursor(cursor.x, cursor.y + 1);
+      }
+      break;
+    case KbLeft:
+      if (cursor.x > 0) {
+        moveCursor(cursor.x - 1, cursor.y);
+      }
+      break;
+    case KbRight:
+      if (cursor.x < size.x - 1) {
+        moveCursor(cursor.x + 1, cursor.y);
+      }
+      break;
+    default: {
+      const int c = e.charCode();
+      moveCursor(c % ChartColumns, c / ChartColumns);
+      break;
+    }
+    }
+    announceChar();
+    consumeEvent(e);
+  }
+}
+
+AsciiReportLine::AsciiReportLine(Stream& s) : View(s) { asciiChar = s.readI32(); }
+
+void AsciiReportLine::store(Stream& s) const {
+  View::store(s);
+  s.writeI32(asciiChar);
+}
+
+void AsciiReportLine::draw() {
+  writeText(0, 0, formatText(ReportPattern, {FormatArg(asciiChar)}), 6);
+}
+
+void AsciiReportLine::onEvent(Event& e) {
+  View::onEvent(e);
+  if (e.what == BroadcastEvent && e.message.command == AsciiCharFocusedCmd) {
+    asciiChar = e.message.infoLong;
+    refresh();
+  }
+}
+
+AsciiChartWindow::AsciiChartWindow() : Window(Rect(0, 0, 34, 12), "ASCII Chart", 0) {
+  flags &= static_cast<uint8_t>(~(CanResize | CanZoom));
+  paletteIndex = GrayWindow;
+
+  auto* report = new AsciiReportLine(Rect(1, 10, 33, 11));
+  report->options |= Framed;
+  report->eventMask |= BroadcastEvent;
+  addSubview(report);
+
+  auto* table = new AsciiTableView(Rect(1, 1, 33, 9));
+  table->options |= Framed;
+  table->setBlockCursor();
+  addSubview(table);
+  table->makeCurrent();
+}
+
+void registerAsciiTable() {
+  static bool registered = false;
+  if (registered) {
+    return;
+  }
+  registered = true;
+  static StreamRegistration table = registrationFor<AsciiTableView>(AsciiTableViewTypeId);
+  static StreamRegistration report = registrationFor<AsciiReportLine>(AsciiReportLineTypeId);
+  static StreamRegistration window = registrationFor<AsciiChartWindow>(AsciiChartWindowTypeId);
+  registerType(table);
+  registerType(report);
+  registerType(window);
+}
+
+} // namespace qv
