@@ -1,0 +1,680 @@
+// The file dialog and its parts. Expansion of a typed name, in the host's terms:
+//   1. blanks around the text are dropped;
+//   2. a relative text is taken against the shown directory, and the result is
+//      cleaned of "." and ".." parts (a trailing '/' is kept: it names a directory);
+//   3. a name with an extension, or a directory, is final; otherwise the
+//      wildcard completes it: nothing typed gives path + wildcard, a wild name
+//      gets the wildcard's extension, a plain name the wildcard's extension
+//      without its '*' and '?' (nothing when that leaves only the dot, so
+//      "notes" under "*.*" stays "notes" rather than becoming another file).
+#include "stddialogs/FileDialog.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include "devices/TextFormat.h"
+#include "devices/host/CodePage437.h"
+#include "devices/host/Host.h"
+#include "devices/host/HostDirectory.h"
+#include "devices/host/HostFiles.h"
+#include "dialogs/Button.h"
+#include "dialogs/History.h"
+#include "dialogs/MessageBox.h"
+#include "dialogs/StaticText.h"
+#include "menus/Menu.h"
+#include "objects/Stream.h"
+#include "views/Group.h"
+#include "views/ScrollBar.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::array<const char*, 12> MonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr uint8_t DetailsPalette[] = {30};
+constexpr uint16_t DefaultParentDate = 0x0021; // 1 January 1980
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string trimmed(std::string_view s) {
+  size_t start = 0;
+  size_t end = s.size();
+  while (start < end && isBlank(s[start])) {
+    ++start;
+  }
+  while (end > start && isBlank(s[end - 1])) {
+    --end;
+  }
+  return std::string(s.substr(start, end - start));
+}
+
+bool agreeIgnoringCase(std::string_view a, std::string_view b, size_t count) {
+  if (a.size() < count || b.size() < count) {
+    return false;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    if (fold(a[i]) != fold(b[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool isLetter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+std::string withSlash(std::string path) {
+  if (path.empty() || path.back() != '/') {
+    path += '/';
+  }
+  return path;
+}
+
+// A path for the host: absolutePath, keeping a trailing '/' that names a directory.
+std::string expandPath(const std::string& path) {
+  std::string full = absolutePath(path);
+  if (!path.empty() && path.back() == '/' && full != "/") {
+    full += '/';
+  }
+  return full;
+}
+
+FileDialog* dialogOf(const View* v) {
+  return v != nullptr ? dynamic_cast<FileDialog*>(v->owner) : nullptr;
+}
+
+} // namespace
+
+bool isWild(std::string_view path) { return hasWildcards(path); }
+
+void splitFileName(std::string_view path, std::string& dir, std::string& name, std::string& ext) {
+  const size_t slash = path.rfind('/');
+  const size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+  dir.assign(path.substr(0, start));
+  const std::string_view base = path.substr(start);
+  const size_t dot = base.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) {
+    name.assign(base);
+    ext.clear();
+  } else {
+    name.assign(base.substr(0, dot));
+    ext.assign(base.substr(dot));
+  }
+}
+
+bool isValidFilePath(const std::string& path) {
+  std::string dir, name, ext;
+  splitFileName(path, dir, name, ext);
+  const std::string base = name + ext;
+  if (path.size() > MaxFileNameLength || !isValidFileName(base) || base == "." || base == "..") {
+    return false;
+  }
+  return dir.empty() || directoryExists(dir);
+}
+
+// --- FileNameInput ---------------------------------------------------------------
+
+FileNameInput::FileNameInput(const Rect& bounds, uint16_t aMaxLength)
+    : InputLine(bounds, aMaxLength) {
+  eventMask |= BroadcastEvent;
+}
+
+FileNameInput::FileNameInput(Stream& s) : InputLine(s) {}
+
+void FileNameInput::onEvent(Event& e) {
+  InputLine::onEvent(e);
+  if (e.what == BroadcastEvent && e.message.command == FileFocusedCmd && (state & Selected) == 0 &&
+      e.message.infoPtr != nullptr) {
+    const auto* entry = static_cast<const FileEntry*>(e.message.infoPtr);
+    std::string shown = entry->shownName;
+    if (entry->isDirectory()) {
+      const FileDialog* dialog = dialogOf(this);
+      shown += '/';
+      shown += shownNameOf(dialog != nullptr ? dialog->wildCard : std::string("*.*"));
+    }
+    text = shown.substr(0, maxLength);
+    selectAll(false);
+    cursor = static_cast<int16_t>(text.size());
+    refresh();
+  }
+}
+
+// --- FileChoiceList --------------------------------------------------------------
+
+FileChoiceList::FileChoiceList(const Rect& bounds, ScrollBar* bar) : ListBox(bounds, 2, bar) {}
+
+FileChoiceList::FileChoiceList(Stream& s) : ListBox(s) {
+  if (list != nullptr && dynamic_cast<FileEntryCollection*>(list) == nullptr) {
+    list->destroy();
+    list = nullptr;
+    s.invalidData(0);
+  }
+  const int n = entries() != nullptr ? entries()->size() : 0;
+  range = static_cast<int16_t>(std::min<int>(range, n));
+}
+
+void FileChoiceList::destroy() {
+  if (list != nullptr) {
+    list->destroy();
+    list = nullptr;
+  }
+  ListBox::destroy();
+}
+
+uint16_t FileChoiceList::dataLength() { return 0; }
+
+void FileChoiceList::exportData(void*) {}
+
+void FileChoiceList::importData(const void*) {
+  FileDialog* dialog = dialogOf(this);
+  if (dialog == nullptr) {
+    return;
+  }
+  if (dialog->directory.empty()) {
+    dialog->readDirectory();
+  } else {
+    readDirectory(dialog->directory + dialog->wildCard);
+  }
+}
+
+FileEntryCollection* FileChoiceList::entries() const {
+  return static_cast<FileEntryCollection*>(list);
+}
+
+const FileEntry* FileChoiceList::focusedEntry() const {
+  return entries() != nullptr && range > 0 ? entries()->at(focused) : nullptr;
+}
+
+std::string FileChoiceList::itemText(int i, int) {
+  const FileEntry* e = entries() != nullptr ? entries()->at(i) : nullptr;
+  if (e == nullptr) {
+    return {};
+  }
+  return e->isDirectory() ? e->shownName + '/' : e->shownName;
+}
+
+void FileChoiceList::focusItem(int i) {
+  ListBox::focusItem(i);
+  const FileEntry* e = entries() != nullptr ? entries()->at(i) : nullptr;
+  if (e != nullptr) {
+    sendMessage(owner, BroadcastEvent, FileFocusedCmd, const_cast<FileEntry*>(e));
+  }
+}
+
+void FileChoiceList::newList(Collection* aList) {
+  // The base sizes the range from the Collection's own count, which this list
+  // does not use: set the range from the entries before anything is focused.
+  if (list != nullptr && list != aList) {
+    list->destroy();
+  }
+  list = aList;
+  setRange(entries() != nullptr ? entries()->size() : 0);
+  if (range > 0) {
+    focusItem(0);
+  }
+  refresh();
+  searchPos = 0;
+}
+
+FileEntry FileChoiceList::searchKey(std::string_view typed) {
+  std::string_view shown = typed;
+  if (!shown.empty() && shown.back() == '/') {
+    shown.remove_suffix(1);
+  }
+  FileEntry key;
+  key.shownName.assign(shown);
+  // An empty own name sorts first among entries shown alike.
+  key.name.clear();
+  const bool directories = (shiftState & ShiftDown) != 0 || (!shown.empty() && shown[0] == '.');
+  key.attribute = directories ? FaDirectory : 0;
+  return key;
+}
+
+void FileChoiceList::onEvent(Event& e) {
+  if (e.what == MousePress && e.mouse.isDouble != 0) {
+    Event ok;
+    ok.what = CommandEvent;
+    ok.message.command = OkCmd;
+    ok.message.infoPtr = nullptr;
+    postEvent(ok);
+    consumeEvent(e);
+    return;
+  }
+  const int before = focused;
+  ListBox::onEvent(e);
+  if (focused != before) {
+    searchPos = 0;
+  }
+  if (e.what != KeyPress || e.charCode() == 0 || entries() == nullptr) {
+    return;
+  }
+  const uint8_t c = e.charCode();
+  std::string current = range > 0 ? itemText(focused, 255) : std::string();
+  const uint16_t oldPos = searchPos;
+  if (e.keyCode == KbBack) {
+    if (searchPos == 0) {
+      return;
+    }
+    --searchPos;
+    if (searchPos == 0) {
+      shiftState = host() != nullptr ? host()->readShiftState() : 0;
+    }
+    current.resize(std::min<size_t>(current.size(), searchPos));
+  } else if (c == '.') {
+    const size_t dot = current.find('.');
+    searchPos = static_cast<uint16_t>(dot == std::string::npos ? 0 : dot + 1);
+  } else {
+    if (searchPos == 0) {
+      shiftState = host() != nullptr ? host()->readShiftState() : 0;
+    }
+    ++searchPos;
+    current = current.substr(0, std::min<size_t>(current.size(), searchPos - 1u));
+    current.resize(searchPos - 1u, ' ');
+    current += static_cast<char>(c);
+  }
+  int index = 0;
+  entries()->find(searchKey(current), index);
+  if (index < entries()->size() && agreeIgnoringCase(itemText(index, 255), current, searchPos)) {
+    if (index != focused) {
+      focusItem(index);
+      const int height = std::max<int>(size.y, 1);
+      const int shownAt = index - firstShown;
+      moveCursor((shownAt / height) * columnWidth() + 1 + searchPos, shownAt % height);
+    } else {
+      moveCursor(cursor.x + searchPos - oldPos, cursor.y);
+    }
+  } else {
+    searchPos = oldPos;
+  }
+  if (searchPos != oldPos || isLetter(c)) {
+    consumeEvent(e);
+  }
+}
+
+void FileChoiceList::readDirectory(const std::string& wildcard) {
+  std::string asked = wildcard;
+  if (asked.empty() || asked.back() == '/') {
+    asked += "*.*";
+  }
+  const std::string full = absolutePath(asked);
+  const std::string dir = directoryPart(full);
+  const std::string pattern = namePart(full);
+  std::vector<DirectoryEntry> found;
+  const int failure = qv::readDirectory(dir, found);
+  bool outOfMemory = failure == ENOMEM;
+  std::vector<FileEntry> listed;
+  try {
+    listed.reserve(found.size() + 1);
+    for (const DirectoryEntry& d : found) {
+      if (d.name.empty() || d.name[0] == '.') {
+        continue; // hidden on this host
+      }
+      const bool isDir = (d.attribute & FaDirectory) != 0;
+      if (isDir || matchesWildcard(pattern, d.name)) {
+        listed.push_back(makeFileEntry(d.name, d.attribute, d.date, d.time, d.size));
+      }
+    }
+    found.clear();
+    found.shrink_to_fit();
+    if (dir != "/") {
+      FileInfo info;
+      uint16_t date = DefaultParentDate;
+      uint16_t time = 0;
+      if (statFile(dir + "..", info) == 0) {
+        packDosDateTime(info.modifiedTime, date, time);
+      }
+      listed.push_back(makeFileEntry("..", FaDirectory, date, time, 0));
+    }
+  } catch (const std::bad_alloc&) {
+    outOfMemory = true;
+  }
+  auto* collection = new (std::nothrow) FileEntryCollection(5, 5);
+  if (collection == nullptr) {
+    newList(nullptr);
+    messageBox("Too many files.", WarningKind | OkButton);
+    return;
+  }
+  try {
+    if (!collection->adopt(std::move(listed))) {
+      outOfMemory = true;
+    }
+  } catch (const std::bad_alloc&) {
+    outOfMemory = true;
+  }
+  newList(collection);
+  if (outOfMemory) {
+    messageBox("Too many files.", WarningKind | OkButton);
+  }
+  if (const FileEntry* first = collection->at(0)) {
+    Event e;
+    e.what = BroadcastEvent;
+    e.message.command = FileFocusedCmd;
+    e.message.infoPtr = const_cast<FileEntry*>(first);
+    if (owner != nullptr) {
+      owner->onEvent(e);
+    }
+  }
+}
+
+// --- FileDetailsLine -------------------------------------------------------------
+
+FileDetailsLine::FileDetailsLine(const Rect& bounds) : View(bounds) { eventMask |= BroadcastEvent; }
+
+FileDetailsLine::FileDetailsLine(Stream& s) : View(s) {}
+
+Palette FileDetailsLine::palette() const { return Palette(DetailsPalette); }
+
+std::string FileDetailsLine::detailsText(const FileEntry& entry) {
+  const uint16_t date = entry.date();
+  const uint16_t time = entry.time();
+  const int month = (date >> 5) & 0x0F;
+  const std::string monthName = month >= 1 && month <= 12 ? MonthNames[month - 1] : "";
+  const int day = date & 0x1F;
+  const int year = (date >> 9) + 1980;
+  const int hour = time >> 11;
+  const int minute = (time >> 5) & 0x3F;
+  const int shownHour = hour % 12 == 0 ? 12 : hour % 12;
+  const char half = hour >= 12 ? 'p' : 'a';
+  if (entry.isDirectory()) {
+    static const std::string directoryWord = "Directory";
+    return formatText(
+        " %-12s %-9s %3s %2d, %4d  %2d:%02d%cm",
+        {&entry.shownName, &directoryWord, &monthName, day, year, shownHour, minute, half});
+  }
+  // Sizes beyond 32 bits would not survive the number directive.
+  const std::string sizeText = std::to_string(entry.size);
+  return formatText(" %-12s %-9s %3s %2d, %4d  %2d:%02d%cm",
+                    {&entry.shownName, &sizeText, &monthName, day, year, shownHour, minute, half});
+}
+
+void FileDetailsLine::draw() {
+  const uint8_t colour = mapColour(1);
+  const int width = std::clamp<int>(size.x, 0, static_cast<int>(DrawBuffer::size()));
+  DrawBuffer row;
+  row.putRepeated(0, ' ', colour, static_cast<uint16_t>(width));
+  const FileDialog* dialog = dialogOf(this);
+  if (dialog != nullptr) {
+    const std::string path = shownNameOf(expandPath(dialog->directory + dialog->wildCard));
+    row.putString(1, path, colour);
+  }
+  writeCells(0, 0, width, 1, row);
+  if (size.y > 1) {
+    row.putRepeated(0, ' ', colour, static_cast<uint16_t>(width));
+    if (!entry.name.empty()) {
+      row.putString(0, detailsText(entry), colour);
+    }
+    writeCells(0, 1, width, 1, row);
+  }
+  if (size.y > 2) {
+    row.putRepeated(0, ' ', colour, static_cast<uint16_t>(width));
+    writeRepeated(0, 2, width, size.y - 2, row);
+  }
+}
+
+void FileDetailsLine::onEvent(Event& e) {
+  View::onEvent(e);
+  if (e.what == BroadcastEvent && e.message.command == FileFocusedCmd &&
+      e.message.infoPtr != nullptr) {
+    entry = *static_cast<const FileEntry*>(e.message.infoPtr);
+    refresh();
+  }
+}
+
+// --- FileDialog ------------------------------------------------------------------
+
+FileDialog::FileDialog(std::string_view wildcard, std::string_view aTitle,
+                       std::string_view inputLabel, uint16_t options_, uint16_t historyId)
+    : Dialog(Rect(15, 1, 64, 20), aTitle) {
+  options |= CenterX | CenterY;
+  wildCard.assign(wildcard.substr(0, StoredWildCardBytes - 1));
+
+  fileName = new FileNameInput(Rect(3, 3, 31, 4), MaxFileNameLength);
+  fileName->text = shownNameOf(wildCard).substr(0, MaxFileNameLength);
+  addSubview(fileName);
+  const int labelWidth = static_cast<int>(
+      std::count_if(inputLabel.begin(), inputLabel.end(), [](char c) { return c != '~'; }));
+  addSubview(new Label(Rect(2, 2, 3 + labelWidth, 3), inputLabel, fileName));
+  addSubview(new HistoryButton(Rect(31, 3, 34, 4), fileName, historyId));
+
+  auto* bar = new ScrollBar(Rect(3, 14, 34, 15));
+  addSubview(bar);
+  fileList = new FileChoiceList(Rect(3, 6, 34, 14), bar);
+  addSubview(fileList);
+  addSubview(new Label(Rect(2, 5, 8, 6), "~F~iles", fileList));
+
+  struct ButtonSpec {
+    uint16_t option;
+    const char* title;
+    uint16_t command;
+  };
+  constexpr ButtonSpec buttons[] = {
+      {WithOpenButton, "~O~pen", FileOpenCmd},
+      {WithOkButton, "O~K~", FileOpenCmd},
+      {WithReplaceButton, "~R~eplace", FileReplaceCmd},
+      {WithClearButton, "~C~lear", FileClearCmd},
+  };
+  int y = 3;
+  uint8_t flag = IsDefault;
+  for (const ButtonSpec& b : buttons) {
+    if ((options_ & b.option) != 0) {
+      addSubview(new Button(Rect(35, y, 46, y + 2), b.title, b.command, flag));
+      flag = 0;
+      y += 3;
+    }
+  }
+  addSubview(new Button(Rect(35, y, 46, y + 2), "Cancel", CancelCmd, 0));
+  y += 3;
+  if ((options_ & WithHelpButton) != 0) {
+    addSubview(new Button(Rect(35, y, 46, y + 2), "Help", HelpCmd, 0));
+  }
+  addSubview(new FileDetailsLine(Rect(1, 16, 48, 18)));
+  selectNextSubview(false);
+  if ((options_ & NoLoadDirectory) == 0) {
+    readDirectory();
+  }
+}
+
+FileDialog::FileDialog(Stream& s) : Dialog(s) {
+  uint8_t stored[StoredWildCardBytes] = {};
+  s.read(stored, sizeof stored);
+  const size_t length = std::min<size_t>(stored[0], StoredWildCardBytes - 1);
+  wildCard.assign(reinterpret_cast<const char*>(stored + 1), length);
+  fileName = dynamic_cast<FileNameInput*>(readSubviewRef(s));
+  fileList = dynamic_cast<FileChoiceList*>(readSubviewRef(s));
+  if (s.ok() && fileList != nullptr) {
+    readDirectory();
+  }
+}
+
+void FileDialog::store(Stream& s) const {
+  Dialog::store(s);
+  uint8_t stored[StoredWildCardBytes] = {};
+  const size_t length = std::min<size_t>(wildCard.size(), StoredWildCardBytes - 1);
+  stored[0] = static_cast<uint8_t>(length);
+  std::memcpy(stored + 1, wildCard.data(), length);
+  s.write(stored, sizeof stored);
+  writeSubviewRef(s, fileName);
+  writeSubviewRef(s, fileList);
+}
+
+void FileDialog::readDirectory() {
+  if (fileList != nullptr) {
+    fileList->readDirectory(wildCard);
+  }
+  const std::string here = currentDirectory();
+  directory = withSlash(here.empty() ? std::string("/") : here);
+  if (fileList != nullptr) {
+    // The pane shows the directory: draw it again now that it is known.
+    forEachSubview([](View* v) {
+      if (dynamic_cast<FileDetailsLine*>(v) != nullptr) {
+        v->refresh();
+      }
+    });
+  }
+}
+
+std::string FileDialog::hostPathOf(std::string_view typed) const {
+  // Each part goes back to its own bytes: a part shown like a listed entry is
+  // that entry's name (the screen may not have shown it exactly), any other
+  // part is the UTF-8 of what was typed.
+  std::string out;
+  size_t start = 0;
+  while (start <= typed.size()) {
+    size_t end = typed.find('/', start);
+    if (end == std::string_view::npos) {
+      end = typed.size();
+    }
+    const std::string_view part = typed.substr(start, end - start);
+    const FileEntry* match = nullptr;
+    if (!part.empty() && fileList != nullptr && fileList->entries() != nullptr) {
+      const FileEntryCollection& all = *fileList->entries();
+      for (int i = 0; i < all.size() && match == nullptr; ++i) {
+        if (all.at(i)->shownName == part && all.at(i)->shownName != all.at(i)->name) {
+          match = all.at(i);
+        }
+      }
+    }
+    out += match != nullptr ? match->name : cp437ToUtf8(part);
+    if (end < typed.size()) {
+      out += '/';
+    }
+    start = end + 1;
+  }
+  return out;
+}
+
+std::string FileDialog::expandedFileName() {
+  std::string typed = fileName != nullptr ? trimmed(fileName->text) : std::string();
+  if (fileName != nullptr) {
+    fileName->text = typed;
+  }
+  const std::string host = hostPathOf(typed);
+  std::string s = !host.empty() && host[0] == '/' ? expandPath(host) : expandPath(directory + host);
+  std::string dir, name, ext;
+  splitFileName(s, dir, name, ext);
+  if ((!name.empty() && !ext.empty()) || directoryExists(s)) {
+    return s;
+  }
+  std::string wildDir, wildName, wildExt;
+  splitFileName(wildCard, wildDir, wildName, wildExt);
+  if (name.empty() && ext.empty()) {
+    return dir + wildName + wildExt;
+  }
+  if (name.empty()) {
+    return dir + wildName + ext;
+  }
+  if (isWild(name)) {
+    return dir + name + wildExt;
+  }
+  std::string plainExt;
+  for (char c : wildExt) {
+    if (c != '*' && c != '?') {
+      plainExt += c;
+    }
+  }
+  return plainExt == "." ? dir + name : dir + name + plainExt;
+}
+
+void FileDialog::exportData(void* rec) {
+  const std::string s = expandedFileName();
+  auto* bytes = static_cast<uint8_t*>(rec);
+  std::memset(bytes, 0, FileNameDataLength);
+  const size_t length = std::min<size_t>(s.size(), MaxFileNameLength);
+  bytes[0] = static_cast<uint8_t>(length);
+  std::memcpy(bytes + 1, s.data(), length);
+}
+
+void FileDialog::importData(const void* rec) {
+  Dialog::importData(rec);
+  const auto* bytes = static_cast<const uint8_t*>(rec);
+  const std::string given(reinterpret_cast<const char*>(bytes + 1), bytes[0]);
+  if (fileName != nullptr) {
+    fileName->setText(shownNameOf(given));
+    if (!fileName->text.empty() && isWild(fileName->text)) {
+      validate(FileInitCmd);
+      fileName->makeCurrent();
+    }
+  }
+}
+
+void FileDialog::onEvent(Event& e) {
+  Dialog::onEvent(e);
+  if (e.what == CommandEvent &&
+      (e.message.command == FileOpenCmd || e.message.command == FileReplaceCmd ||
+       e.message.command == FileClearCmd) &&
+      (state & Modal) != 0) {
+    finishModal(e.message.command);
+    consumeEvent(e);
+  }
+}
+
+bool FileDialog::checkDirectory(const std::string& path) {
+  if (directoryExists(path.empty() ? std::string("/") : path)) {
+    return true;
+  }
+  messageBox("Invalid drive or directory.", ErrorKind | OkButton);
+  if (fileName != nullptr) {
+    fileName->makeCurrent();
+  }
+  return false;
+}
+
+bool FileDialog::validate(uint16_t command) {
+  if (command == ValidityCheckCmd) {
+    return true;
+  }
+  if (!Dialog::validate(command)) {
+    return false;
+  }
+  const std::string s = expandedFileName();
+  if (command == CancelCmd || command == FileClearCmd) {
+    return true;
+  }
+  if (isWild(s)) {
+    std::string dir, name, ext;
+    splitFileName(s, dir, name, ext);
+    if (!checkDirectory(dir)) {
+      return false;
+    }
+    directory = withSlash(dir);
+    wildCard = (name + ext).substr(0, StoredWildCardBytes - 1);
+  } else if (directoryExists(s)) {
+    directory = withSlash(s);
+  } else if (isValidFilePath(s)) {
+    return true;
+  } else {
+    messageBox("Invalid file name.", ErrorKind | OkButton);
+    return false;
+  }
+  if (command != FileInitCmd && fileList != nullptr) {
+    fileList->makeCurrent();
+  }
+  if (fileList != nullptr) {
+    fileList->readDirectory(directory + wildCard);
+  }
+  return false;
+}
+
+void registerFileDialog() {
+  static StreamRegistration registrations[] = {
+      registrationFor<FileNameInput>(FileNameInputTypeId),
+      registrationFor<FileEntryCollection>(FileEntryCollectionTypeId),
+      registrationFor<FileChoiceList>(FileChoiceListTypeId),
+      registrationFor<FileDetailsLine>(FileDetailsLineTypeId),
+      registrationFor<FileDialog>(FileDialogTypeId),
+  };
+  static bool registered = false;
+  if (registered) {
+    return;
+  }
+  registered = true;
+  for (StreamRegistration& r : registrations) {
+    registerType(r);
+  }
+}
+
+} // namespace qv
