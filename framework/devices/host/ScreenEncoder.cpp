@@ -1,0 +1,553 @@
+#include "devices/host/ScreenEncoder.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "devices/host/CodePage437.h"
+
+namespace qv {
+
+namespace {
+
+constexpr uint16_t BlankCell = 0x0720;
+// PC colour order (black, blue, green, cyan, red, magenta, brown, grey) to ANSI.
+constexpr uint8_t ansiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+// How light each PC colour looks, for the monochrome rendition.
+constexpr uint8_t lightness[16] = {0, 1, 3, 4, 2, 3, 4, 6, 3, 5, 7, 8, 6, 7, 9, 10};
+constexpr int Bold = 1;
+constexpr int Underline = 2;
+constexpr int Reverse = 4;
+// The longest gap of unchanged cells the flush considers sending again instead of
+// moving over it.
+constexpr int MaxOverwrite = 16;
+// A scrolled region costs about this much besides the rows it brings in.
+constexpr size_t ScrollOverhead = 16;
+
+size_t digits(unsigned n) {
+  size_t d = 1;
+  while (n >= 10) {
+    n /= 10;
+    ++d;
+  }
+  return d;
+}
+
+void appendNumber(std::string& out, unsigned n) {
+  char buffer[12];
+  size_t i = sizeof buffer;
+  do {
+    buffer[--i] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  out.append(buffer + i, sizeof buffer - i);
+}
+
+// CSI n X with n omitted when it is 1.
+void appendCsiCount(std::string& out, unsigned n, char final) {
+  out += "\x1b[";
+  if (n != 1) {
+    appendNumber(out, n);
+  }
+  out += final;
+}
+
+size_t csiCountCost(unsigned n) { return 3 + (n != 1 ? digits(n) : 0); }
+
+size_t cupCost(int x, int y) {
+  if (x == 0 && y == 0) {
+    return 3;
+  }
+  if (x == 0) {
+    return 3 + digits(static_cast<unsigned>(y + 1));
+  }
+  return 4 + digits(static_cast<unsigned>(y + 1)) + digits(static_cast<unsigned>(x + 1));
+}
+
+void appendCup(std::string& out, int x, int y) {
+  out += "\x1b[";
+  if (x != 0 || y != 0) {
+    appendNumber(out, static_cast<unsigned>(y + 1));
+    if (x != 0) {
+      out += ';';
+      appendNumber(out, static_cast<unsigned>(x + 1));
+    }
+  }
+  out += 'H';
+}
+
+uint64_t hashRow(const uint16_t* row, size_t width) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (size_t i = 0; i < width; ++i) {
+    h = (h ^ row[i]) * 0x100000001b3ull;
+  }
+  return h;
+}
+
+bool blankCharacter(uint8_t c) { return c == ' ' || c == 0x00; }
+
+} // namespace
+
+ScreenEncoder::ScreenEncoder(const ScreenEncoderOptions& options) : options_(options) {
+  for (int c = 0; c < 256; ++c) {
+    char32_t cp = cp437ToUnicode(static_cast<uint8_t>(c));
+    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) {
+      cp = ' '; // never a control character, whatever the table says
+    }
+    std::string utf8;
+    appendUtf8(utf8, cp);
+    const size_t n = std::min<size_t>(utf8.size(), 4);
+    std::memcpy(glyph_[c].data(), utf8.data(), n);
+    glyphLength_[c] = static_cast<uint8_t>(n);
+  }
+}
+
+void ScreenEncoder::setOptions(const ScreenEncoderOptions& options) {
+  options_ = options;
+  invalidate();
+}
+
+void ScreenEncoder::invalidate() {
+  std::fill(rowKnown_.begin(), rowKnown_.end(), 0);
+  pen_ = -1;
+  cursorX_ = -1;
+  cursorY_ = -1;
+  cursorVisible_ = -1;
+  cursorBlock_ = -1;
+}
+
+void ScreenEncoder::resize(uint16_t width, uint16_t height) {
+  width_ = width;
+  height_ = height;
+  const size_t cells = size_t{width} * height;
+  shown_.assign(cells, BlankCell);
+  next_.assign(cells, BlankCell);
+  rowKnown_.assign(height, 0);
+  changed_.assign(height, 0);
+  nextHash_.assign(height, 0);
+  shownHash_.assign(height, 0);
+  invalidate();
+}
+
+int ScreenEncoder::penKey(uint8_t attribute) const {
+  if (options_.colour) {
+    return attribute;
+  }
+  const int fg = attribute & 0x0F;
+  const int bg = attribute >> 4;
+  int key = 0;
+  const bool reverse = lightness[bg] > lightness[fg];
+  key |= reverse ? Reverse : 0;
+  key |= (fg & 8) ? Bold : 0;
+  key |= (options_.underline && !reverse && (fg & 7) == 1) ? Underline : 0;
+  return key;
+}
+
+void ScreenEncoder::setPen(uint8_t attribute, std::string& out) {
+  const int key = penKey(attribute);
+  if (key == pen_) {
+    return;
+  }
+  out += "\x1b[";
+  if (options_.colour) {
+    const int fg = key & 0x0F;
+    const int bg = key >> 4;
+    const bool all = pen_ < 0;
+    bool first = true;
+    auto param = [&](unsigned n) {
+      if (!first) {
+        out += ';';
+      }
+      first = false;
+      appendNumber(out, n);
+    };
+    if (all) {
+      param(0);
+    }
+    if (all || fg != (pen_ & 0x0F)) {
+      param((fg & 8) ? 90u + ansiColour[fg & 7] : 30u + ansiColour[fg & 7]);
+    }
+    if (all || bg != (pen_ >> 4)) {
+      param((bg & 8) ? 100u + ansiColour[bg & 7] : 40u + ansiColour[bg & 7]);
+    }
+  } else if (pen_ < 0) {
+    out += '0';
+    out += (key & Bold) ? ";1" : "";
+    out += (key & Underline) ? ";4" : "";
+    out += (key & Reverse) ? ";7" : "";
+  } else {
+    bool first = true;
+    auto change = [&](int bit, const char* on, const char* off) {
+      if ((key & bit) == (pen_ & bit)) {
+        return;
+      }
+      if (!first) {
+        out += ';';
+      }
+      first = false;
+      out += (key & bit) ? on : off;
+    };
+    change(Bold, "1", "22");
+    change(Underline, "4", "24");
+    change(Reverse, "7", "27");
+  }
+  out += 'm';
+  pen_ = key;
+}
+
+// Whether the unchanged cells [from, to) of row y can be sent again with the pen in
+// force, and what that costs.
+bool ScreenEncoder::overwriteCost(int y, int from, int to, size_t& cost) const {
+  if (to - from > MaxOverwrite || !rowKnown_[y] || pen_ < 0) {
+    return false;
+  }
+  cost = 0;
+  for (int x = from; x < to; ++x) {
+    const uint16_t c = next(x, y);
+    if (c != shown(x, y) || penKey(static_cast<uint8_t>(c >> 8)) != pen_) {
+      return false;
+    }
+    cost += glyphLength_[c & 0xFF];
+  }
+  return true;
+}
+
+void ScreenEncoder::appendOverwrite(int y, int from, int to, std::string& out) {
+  for (int x = from; x < to; ++x) {
+    const uint8_t c = static_cast<uint8_t>(next(x, y));
+    out.append(glyph_[c].data(), glyphLength_[c]);
+  }
+}
+
+void ScreenEncoder::moveTo(int x, int y, std::string& out) {
+  if (cursorY_ == y && cursorX_ == x) {
+    return;
+  }
+  enum class Horizontal { None, Forward, Back, Backspaces, Overwrite };
+  struct Plan {
+    size_t cost = SIZE_MAX;
+    bool absolute = true;
+    bool carriageReturn = false;
+    int fromX = 0;
+    Horizontal horizontal = Horizontal::None;
+  };
+  Plan best;
+  best.cost = cupCost(x, y);
+  if (cursorY_ >= 0 && cursorX_ != -1) {
+    const int dy = y - cursorY_;
+    size_t vertical = 0;
+    if (dy > 0) {
+      vertical = std::min<size_t>(static_cast<size_t>(dy), csiCountCost(static_cast<unsigned>(dy)));
+    } else if (dy < 0) {
+      vertical = csiCountCost(static_cast<unsigned>(-dy));
+    }
+    for (int start = 0; start < 2; ++start) {
+      const bool cr = start == 1;
+      if (!cr && cursorX_ == -2) {
+        continue; // a pending wrap: only a carriage return or an absolute move is safe
+      }
+      const int fromX = cr ? 0 : cursorX_;
+      Plan p;
+      p.absolute = false;
+      p.carriageReturn = cr;
+      p.fromX = fromX;
+      size_t horizontal = 0;
+      if (x > fromX) {
+        horizontal = csiCountCost(static_cast<unsigned>(x - fromX));
+        p.horizontal = Horizontal::Forward;
+        size_t over = 0;
+        if (overwriteCost(y, fromX, x, over) && over <= horizontal) {
+          horizontal = over;
+          p.horizontal = Horizontal::Overwrite;
+        }
+      } else if (x < fromX) {
+        const auto n = static_cast<unsigned>(fromX - x);
+        horizontal = csiCountCost(n);
+        p.horizontal = Horizontal::Back;
+        if (n < horizontal) {
+          horizontal = n;
+          p.horizontal = Horizontal::Backspaces;
+        }
+      }
+      p.cost = (cr ? 1 : 0) + vertical + horizontal;
+      if (p.cost < best.cost) {
+        best = p;
+      }
+    }
+  }
+  if (best.absolute) {
+    appendCup(out, x, y);
+  } else {
+    if (best.carriageReturn) {
+      out += '\r';
+    }
+    const int dy = y - cursorY_;
+    if (dy > 0) {
+      if (static_cast<size_t>(dy) <= csiCountCost(static_cast<unsigned>(dy))) {
+        out.append(static_cast<size_t>(dy), '\n');
+      } else {
+        appendCsiCount(out, static_cast<unsigned>(dy), 'B');
+      }
+    } else if (dy < 0) {
+      appendCsiCount(out, static_cast<unsigned>(-dy), 'A');
+    }
+    switch (best.horizontal) {
+    case Horizontal::None: break;
+    case Horizontal::Forward:
+      appendCsiCount(out, static_cast<unsigned>(x - best.fromX), 'C');
+      break;
+    case Horizontal::Back: appendCsiCount(out, static_cast<unsigned>(best.fromX - x), 'D'); break;
+    case Horizontal::Backspaces: out.append(static_cast<size_t>(best.fromX - x), '\b'); break;
+    case Horizontal::Overwrite: appendOverwrite(y, best.fromX, x, out); break;
+    }
+  }
+  cursorX_ = x;
+  cursorY_ = y;
+}
+
+bool ScreenEncoder::rowChanged(int y) const {
+  const size_t at = static_cast<size_t>(y) * width_;
+  return !rowKnown_[y] ||
+         std::memcmp(&next_[at], &shown_[at], size_t{width_} * sizeof(uint16_t)) != 0;
+}
+
+void ScreenEncoder::writeRow(int y, std::string& out) {
+  const bool known = rowKnown_[y] != 0;
+  const int width = width_;
+  uint16_t* shownRow = &shown_[static_cast<size_t>(y) * width_];
+  int x = 0;
+  while (x < width) {
+    const uint16_t c = next(x, y);
+    if (known && c == shownRow[x]) {
+      ++x;
+      continue;
+    }
+    const auto ch = static_cast<uint8_t>(c);
+    const auto attribute = static_cast<uint8_t>(c >> 8);
+    // The rest of the row one blank: erase it (the terminal fills with the background).
+    if (blankCharacter(ch) &&
+        (options_.colour || (penKey(attribute) & (Reverse | Underline)) == 0)) {
+      int end = x;
+      while (end < width && next(end, y) == c) {
+        ++end;
+      }
+      if (end == width && width - x > 3) {
+        moveTo(x, y, out);
+        setPen(attribute, out);
+        out += "\x1b[K";
+        std::fill(shownRow + x, shownRow + width, c);
+        break;
+      }
+    }
+    moveTo(x, y, out);
+    setPen(attribute, out);
+    out.append(glyph_[ch].data(), glyphLength_[ch]);
+    shownRow[x] = c;
+    int at = x + 1;
+    if (options_.repeat) {
+      // A run of the same cell: the character once, then REP for the rest of the run
+      // up to its last changed cell.
+      int end = at;
+      int lastChanged = x;
+      while (end < width && next(end, y) == c) {
+        if (!known || shownRow[end] != c) {
+          lastChanged = end;
+        }
+        ++end;
+      }
+      const auto count = static_cast<unsigned>(lastChanged - x);
+      if (count > 0 && count * glyphLength_[ch] > 3 + digits(count)) {
+        out += "\x1b[";
+        appendNumber(out, count);
+        out += 'b';
+        std::fill(shownRow + at, shownRow + lastChanged + 1, c);
+        at = lastChanged + 1;
+      }
+    }
+    x = at;
+    cursorX_ = x == width ? -2 : x;
+  }
+  rowKnown_[y] = 1;
+}
+
+ScreenEncoder::Scroll ScreenEncoder::findScroll() const {
+  const int height = height_;
+  const int maxShift = std::min(height - 1, 128);
+  Scroll best;
+  int bestGain = 1; // a scroll must bring at least two rows for nothing
+  for (int k = -maxShift; k <= maxShift; ++k) {
+    if (k == 0) {
+      continue;
+    }
+    const int first = std::max(0, -k);
+    const int last = std::min(height, height - k); // exclusive
+    int runStart = -1;
+    int gain = 0;
+    for (int y = first; y <= last; ++y) {
+      const bool match = y < last && rowKnown_[y + k] && nextHash_[y] == shownHash_[y + k];
+      if (match) {
+        if (runStart < 0) {
+          runStart = y;
+          gain = 0;
+        }
+        gain += changed_[y];
+        continue;
+      }
+      if (runStart >= 0 && gain > bestGain) {
+        bestGain = gain;
+        best.shift = k;
+        best.top = runStart; // rows of the new frame: [runStart, y)
+        best.bottom = y - 1;
+      }
+      runStart = -1;
+    }
+  }
+  return best;
+}
+
+void ScreenEncoder::applyScroll(const Scroll& found, std::string& out) {
+  const int k = found.shift;
+  const int width = width_;
+  // The matched rows, checked cell by cell (the hashes only proposed them).
+  int runEnd = found.top;
+  const size_t rowBytes = size_t{width_} * sizeof(uint16_t);
+  while (runEnd <= found.bottom &&
+         std::memcmp(&next_[static_cast<size_t>(runEnd) * width_],
+                     &shown_[static_cast<size_t>(runEnd + k) * width_], rowBytes) == 0) {
+    ++runEnd;
+  }
+  if (runEnd - found.top < 2) {
+    return;
+  }
+  const int top = k > 0 ? found.top : found.top + k;
+  const int bottom = k > 0 ? runEnd - 1 + k : runEnd - 1;
+  const int shift = k > 0 ? k : -k;
+  // Worth it only when the rows it brings cost less than sending the region as it is.
+  size_t without = 0;
+  for (int y = top; y <= bottom; ++y) {
+    if (!rowKnown_[y]) {
+      without += static_cast<size_t>(width);
+      continue;
+    }
+    for (int x = 0; x < width; ++x) {
+      without += next(x, y) != shown(x, y) ? 1 : 0;
+    }
+  }
+  const size_t with = ScrollOverhead + static_cast<size_t>(shift) * static_cast<size_t>(width);
+  if (with >= without) {
+    return;
+  }
+  const bool whole = top == 0 && bottom == height_ - 1;
+  if (!whole) {
+    out += "\x1b[";
+    appendNumber(out, static_cast<unsigned>(top + 1));
+    out += ';';
+    appendNumber(out, static_cast<unsigned>(bottom + 1));
+    out += 'r';
+    cursorX_ = 0; // setting the margins homes the cursor
+    cursorY_ = 0;
+  }
+  if (options_.scrollCommands) {
+    appendCsiCount(out, static_cast<unsigned>(shift), k > 0 ? 'S' : 'T');
+  } else if (k > 0) {
+    moveTo(0, bottom, out);
+    out.append(static_cast<size_t>(shift), '\n');
+  } else {
+    moveTo(0, top, out);
+    for (int i = 0; i < shift; ++i) {
+      out += "\x1bM";
+    }
+  }
+  if (!whole) {
+    out += "\x1b[r";
+    cursorX_ = 0;
+    cursorY_ = 0;
+  }
+  auto row = [&](int y) { return shown_.begin() + static_cast<ptrdiff_t>(y) * width; };
+  if (k > 0) {
+    for (int y = top; y + shift <= bottom; ++y) {
+      std::copy(row(y + shift), row(y + shift) + width, row(y));
+      rowKnown_[y] = rowKnown_[y + shift];
+    }
+    for (int y = bottom - shift + 1; y <= bottom; ++y) {
+      rowKnown_[y] = 0;
+    }
+  } else {
+    for (int y = bottom; y - shift >= top; --y) {
+      std::copy(row(y - shift), row(y - shift) + width, row(y));
+      rowKnown_[y] = rowKnown_[y - shift];
+    }
+    for (int y = top; y < top + shift; ++y) {
+      rowKnown_[y] = 0;
+    }
+  }
+}
+
+void ScreenEncoder::placeCursor(const CursorState& cursor, std::string& out) {
+  const bool inside = cursor.x >= 0 && cursor.y >= 0 && cursor.x < width_ && cursor.y < height_;
+  if (!cursor.visible || !inside) {
+    if (cursorVisible_ != 0) {
+      out += "\x1b[?25l";
+      cursorVisible_ = 0;
+    }
+    return;
+  }
+  moveTo(cursor.x, cursor.y, out);
+  if (cursorBlock_ != (cursor.block ? 1 : 0)) {
+    out += cursor.block ? "\x1b[2 q" : "\x1b[4 q";
+    cursorBlock_ = cursor.block ? 1 : 0;
+  }
+  if (cursorVisible_ != 1) {
+    out += "\x1b[?25h";
+    cursorVisible_ = 1;
+  }
+}
+
+void ScreenEncoder::encode(std::span<const uint16_t> cells, uint16_t width, uint16_t height,
+                           const CursorState& cursor, std::string& out) {
+  if (width != width_ || height != height_) {
+    resize(width, height);
+  }
+  const size_t count = std::min(cells.size(), next_.size());
+  std::copy_n(cells.begin(), count, next_.begin());
+  std::fill(next_.begin() + static_cast<ptrdiff_t>(count), next_.end(), BlankCell);
+
+  frame_.clear();
+  if (!cursor.visible && cursorVisible_ != 0) {
+    frame_ += "\x1b[?25l";
+    cursorVisible_ = 0;
+  }
+  int changedRows = 0;
+  for (int y = 0; y < height_; ++y) {
+    changed_[y] = rowChanged(y) ? 1 : 0;
+    changedRows += changed_[y];
+  }
+  if (changedRows >= 3) {
+    for (int y = 0; y < height_; ++y) {
+      const size_t at = static_cast<size_t>(y) * width_;
+      nextHash_[y] = hashRow(&next_[at], width_);
+      shownHash_[y] = hashRow(&shown_[at], width_);
+    }
+    if (const Scroll s = findScroll(); s.shift != 0) {
+      applyScroll(s, frame_);
+    }
+  }
+  for (int y = 0; y < height_; ++y) {
+    if (rowChanged(y)) {
+      writeRow(y, frame_);
+    }
+  }
+  placeCursor(cursor, frame_);
+  if (frame_.empty()) {
+    return;
+  }
+  const bool wrap = frame_.size() > options_.synchronizeAbove;
+  if (wrap) {
+    out += "\x1b[?2026h";
+  }
+  out += frame_;
+  if (wrap) {
+    out += "\x1b[?2026l";
+  }
+}
+
+} // namespace qv

@@ -1,0 +1,93 @@
+// The flush: the bytes that bring a terminal from the frame it shows to the cell
+// buffer, as few as possible. Cursor moves only where a run of changed cells
+// breaks, the cheapest move that gets there; attribute changes only where the
+// attribute changes; rows that moved up or down as a scrolled region plus the
+// rest. Characters are code page 437 sent as UTF-8 of their glyphs: a raw control
+// byte from a cell is never sent. Pure: it produces bytes, the caller writes them
+// in one piece.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+struct ScreenEncoderOptions {
+  // SGR colours (PC order mapped to ANSI); otherwise bold, underline and reverse only.
+  bool colour = true;
+  // In monochrome: foreground 1 on black shows underlined (the monochrome adapter's rule).
+  bool underline = false;
+  // The terminal knows REP (CSI n b), repeating the last character.
+  bool repeat = false;
+  // The terminal knows SU/SD (CSI n S, CSI n T); otherwise scrolls go by line feed / reverse index.
+  bool scrollCommands = true;
+  // Frames longer than this are wrapped in synchronized output (DEC mode 2026). A shorter
+  // frame reaches the terminal in one read and has nothing to tear.
+  size_t synchronizeAbove = 128;
+};
+
+struct CursorState {
+  int16_t x = 0;
+  int16_t y = 0;
+  bool visible = false;
+  bool block = false;
+};
+
+class ScreenEncoder {
+public:
+  explicit ScreenEncoder(const ScreenEncoderOptions& options = {});
+
+  void setOptions(const ScreenEncoderOptions& options);
+  const ScreenEncoderOptions& options() const { return options_; }
+  // Forgets what the terminal shows: the next frame is sent whole.
+  void invalidate();
+  // Appends to `out` the bytes that make the terminal show `cells` (`height` rows
+  // of `width` cells) and the cursor. Appends nothing when nothing changed. Cells
+  // beyond the span's end count as blank.
+  void encode(std::span<const uint16_t> cells, uint16_t width, uint16_t height,
+              const CursorState& cursor, std::string& out);
+
+private:
+  struct Scroll {
+    int shift = 0; // rows moved up (> 0) or down (< 0)
+    int top = 0;
+    int bottom = 0;
+  };
+
+  void resize(uint16_t width, uint16_t height);
+  int penKey(uint8_t attribute) const;
+  void setPen(uint8_t attribute, std::string& out);
+  void moveTo(int x, int y, std::string& out);
+  bool overwriteCost(int y, int from, int to, size_t& cost) const;
+  void appendOverwrite(int y, int from, int to, std::string& out);
+  void writeRow(int y, std::string& out);
+  Scroll findScroll() const;
+  void applyScroll(const Scroll& s, std::string& out);
+  void placeCursor(const CursorState& cursor, std::string& out);
+  uint16_t next(int x, int y) const { return next_[static_cast<size_t>(y) * width_ + x]; }
+  uint16_t shown(int x, int y) const { return shown_[static_cast<size_t>(y) * width_ + x]; }
+  bool rowChanged(int y) const;
+
+  ScreenEncoderOptions options_;
+  uint16_t width_ = 0;
+  uint16_t height_ = 0;
+  std::vector<uint16_t> shown_;    // what the terminal shows, row by row
+  std::vector<uint8_t> rowKnown_;  // 0 where a row's contents are unknown
+  std::vector<uint16_t> next_;     // the frame being sent
+  std::vector<uint64_t> nextHash_; // row hashes, used to find scrolled rows
+  std::vector<uint64_t> shownHash_;
+  int pen_ = -1;     // rendition in force; -1 unknown
+  int cursorX_ = -1; // -1 unknown; -2: row known, a wrap pending
+  int cursorY_ = -1;
+  int cursorVisible_ = -1; // -1 unknown
+  int cursorBlock_ = -1;
+  std::vector<uint8_t> changed_; // per row, for this frame
+  std::string frame_;
+  std::array<std::array<char, 4>, 256> glyph_{};
+  std::array<uint8_t, 256> glyphLength_{};
+};
+
+} // namespace qv

@@ -1,0 +1,446 @@
+#include "devices/host/TerminalHost.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <string_view>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#if defined(__linux__)
+#include <linux/tiocl.h>
+#endif
+
+#include "devices/Event.h"
+#include "devices/ScreenLimits.h"
+#include "devices/host/TerminalMode.h"
+
+namespace qv {
+
+namespace {
+
+constexpr uint16_t BlankCell = 0x0720;
+constexpr uint16_t HiddenShape = 0x2000;
+// At most this many reads a pump, so a flood of input cannot hold the program.
+constexpr int MaxReadsPerPump = 16;
+
+std::string_view environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? std::string_view(value) : std::string_view();
+}
+
+bool monochromeTerminal(std::string_view term) {
+  return term.empty() || term == "dumb" || term == "vt100" || term == "vt102" || term == "vt220" ||
+         term.ends_with("-mono") || term.ends_with("-m");
+}
+
+uint8_t modeFromEnvironment() {
+  if (!environment("NO_COLOR").empty()) {
+    return 2;
+  }
+  return monochromeTerminal(environment("TERM")) ? 7 : 3;
+}
+
+// Terminals known to repeat a character with REP.
+bool knowsRepeat(std::string_view term) {
+  for (std::string_view family : {"xterm", "alacritty", "foot", "kitty", "wezterm"}) {
+    if (term.starts_with(family)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+uint64_t monotonicNanoseconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<uint64_t>(t.tv_sec) * 1000000000u + static_cast<uint64_t>(t.tv_nsec);
+}
+
+uint64_t monotonicMilliseconds() { return monotonicNanoseconds() / 1000000u; }
+
+void writeAll(int fd, const std::string& bytes) {
+  const char* data = bytes.data();
+  size_t length = bytes.size();
+  while (length > 0) {
+    const ssize_t n = ::write(fd, data, length);
+    if (n < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      if (errno == EAGAIN) {
+        pollfd p{fd, POLLOUT, 0};
+        ::poll(&p, 1, 100);
+        continue;
+      }
+      return; // the terminal is gone; there is no one left to show anything to
+    }
+    data += n;
+    length -= static_cast<size_t>(n);
+  }
+}
+
+} // namespace
+
+TerminalHost::TerminalHost() {
+  if (::isatty(0) != 1 || ::isatty(1) != 1) {
+    ownFd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (ownFd_ >= 0) {
+      inputFd_ = ownFd_;
+      outputFd_ = ownFd_;
+    }
+  }
+  mode_ = std::make_unique<TerminalMode>(inputFd_, outputFd_);
+  const std::string_view term = environment("TERM");
+  const std::string_view noMouse = environment("QV_NO_MOUSE");
+  mouseAllowed_ =
+      mode_->isTerminal() && !term.empty() && term != "dumb" && (noMouse.empty() || noMouse == "0");
+  linuxConsole_ = term == "linux";
+  modeKind_ = modeFromEnvironment();
+  ScreenEncoderOptions options;
+  options.colour = modeKind_ == 3;
+  options.underline = modeKind_ == 7;
+  options.repeat = knowsRepeat(term);
+  options.scrollCommands = !linuxConsole_;
+  encoder_.setOptions(options);
+  uint16_t columns = 80;
+  uint16_t rows = 25;
+  measure(columns, rows);
+  resizeCells(columns, rows);
+}
+
+TerminalHost::~TerminalHost() {
+  leaveDisplay();
+  mode_.reset();
+  if (ownFd_ >= 0) {
+    ::close(ownFd_);
+  }
+}
+
+bool TerminalHost::isTerminal() const { return mode_->isTerminal(); }
+
+void TerminalHost::measure(uint16_t& columns, uint16_t& rows) const {
+  winsize size{};
+  int width = 0;
+  int height = 0;
+  if (::ioctl(outputFd_, TIOCGWINSZ, &size) == 0) {
+    width = size.ws_col;
+    height = size.ws_row;
+  }
+  if (width <= 0 || height <= 0) {
+    width = std::atoi(std::string(environment("COLUMNS")).c_str());
+    height = std::atoi(std::string(environment("LINES")).c_str());
+  }
+  if (width <= 0 || height <= 0) {
+    width = 80;
+    height = 25;
+  }
+  columns = static_cast<uint16_t>(std::clamp(width, 1, int{MaxScreenWidth}));
+  rows = static_cast<uint16_t>(std::clamp(height, 1, int{MaxScreenHeight}));
+}
+
+void TerminalHost::resizeCells(uint16_t columns, uint16_t rows) {
+  width_ = columns;
+  height_ = rows;
+  cells_.assign(size_t{columns} * rows, BlankCell);
+  cursorX_ = std::min<int16_t>(cursorX_, static_cast<int16_t>(columns - 1));
+  cursorY_ = std::min<int16_t>(cursorY_, static_cast<int16_t>(rows - 1));
+  encoder_.invalidate();
+}
+
+// --- Mouse driver -------------------------------------------------------------
+
+bool TerminalHost::mousePresent() { return mouseAllowed_; }
+
+uint8_t TerminalHost::mouseReset() {
+  if (!mouseAllowed_) {
+    return 0;
+  }
+  mouseButtons_ = 0;
+  mouseCallback_ = nullptr;
+  mouseMask_ = 0;
+  return 3;
+}
+
+void TerminalHost::mouseSetPosition(int16_t x, int16_t y) {
+  mouseX_ = std::clamp<int16_t>(x, 0, mouseMaxX_);
+  mouseY_ = std::clamp<int16_t>(y, 0, mouseMaxY_);
+}
+
+void TerminalHost::mouseGetState(uint8_t& buttons, int16_t& x, int16_t& y) {
+  buttons = mouseButtons_;
+  x = mouseX_;
+  y = mouseY_;
+}
+
+void TerminalHost::mouseSetRange(int16_t maxX, int16_t maxY) {
+  mouseMaxX_ = std::max<int16_t>(maxX, 0);
+  mouseMaxY_ = std::max<int16_t>(maxY, 0);
+  mouseSetPosition(mouseX_, mouseY_);
+}
+
+void TerminalHost::mouseSetCallback(uint16_t mask, MouseCallback callback) {
+  mouseMask_ = callback != nullptr ? mask : 0;
+  mouseCallback_ = mask != 0 ? callback : nullptr;
+}
+
+// --- Keyboard -----------------------------------------------------------------
+
+void TerminalHost::pumpInput() {
+  TerminalMode::drainWake();
+  uint8_t buffer[4096];
+  for (int i = 0; i < MaxReadsPerPump && !inputClosed_; ++i) {
+    pollfd p{inputFd_, POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0 || (p.revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
+      break;
+    }
+    const ssize_t n = ::read(inputFd_, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+      continue;
+    }
+    if (n <= 0) {
+      inputClosed_ = true; // end of input: nothing more will come
+      break;
+    }
+    const std::span<const uint8_t> bytes(buffer, static_cast<size_t>(n));
+    if (observer_) {
+      observer_(bytes);
+    }
+    decoder_.feed(bytes, monotonicMilliseconds(), events_);
+    dispatch();
+  }
+  decoder_.expire(monotonicMilliseconds(), events_);
+  dispatch();
+}
+
+void TerminalHost::dispatch() {
+  for (const InputEvent& e : events_) {
+    if (e.kind == InputEvent::Kind::Key) {
+      if (keyCount_ < keys_.size()) {
+        keys_[(keyHead_ + keyCount_) % keys_.size()] = {e.keyCode, e.shift};
+        ++keyCount_;
+      }
+      continue;
+    }
+    shift_ = e.shift;
+    mouseButtons_ = e.buttons;
+    mouseX_ = std::clamp<int16_t>(static_cast<int16_t>(e.x * 8), 0, mouseMaxX_);
+    mouseY_ = std::clamp<int16_t>(static_cast<int16_t>(e.y * 8), 0, mouseMaxY_);
+    if (mouseCallback_ != nullptr && (e.conditions & mouseMask_) != 0) {
+      mouseCallback_(static_cast<uint16_t>(e.conditions & mouseMask_), mouseButtons_, mouseX_,
+                     mouseY_);
+    }
+  }
+  events_.clear();
+}
+
+bool TerminalHost::keyWaiting() { return keyCount_ != 0; }
+
+uint16_t TerminalHost::readKey() {
+  if (keyCount_ == 0) {
+    return 0;
+  }
+  const QueuedKey k = keys_[keyHead_];
+  keyHead_ = (keyHead_ + 1) % keys_.size();
+  --keyCount_;
+  shift_ = k.shift;
+  return k.code;
+}
+
+void TerminalHost::discardKeys() {
+  keyHead_ = 0;
+  keyCount_ = 0;
+}
+
+uint16_t TerminalHost::waitKey() {
+  for (;;) {
+    flush();
+    pumpInput();
+    if (keyWaiting()) {
+      return readKey();
+    }
+    if (inputClosed_) {
+      return KbEsc;
+    }
+    int timeout = -1;
+    if (decoder_.escPending()) {
+      const uint64_t now = monotonicMilliseconds();
+      const uint64_t deadline = decoder_.escDeadline();
+      timeout = deadline > now ? static_cast<int>(deadline - now) : 0;
+    }
+    waitForInput(timeout);
+  }
+}
+
+uint8_t TerminalHost::readShiftState() {
+#if defined(__linux__)
+  if (linuxConsole_) {
+    char request = TIOCL_GETSHIFTSTATE;
+    if (::ioctl(inputFd_, TIOCLINUX, &request) == 0) {
+      // The console's bits: 1 Shift, 4 Ctrl, 8 Alt, 16 left Shift, 32 right Shift.
+      const auto state = static_cast<uint8_t>(request);
+      uint8_t flags = 0;
+      if (state & 0x01) {
+        flags |= (state & 0x20) ? 0x01 : 0x02;
+      }
+      flags |= (state & 0x04) ? 0x04 : 0;
+      flags |= (state & 0x08) ? 0x08 : 0;
+      return flags;
+    }
+  }
+#endif
+  return shift_;
+}
+
+// --- Time ---------------------------------------------------------------------
+
+uint16_t TerminalHost::tickTime() {
+  // 18.2065 ticks a second: 182065 ticks in 10^13 nanoseconds.
+  const unsigned __int128 ticks =
+      static_cast<unsigned __int128>(monotonicNanoseconds()) * 182065u / 10000000000000ull;
+  return static_cast<uint16_t>(ticks);
+}
+
+LocalDateTime TerminalHost::localDateTime() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  ::localtime_r(&now.tv_sec, &local);
+  LocalDateTime d;
+  d.year = static_cast<uint16_t>(local.tm_year + 1900);
+  d.month = static_cast<uint8_t>(local.tm_mon + 1);
+  d.day = static_cast<uint8_t>(local.tm_mday);
+  d.dayOfWeek = static_cast<uint8_t>(local.tm_wday);
+  d.hour = static_cast<uint8_t>(local.tm_hour);
+  d.minute = static_cast<uint8_t>(local.tm_min);
+  d.second = static_cast<uint8_t>(std::min(local.tm_sec, 59));
+  d.hundredths = static_cast<uint8_t>(now.tv_nsec / 10000000);
+  return d;
+}
+
+// --- Display ------------------------------------------------------------------
+
+VideoState TerminalHost::videoState() {
+  return {modeKind_, width_, static_cast<uint16_t>(height_ - 1)};
+}
+
+void TerminalHost::enterDisplay() {
+  if (entered_) {
+    return;
+  }
+  std::string enter = "\x1b[?1049h\x1b[r\x1b[0m\x1b[H\x1b[2J";
+  std::string leave = "\x1b[0m\x1b[?2004l";
+  if (mouseAllowed_) {
+    enter += "\x1b[?1002h\x1b[?1003h\x1b[?1006h";
+    leave += "\x1b[?1006l\x1b[?1003l\x1b[?1002l";
+  }
+  enter += "\x1b[?2004h";
+  leave += "\x1b[0 q\x1b[?25h\x1b[?1049l";
+  mode_->take(enter, leave);
+  entered_ = true;
+  decoder_.reset();
+  encoder_.invalidate();
+  TerminalMode::resized(); // the size is taken now
+  uint16_t columns = width_;
+  uint16_t rows = height_;
+  measure(columns, rows);
+  if (columns != width_ || rows != height_) {
+    resizeCells(columns, rows);
+  }
+}
+
+void TerminalHost::leaveDisplay() {
+  if (!entered_) {
+    return;
+  }
+  entered_ = false;
+  mode_->giveBack();
+}
+
+bool TerminalHost::pollResize() {
+  if (!TerminalMode::resized()) {
+    return false;
+  }
+  uint16_t columns = width_;
+  uint16_t rows = height_;
+  measure(columns, rows);
+  encoder_.invalidate();
+  if (columns == width_ && rows == height_) {
+    return false;
+  }
+  resizeCells(columns, rows);
+  return true;
+}
+
+void TerminalHost::clearDisplay() {
+  std::fill(cells_.begin(), cells_.end(), BlankCell);
+  cursorX_ = 0;
+  cursorY_ = 0;
+}
+
+void TerminalHost::setCursorPosition(int16_t x, int16_t y) {
+  cursorX_ = x;
+  cursorY_ = y;
+}
+
+void TerminalHost::setCursorShape(uint16_t shape) { cursorShape_ = shape; }
+
+void TerminalHost::flush() {
+  if (!entered_ || !mode_->taken()) {
+    return; // the terminal is the shell's now (or was given back by a signal)
+  }
+  if (TerminalMode::redrawNeeded()) {
+    encoder_.invalidate();
+  }
+  CursorState cursor;
+  cursor.x = cursorX_;
+  cursor.y = cursorY_;
+  cursor.visible = (cursorShape_ & HiddenShape) == 0;
+  const int start = (cursorShape_ >> 8) & 0x1F;
+  const int end = cursorShape_ & 0x1F;
+  cursor.block = start <= end / 2;
+  output_.clear();
+  encoder_.encode(cells_, width_, height_, cursor, output_);
+  if (!output_.empty()) {
+    writeAll(outputFd_, output_);
+  }
+}
+
+// --- Idle and interruption ----------------------------------------------------
+
+int TerminalHost::idleTimeoutMs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  // Just past the next second, when a clock on the screen changes.
+  int timeout = static_cast<int>(1000 - now.tv_nsec / 1000000) + 1;
+  if (mouseButtons_ != 0) {
+    timeout = std::min(timeout, 55); // one tick, so held-button repeats keep coming
+  }
+  if (decoder_.escPending()) {
+    const uint64_t t = monotonicMilliseconds();
+    const uint64_t deadline = decoder_.escDeadline();
+    timeout = std::min(timeout, deadline > t ? static_cast<int>(deadline - t) : 0);
+  }
+  return timeout;
+}
+
+void TerminalHost::waitForInput(int timeoutMs) {
+  pollfd p[2] = {{inputClosed_ ? -1 : inputFd_, POLLIN, 0},
+                 {TerminalMode::wakeDescriptor(), POLLIN, 0}};
+  ::poll(p, 2, timeoutMs);
+}
+
+void TerminalHost::idleWait() {
+  flush();
+  if (keyWaiting()) {
+    return;
+  }
+  waitForInput(idleTimeoutMs());
+}
+
+void TerminalHost::setBreakFlag(volatile uint8_t* flag) { TerminalMode::setBreakFlag(flag); }
+
+} // namespace qv

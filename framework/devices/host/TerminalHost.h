@@ -1,0 +1,139 @@
+// The host the programs run on: a POSIX terminal. The terminal is the display
+// (alternate screen, cells flushed as the fewest bytes by ScreenEncoder), the
+// keyboard (bytes decoded to PC key codes by InputDecoder) and the mouse driver
+// (SGR reports, any-motion tracking). It waits in poll() when idle, so an idle
+// program uses no processor time, and it gives the terminal back on every way out
+// (TerminalMode).
+//
+// Environment: NO_COLOR (non-empty) gives the black-and-white mode; TERM unset,
+// dumb, vt100, vt102, vt220 or ending in -mono or -m the monochrome mode; any other
+// the colour mode. QV_NO_MOUSE (non-empty, not "0") switches the mouse off; so
+// does TERM=dumb.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "devices/host/Host.h"
+#include "devices/host/InputDecoder.h"
+#include "devices/host/ScreenEncoder.h"
+
+namespace qv {
+
+class TerminalMode;
+
+class TerminalHost final : public Host {
+public:
+  // Uses standard input and output when both are a terminal, else /dev/tty; with no
+  // terminal at all, standard input and output as they are (no line settings).
+  TerminalHost();
+  // Gives the terminal back if it is still taken.
+  ~TerminalHost() override;
+  TerminalHost(const TerminalHost&) = delete;
+  TerminalHost& operator=(const TerminalHost&) = delete;
+
+  // --- Mouse driver ---
+  bool mousePresent() override;
+  uint8_t mouseReset() override;
+  void mouseSetPosition(int16_t x, int16_t y) override;
+  void mouseGetState(uint8_t& buttons, int16_t& x, int16_t& y) override;
+  void mouseSetRange(int16_t maxX, int16_t maxY) override;
+  void mouseSetCallback(uint16_t mask, MouseCallback callback) override;
+  void mouseShow() override {}
+  void mouseHide() override {}
+
+  // --- Keyboard ---
+  void pumpInput() override;
+  bool keyWaiting() override;
+  uint16_t readKey() override;
+  void discardKeys() override;
+  uint16_t waitKey() override;
+  uint8_t readShiftState() override;
+
+  // --- Time ---
+  uint16_t tickTime() override;
+  LocalDateTime localDateTime() override;
+
+  // --- Display ---
+  VideoState videoState() override;
+  void enterDisplay() override;
+  void leaveDisplay() override;
+  std::span<uint16_t> cells() override { return cells_; }
+  bool pollResize() override;
+  void clearDisplay() override;
+  void setCursorPosition(int16_t x, int16_t y) override;
+  void setCursorShape(uint16_t shape) override;
+  uint16_t cursorShape() override { return cursorShape_; }
+  void flush() override;
+
+  // --- Idle and interruption ---
+  void idleWait() override;
+  void setBreakFlag(volatile uint8_t* flag) override;
+
+  // --- For tools ---
+  // Called with every chunk of bytes read from the terminal, before it is decoded.
+  void setInputObserver(std::function<void(std::span<const uint8_t>)> observer) {
+    observer_ = std::move(observer);
+  }
+  bool isTerminal() const;
+  // The size of the terminal window as it is now (columns, rows), bounded by the
+  // screen limits; 80 x 25 when it cannot be told.
+  void measure(uint16_t& columns, uint16_t& rows) const;
+
+  // Keys waiting at most; a key arriving when the queue is full is dropped.
+  static constexpr size_t KeyQueueCapacity = 256;
+
+private:
+  struct QueuedKey {
+    uint16_t code;
+    uint8_t shift;
+  };
+
+  void resizeCells(uint16_t columns, uint16_t rows);
+  void dispatch();
+  void waitForInput(int timeoutMs);
+  int idleTimeoutMs();
+
+  int inputFd_ = 0;
+  int outputFd_ = 1;
+  int ownFd_ = -1; // /dev/tty when we opened it
+  std::unique_ptr<TerminalMode> mode_;
+  bool entered_ = false;
+  bool inputClosed_ = false;
+  bool mouseAllowed_ = false;
+  bool linuxConsole_ = false;
+  uint8_t modeKind_ = 3;
+
+  InputDecoder decoder_;
+  ScreenEncoder encoder_;
+  std::vector<InputEvent> events_;
+  std::string output_;
+  std::function<void(std::span<const uint8_t>)> observer_;
+
+  std::vector<uint16_t> cells_;
+  uint16_t width_ = 80;
+  uint16_t height_ = 25;
+  int16_t cursorX_ = 0;
+  int16_t cursorY_ = 0;
+  uint16_t cursorShape_ = 0x0607;
+
+  std::array<QueuedKey, KeyQueueCapacity> keys_{};
+  size_t keyHead_ = 0;
+  size_t keyCount_ = 0;
+  uint8_t shift_ = 0;
+
+  uint16_t mouseMask_ = 0;
+  MouseCallback mouseCallback_ = nullptr;
+  uint8_t mouseButtons_ = 0;
+  int16_t mouseX_ = 0;
+  int16_t mouseY_ = 0;
+  int16_t mouseMaxX_ = 0x7FFF;
+  int16_t mouseMaxY_ = 0x7FFF;
+};
+
+} // namespace qv
