@@ -1,0 +1,104 @@
+# Shared helpers for the end-to-end tests: each test runs its program in a tmux
+# server of its own (a private socket, so parallel runs never meet), in a pane of
+# a fixed size, types with send-keys and reads the pane with capture-pane. Every
+# wait is a bounded poll for a text. Source it:
+#   source "$(dirname "$0")/lib.sh"
+#   qv_start 80 25 "$QV_BUILD/tools/qvkeys/qvkeys"
+#   qv_keys F1; qv_wait_for "F1"; qv_stop
+# The server is killed when the script exits, whatever way it exits.
+
+export LC_ALL=C.UTF-8
+: "${QV_BUILD:?QV_BUILD must name the build folder}"
+: "${QV_SOURCE:=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}"
+
+QV_SOCKET="qv-$$-$(basename "$0" .sh)"
+QV_SESSION="qv"
+# Seconds a wait polls before it fails.
+QV_WAIT_SECONDS="${QV_WAIT_SECONDS:-10}"
+
+qv_tmux() { tmux -L "$QV_SOCKET" "$@"; }
+
+qv_cleanup() { qv_tmux kill-server >/dev/null 2>&1 || true; }
+trap qv_cleanup EXIT
+
+# Fails the test with a message and the pane as it is.
+qv_fail() {
+  echo "FAIL: $*" >&2
+  if qv_tmux has-session -t "$QV_SESSION" 2>/dev/null; then
+    echo "--- pane:" >&2
+    qv_capture >&2
+    echo "---" >&2
+  fi
+  exit 1
+}
+
+# The program named must exist and be executable.
+qv_need() {
+  [[ -x "$1" ]] || qv_fail "$1 was not built"
+}
+
+# qv_start WIDTH HEIGHT COMMAND...: a server with one pane of that size running the
+# command (through sh -c, so environment settings and redirections may be given).
+# The pane stays after the command ends, so its exit status can be read.
+qv_start() {
+  local width=$1 height=$2
+  shift 2
+  qv_tmux -f /dev/null new-session -d -s "$QV_SESSION" -x "$width" -y "$height" \
+    "$*" || qv_fail "tmux could not start"
+  qv_tmux set-option -t "$QV_SESSION" status off >/dev/null
+  qv_tmux set-option -t "$QV_SESSION" remain-on-exit on >/dev/null
+  qv_tmux set-window-option -t "$QV_SESSION" aggressive-resize off >/dev/null 2>&1 || true
+}
+
+# Keys as tmux names them (F1, C-Left, M-x, Escape, BTab, Enter ...).
+qv_keys() { qv_tmux send-keys -t "$QV_SESSION" "$@"; }
+# Literal text (UTF-8 characters, or raw escape sequences built with $'...').
+qv_text() { qv_tmux send-keys -t "$QV_SESSION" -l "$1"; }
+
+# The pane's text, one line a row (-e: with the escape sequences of its attributes).
+qv_capture() { qv_tmux capture-pane -p -t "$QV_SESSION" "$@"; }
+
+# qv_wait_for TEXT: polls until the pane shows TEXT (a fixed string).
+qv_wait_for() {
+  local i limit=$((QV_WAIT_SECONDS * 20))
+  for ((i = 0; i < limit; i++)); do
+    qv_capture | grep -qF -- "$1" && return 0
+    sleep 0.05
+  done
+  qv_fail "the pane never showed '$1'"
+}
+
+# qv_wait_gone TEXT: polls until the pane no longer shows TEXT.
+qv_wait_gone() {
+  local i limit=$((QV_WAIT_SECONDS * 20))
+  for ((i = 0; i < limit; i++)); do
+    qv_capture | grep -qF -- "$1" || return 0
+    sleep 0.05
+  done
+  qv_fail "the pane still shows '$1'"
+}
+
+# The process id of the program in the pane.
+qv_pid() { qv_tmux display-message -p -t "$QV_SESSION" '#{pane_pid}'; }
+
+# qv_wait_exit: polls until the pane's program has ended; prints its exit status.
+qv_wait_exit() {
+  local i limit=$((QV_WAIT_SECONDS * 20))
+  for ((i = 0; i < limit; i++)); do
+    if [[ "$(qv_tmux display-message -p -t "$QV_SESSION" '#{pane_dead}')" == 1 ]]; then
+      qv_tmux display-message -p -t "$QV_SESSION" '#{pane_dead_status}'
+      return 0
+    fi
+    sleep 0.05
+  done
+  qv_fail "the program did not end"
+}
+
+# The row (0-based) of the pane as text.
+qv_row() { qv_capture | sed -n "$(($1 + 1))p"; }
+
+# Whether the pane shows the alternate screen now (1) or the normal one (0).
+qv_alternate_on() { qv_tmux display-message -p -t "$QV_SESSION" '#{alternate_on}'; }
+
+# Kills the server now (the EXIT trap does it too).
+qv_stop() { qv_cleanup; }
