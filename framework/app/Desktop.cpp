@@ -51,8 +51,13 @@ void Background::draw() {
 
 // --- Desktop ----------------------------------------------------------------------
 
-Desktop::Desktop(const Rect& bounds) : Group(bounds) {
+Desktop::Desktop(const Rect& bounds) : Desktop(bounds, NoBackground{}) { insertBackground(); }
+
+Desktop::Desktop(const Rect& bounds, NoBackground) : Group(bounds) {
   growMode = TrackRight | TrackBottom;
+}
+
+void Desktop::insertBackground() {
   createBackground();
   if (background != nullptr) {
     addSubview(background);

@@ -40,7 +40,9 @@ public:
   // the back (just in front of the background).
   void onEvent(Event& e) override;
 
-  // Makes the background (pattern 0xB0 on the whole extent).
+  // Makes the background (pattern 0xB0 on the whole extent). A constructor does not
+  // reach a derived class's override: a desktop that replaces it is built with the
+  // NoBackground constructor and calls insertBackground() in its own constructor.
   virtual void createBackground();
   // Called when tile or cascade has too little room; does nothing here.
   virtual void arrangeFailed();
@@ -53,6 +55,13 @@ public:
   void cascade(const Rect& r);
 
   Background* background = nullptr;
+
+protected:
+  struct NoBackground {};
+  // The group alone, growing with its owner; no background yet.
+  Desktop(const Rect& bounds, NoBackground);
+  // createBackground(), then the background (if any) inserted as the backmost subview.
+  void insertBackground();
 };
 
 // The grid tile() uses for n windows: rows >= cols.

@@ -158,6 +158,27 @@ TEST_F(DesktopTest, NextWithOneWindowKeepsIt) {
   EXPECT_EQ(desktop->current, only);
 }
 
+TEST_F(DesktopTest, WithoutBackgroundPrevSendsTheWindowToTheVeryBack) {
+  struct Bare : Desktop {
+    explicit Bare(const Rect& r) : Desktop(r, NoBackground{}) { insertBackground(); }
+    void createBackground() override {}
+  };
+  auto* bare = new Bare(Rect(0, 0, 40, 10));
+  ASSERT_EQ(bare->background, nullptr);
+  auto* a = new Window(Rect(0, 0, 20, 8), "A", 0);
+  auto* b = new Window(Rect(2, 1, 22, 9), "B", 0);
+  bare->addSubview(a);
+  bare->addSubview(b);
+  Event e;
+  e.what = CommandEvent;
+  e.message.command = PrevCmd;
+  bare->onEvent(e);
+  EXPECT_EQ(e.what, NoEvent);
+  EXPECT_EQ(bare->last, b);
+  EXPECT_EQ(bare->firstSubview(), a);
+  qv::destroy(bare);
+}
+
 TEST_F(DesktopTest, BackgroundAndDesktopStoredForms) {
   registerViews();
   registerDesktopTypes();
