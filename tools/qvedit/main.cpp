@@ -7,6 +7,7 @@
 
 #include "app/Application.h"
 #include "app/Desktop.h"
+#include "devices/Screen.h"
 #include "devices/host/TerminalHost.h"
 #include "dialogs/Dialog.h"
 #include "editor/EditWindow.h"
