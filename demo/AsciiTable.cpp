@@ -17,9 +17,8 @@ void AsciiTableView::draw() {
   const uint8_t colour = mapColour(6);
   DrawBuffer line;
   for (int y = 0; y < size.y; ++y) {
-    line.putRepeated(0, ' ', colour, static_cast<uint16_t>(size.x));
-    for (int x = 0; x < size.x; ++x) {
-      line.putChar(x, static_cast<uint8_t>(y * ChartColumns + x));
+    for (int x = 0; x < size.x && static_cast<size_t>(x) < DrawBuffer::size(); ++x) {
+      line[static_cast<size_t>(x)] = makeCell(static_cast<uint8_t>(y * ChartColumns + x), colour);
     }
     writeCells(0, y, size.x, 1, line);
   }

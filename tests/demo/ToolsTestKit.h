@@ -17,6 +17,7 @@
 #include "Puzzle.h"
 #include "app/Application.h"
 #include "app/Desktop.h"
+#include "devices/MemoryPool.h"
 #include "devices/host/Host.h"
 #include "dialogs/Dialog.h"
 #include "objects/MemoryStream.h"
@@ -72,7 +73,12 @@ inline LocalDateTime testNow() {
 
 class ToolTest : public ::testing::Test {
 protected:
-  ToolTest() : session_(std::make_unique<DeviceSession>(80, 25, DeviceSession::Start::LayerOnly)) {
+  // `heap`, when given, is the heap model in use from before the application starts.
+  explicit ToolTest(HeapModel* heap = nullptr)
+      : session_(std::make_unique<DeviceSession>(80, 25, DeviceSession::Start::LayerOnly)) {
+    if (heap != nullptr) {
+      setHeapModel(heap);
+    }
     host().setDateTime(testNow());
     registerViews();
     registerDialogs();
