@@ -164,6 +164,7 @@ TEST_F(AsciiChartTest, WindowRoundTripKeepsCursorAndReportedCharacter) {
   AsciiChartWindow* loaded = roundTrip(window);
   ASSERT_NE(loaded, nullptr);
   window->destroy();
+  window = loaded;
   open(loaded);
   table = dynamic_cast<AsciiTableView*>(loaded->current);
   report = dynamic_cast<AsciiReportLine*>(loaded->subviewAt(2));

@@ -238,7 +238,8 @@ TEST_F(CalendarTest, WindowRoundTripShowsTheStoredMonth) {
   EXPECT_EQ(v->year, 2023);
   EXPECT_EQ(v->month, 11);
   window->destroy();
-  open(loaded);
+  window = open(loaded);
+  view = v;
   EXPECT_EQ(test::screenRows(host(), inside())[0], "November  2023 ▲  ▼ ");
 }
 
