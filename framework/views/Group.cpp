@@ -68,6 +68,10 @@ void Group::store(Stream& s) const {
 
 void Group::destroy() {
   hide();
+  // Hide every subview while all of them are still alive: hiding one may change
+  // the state of a sibling (the current view moves on), and that sibling may in
+  // turn touch views behind it, such as its scroll bars, which die first below.
+  forEachSubview([](View* v) { v->hide(); });
   View* p = last;
   while (last != nullptr) {
     View* t = prevInRing(p);
