@@ -1,65 +1,56 @@
 #!/usr/bin/env bash
 # Message boxes on a real terminal (tmux): qvmsgbox shows one, it is answered
 # by a key as a user would, and once the terminal is restored the program
-# prints the command that answered it.
+# prints the command that answered it and ends with status 0. The pane's shell
+# then reports the status and waits, so what was printed can still be read.
 set -euo pipefail
-export LC_ALL=C.UTF-8
+source "$(dirname "$0")/lib.sh"
 
-: "${QV_BUILD:?QV_BUILD must name the build folder}"
 program="$QV_BUILD/tools/qvmsgbox/qvmsgbox"
-if [[ ! -x "$program" ]]; then
-  echo "FAIL: $program was not built" >&2
-  exit 1
-fi
+qv_need "$program"
 
-socket="qv-$$-dialogs"
-tmux_() { tmux -L "$socket" "$@"; }
-cleanup() { tmux_ kill-server 2>/dev/null || true; }
-trap cleanup EXIT
-
-screen() { tmux_ capture-pane -p -t qv; }
-# Polls (at most 5 s) until the pane shows the text $1.
-wait_text() {
-  local i
-  for ((i = 0; i < 100; i++)); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.05
-  done
-  echo "FAIL: '$1' did not appear; the screen was:" >&2
-  screen >&2
-  exit 1
+# show KIND BUTTONS TEXT: the program in the one 80 x 25 pane (its earlier
+# command replaced, the screen cleared); case n reports "[exit STATUS n]".
+case_number=0
+show() {
+  case_number=$((case_number + 1))
+  local command
+  command="clear; $(printf '%q ' "$program" "$@"); echo \"[exit \$? $case_number]\"; sleep 60"
+  if ((case_number == 1)); then
+    qv_start 80 25 "$command"
+  else
+    qv_tmux respawn-pane -k -t "$QV_SESSION" "$command" || qv_fail "tmux could not respawn the pane"
+  fi
 }
 
-# run KIND BUTTONS TEXT: starts the program in a fresh 80 x 25 pane that stays
-# open after it ends, so what it prints can be read.
-run() {
-  tmux_ kill-session -t qv 2>/dev/null || true
-  tmux_ -f /dev/null new-session -d -s qv -x 80 -y 25 \
-    "$(printf '%q ' "$program" "$@"); echo \"[exit \$?]\"; sleep 30"
-  tmux_ set-option -t qv status off >/dev/null
+# answer KEY EXPECTED KIND BUTTONS TEXT: shows the box, checks its title and
+# text, presses KEY and reads what the program printed.
+answer() {
+  local key=$1 expected=$2 kind=$3 buttons=$4 text=$5 title
+  title="$(tr '[:lower:]' '[:upper:]' <<<"${kind:0:1}")${kind:1}"
+  show "$kind" "$buttons" "$text"
+  qv_wait_for "═ $title ═"
+  qv_wait_for "$text"
+  qv_keys "$key"
+  qv_wait_for "$expected"
+  qv_wait_for "[exit 0 $case_number]"
+  [[ "$(qv_alternate_on)" == 0 ]] || qv_fail "the terminal was left on the alternate screen"
 }
 
 # A confirmation with three buttons, answered with the hot letter of "No".
-run confirm yes,no,cancel "Save the changes to notes.txt?"
-wait_text "Confirm"
-wait_text "Save the changes to notes.txt?"
-wait_text "Yes"
-wait_text "Cancel"
-tmux_ send-keys -t qv n
-wait_text "command NoCmd (13)"
-wait_text "[exit 0]"
-
-# An error box: Enter presses its only button.
-run error ok "Disk full."
-wait_text "Error"
-wait_text "Disk full."
-tmux_ send-keys -t qv Enter
-wait_text "command OkCmd (10)"
-
+answer n "command NoCmd (13)" confirm yes,no,cancel "Save the changes to notes.txt?"
+# An error box: Enter presses its only button, which has the focus.
+answer Enter "command OkCmd (10)" error ok "Disk full."
 # Esc cancels even when no Cancel button is shown.
-run confirm yes,no "Quit now?"
-wait_text "Quit now?"
-tmux_ send-keys -t qv Escape
-wait_text "command CancelCmd (11)"
+answer Escape "command CancelCmd (11)" confirm yes,no "Quit now?"
+# The buttons are laid out: all three captions of a warning box are on its button row.
+show warning yes,ok,cancel "Careful."
+qv_wait_for "Careful."
+row=$(qv_row 14)
+for caption in Yes OK Cancel; do
+  [[ "$row" == *"$caption"* ]] || qv_fail "button row lacks '$caption': $row"
+done
+qv_keys Enter
+qv_wait_for "command YesCmd (12)"
 
 echo "PASS: message boxes answered by key"
