@@ -31,9 +31,12 @@ constexpr uint16_t NotFoundPrompt = 8;        // none
 constexpr uint16_t ReplacePrompt = 9;         // ReplaceRecord*
 constexpr uint16_t ConfirmReplacePrompt = 10; // Point*: the cursor in screen coordinates
 
-// Longest find or replacement text, and longest file name an editor keeps.
+// Longest find or replacement text, and longest file name an editor keeps. Paths
+// on this host are often longer than 79 characters: a file editor keeps what a
+// stored name's length byte can carry and refuses longer names, never cutting one
+// (a cut name is another file).
 constexpr int MaxFindLength = 80;
-constexpr int MaxFileNameLength = 79;
+constexpr int MaxFileNameLength = 255;
 
 // The records the find and replace dialogs fill in. Their byte layout is the
 // dialogs' data records: an input line's length byte and 80 characters, then the

@@ -20,11 +20,8 @@ namespace {
 
 constexpr uint16_t BufferStep = 0x1000;
 
-std::string cut(std::string s) {
-  if (s.size() > static_cast<size_t>(MaxFileNameLength)) {
-    s.resize(MaxFileNameLength);
-  }
-  return s;
+bool tooLong(const std::string& name) {
+  return name.size() > static_cast<size_t>(MaxFileNameLength);
 }
 
 } // namespace
@@ -37,7 +34,7 @@ std::string fullFileName(const std::string& name) {
   if (path[0] != '/') {
     const std::string here = currentDirectory();
     if (here.empty()) {
-      return cut(name);
+      return name;
     }
     path = here + "/" + path;
   }
@@ -59,7 +56,7 @@ std::string fullFileName(const std::string& name) {
   for (const std::string& part : parts) {
     result += "/" + part;
   }
-  return cut(result.empty() ? "/" : result);
+  return result.empty() ? "/" : result;
 }
 
 std::string backupFileName(const std::string& name) {
@@ -69,7 +66,7 @@ std::string backupFileName(const std::string& name) {
   if (dot == std::string::npos || dot <= base) {
     dot = name.size();
   }
-  return cut(name.substr(0, dot) + ".BAK");
+  return name.substr(0, dot) + ".BAK";
 }
 
 FileEditor::FileEditor(const Rect& bounds, ScrollBar* horizontal, ScrollBar* vertical,
@@ -77,6 +74,10 @@ FileEditor::FileEditor(const Rect& bounds, ScrollBar* horizontal, ScrollBar* ver
     : Editor(bounds, horizontal, vertical, indicatorView, 0, DeferBuffer{}) {
   setUpBuffer();
   fileName = fullFileName(name);
+  if (valid && tooLong(fileName)) {
+    editorPrompt(ReadErrorPrompt, const_cast<char*>(fileName.c_str()));
+    valid = false;
+  }
   if (valid) {
     valid = readFile();
   }
@@ -85,7 +86,7 @@ FileEditor::FileEditor(const Rect& bounds, ScrollBar* horizontal, ScrollBar* ver
 FileEditor::FileEditor(Stream& s) : Editor(s, DeferBuffer{}) {
   setUpBuffer();
   content.lock();
-  fileName = cut(s.readString());
+  fileName = s.readString();
   if (valid && s.ok()) {
     valid = readFile();
   }
@@ -178,7 +179,12 @@ bool FileEditor::saveAs() {
     return false;
   }
   name[MaxFileNameLength] = 0;
-  fileName = fullFileName(name);
+  const std::string chosen = fullFileName(name);
+  if (tooLong(chosen)) {
+    editorPrompt(CreateErrorPrompt, const_cast<char*>(chosen.c_str()));
+    return false;
+  }
+  fileName = chosen;
   sendMessage(owner, BroadcastEvent, TitleChangedCmd, static_cast<void*>(this));
   const bool saved = saveFile();
   if (isClipboard()) {
@@ -222,7 +228,7 @@ bool FileEditor::saveFile() {
   }
   const std::string backup = backupFileName(fileName);
   bool backedUp = false;
-  if ((editorFlags & KeepBackup) != 0 && backup != fileName) {
+  if ((editorFlags & KeepBackup) != 0 && backup != fileName && !tooLong(backup)) {
     removeFile(backup);
     backedUp = renameFile(fileName, backup) == 0;
   }

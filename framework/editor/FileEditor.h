@@ -45,15 +45,14 @@ public:
   // Writes the text to the file; false after the prompt when it fails.
   bool saveFile();
 
-  // Empty for an untitled editor; at most 79 characters.
+  // Empty for an untitled editor; at most MaxFileNameLength characters.
   std::string fileName;
 };
 
-// The name in its full path form (absolute, "." and ".." resolved), cut to 79
-// characters.
+// The name in its full path form (absolute, "." and ".." resolved).
 std::string fullFileName(const std::string& name);
 // The name of the backup copy: directory + name + ".BAK" (a leading dot does not
-// start an extension), cut to 79 characters.
+// start an extension).
 std::string backupFileName(const std::string& name);
 
 } // namespace qv

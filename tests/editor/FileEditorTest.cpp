@@ -149,11 +149,25 @@ TEST_F(FileEditorTest, NamesTakeTheirFullPathForm) {
   const std::string here = fs::current_path().string();
   EXPECT_EQ(fullFileName("notes.txt"), here + "/notes.txt");
   EXPECT_EQ(fullFileName("/a/./b/../c.txt"), "/a/c.txt");
-  EXPECT_EQ(fullFileName("/" + std::string(100, 'n')).size(), 79u);
+  EXPECT_EQ(fullFileName("/" + std::string(200, 'n')).size(), 201u) << "long names stay whole";
   EXPECT_EQ(backupFileName("/d/A.TXT"), "/d/A.BAK");
   EXPECT_EQ(backupFileName("/d.x/readme"), "/d.x/readme.BAK");
   EXPECT_EQ(backupFileName("/d/.profile"), "/d/.profile.BAK") << "a leading dot is no extension";
   EXPECT_EQ(backupFileName("a.tar.gz"), "a.tar.BAK");
+}
+
+TEST_F(FileEditorTest, NamesTooLongToStoreAreRefused) {
+  const std::string name = "/tmp/" + std::string(300, 'n');
+  FileEditor* e = open(name);
+  EXPECT_FALSE(e->validate(ValidityCheckCmd));
+  EXPECT_EQ(PromptLog::prompts, std::vector<uint16_t>{ReadErrorPrompt});
+  FileEditor* untitled = open("");
+  // A relative name that fits the dialog but not once it is made absolute.
+  PromptLog::saveAsName = std::string(250, 'm');
+  PromptLog::answers = {10};
+  EXPECT_FALSE(untitled->saveAs());
+  EXPECT_EQ(PromptLog::prompts.back(), CreateErrorPrompt);
+  EXPECT_TRUE(untitled->fileName.empty());
 }
 
 TEST_F(FileEditorTest, ClosingWithChangesAsks) {
