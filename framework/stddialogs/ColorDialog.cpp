@@ -84,9 +84,12 @@ void ColorGrid::draw() {
   for (; r < 4 && r < size.y; ++r) {
     for (int k = 0; k < 4; ++k) {
       const auto c = static_cast<uint8_t>(4 * r + k);
-      row.putRepeated(3 * k, GridBlock, c, 3);
+      // Whole cells: attribute 0 is a colour here, not "keep the attribute".
+      for (int i = 0; i < 3; ++i) {
+        row[static_cast<size_t>(3 * k + i)] = makeCell(GridBlock, c);
+      }
       if (c == color) {
-        row.putCell(3 * k + 1, GridMarker, c == 0 ? GridBlank : c);
+        row[static_cast<size_t>(3 * k + 1)] = makeCell(GridMarker, c == 0 ? GridBlank : c);
       }
     }
     writeCells(0, r, width, 1, row);

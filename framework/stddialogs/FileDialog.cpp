@@ -556,7 +556,8 @@ std::string FileDialog::expandedFileName() {
   std::string s = !host.empty() && host[0] == '/' ? expandPath(host) : expandPath(directory + host);
   std::string dir, name, ext;
   splitFileName(s, dir, name, ext);
-  if ((!name.empty() && !ext.empty()) || directoryExists(s)) {
+  // A trailing '/' asks for the wildcard inside that directory.
+  if ((!name.empty() && !ext.empty()) || (s.back() != '/' && directoryExists(s))) {
     return s;
   }
   std::string wildDir, wildName, wildExt;

@@ -39,7 +39,57 @@ uint32_t storedSize(int64_t size) {
 
 } // namespace
 
-std::string shownNameOf(std::string_view name) { return utf8ToCp437(name, NameReplacementGlyph); }
+std::string shownNameOf(std::string_view name) {
+  // Names are bytes, not always UTF-8: only a well-formed, shortest-form
+  // sequence is a character; every other byte is one replacement glyph.
+  std::string out;
+  out.reserve(name.size());
+  size_t i = 0;
+  while (i < name.size()) {
+    const auto lead = static_cast<unsigned char>(name[i]);
+    size_t length = 0;
+    char32_t cp = 0;
+    char32_t least = 0;
+    if (lead < 0x80) {
+      length = 1;
+      cp = lead;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+      cp = lead & 0x1F;
+      least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      cp = lead & 0x0F;
+      least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      cp = lead & 0x07;
+      least = 0x10000;
+    }
+    bool valid = length != 0 && i + length <= name.size();
+    for (size_t k = 1; valid && k < length; ++k) {
+      const auto next = static_cast<unsigned char>(name[i + k]);
+      valid = (next & 0xC0) == 0x80;
+      cp = (cp << 6) | (next & 0x3F);
+    }
+    valid = valid && cp >= least && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+    if (!valid) {
+      out += NameReplacementGlyph;
+      ++i;
+      continue;
+    }
+    // Control characters show as the replacement too: a name is text to read.
+    int c = -1;
+    if (cp >= 0x20 && cp < 0x7F) {
+      c = static_cast<int>(cp);
+    } else if (cp >= 0x80) {
+      c = unicodeToCp437(cp);
+    }
+    out += c < 0 ? NameReplacementGlyph : static_cast<char>(c);
+    i += length;
+  }
+  return out;
+}
 
 FileEntry makeFileEntry(std::string_view name, uint8_t attribute, uint16_t date, uint16_t time,
                         int64_t size) {

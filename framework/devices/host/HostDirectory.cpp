@@ -164,6 +164,12 @@ bool matchesWildcard(std::string_view pattern, std::string_view name) {
   if (pattern == "*.*") {
     return true;
   }
+  // A name without an extension matches a pattern ending in ".*", as "ab*.*"
+  // matches "abc": the extension part asks for any extension, none included.
+  if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
+      matchesWildcard(pattern.substr(0, pattern.size() - 2), name)) {
+    return true;
+  }
   // Iterative match with one backtrack point: linear in practice, never
   // exponential however many stars the pattern holds.
   size_t p = 0;

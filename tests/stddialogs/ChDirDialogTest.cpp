@@ -1,0 +1,222 @@
+// The change-directory dialog on real temporary trees: the tree's lines and
+// graphics, Chdir and Revert, the host's roots as "Drives", Enter acting as
+// Chdir while the tree has the focus, and OK changing the current directory.
+#include <gtest/gtest.h>
+
+#include "StdDialogTestSupport.h"
+#include "devices/host/CodePage437.h"
+#include "devices/host/HostDirectory.h"
+#include "dialogs/Button.h"
+#include "dialogs/InputLine.h"
+#include "stddialogs/ChDirDialog.h"
+
+namespace qv::test {
+namespace {
+
+// The tree's lines with the graphics written as Unicode, as the screen shows them.
+std::vector<std::string> treeLines(DirectoryTree* tree) {
+  std::vector<std::string> out;
+  for (int i = 0; i < tree->range; ++i) {
+    out.push_back(cp437ToUtf8(tree->itemText(i, 255)));
+  }
+  return out;
+}
+
+// The lines leading from the root down to `path`, as the tree draws them.
+std::vector<std::string> pathLines(const std::string& path) {
+  std::vector<std::string> out{"Drives", "└─┬/"};
+  std::string indent = "  ";
+  for (const auto& part : std::filesystem::path(path).relative_path()) {
+    out.push_back(indent + "└─┬" + part.string());
+    indent += "  ";
+  }
+  return out;
+}
+
+class ChDirDialogTest : public StdDialogTest {
+protected:
+  ~ChDirDialogTest() override {
+    if (dialog != nullptr) {
+      dialog->destroy();
+    }
+  }
+  ChDirDialog* open(uint16_t options = ChDirHelpButton) {
+    dialog = new ChDirDialog(options, 101);
+    return dialog;
+  }
+  // Focuses the last line ending in `text`.
+  void focusLine(const std::string& text) {
+    for (int i = dialog->dirList->range - 1; i >= 0; --i) {
+      if (cp437ToUtf8(dialog->dirList->itemText(i, 255)).ends_with(text)) {
+        dialog->dirList->focusItem(i);
+        return;
+      }
+    }
+    ADD_FAILURE() << "no line ends in " << text;
+  }
+  void command(uint16_t c) {
+    Event e;
+    e.what = CommandEvent;
+    e.message.command = c;
+    e.message.infoPtr = nullptr;
+    dialog->onEvent(e);
+  }
+
+  TempTree tree;
+  ChDirDialog* dialog = nullptr;
+};
+
+TEST_F(ChDirDialogTest, TreeShowsThePathThenTheSubdirectoriesSorted) {
+  tree.dir("util");
+  tree.dir("DOS");
+  tree.dir("bin");
+  tree.dir(".cache");
+  tree.file("file.txt");
+  DirectoryGuard here(tree.path());
+  open();
+  std::vector<std::string> expected = pathLines(tree.path());
+  const std::string indent(2 * (expected.size() - 1), ' ');
+  expected.push_back(indent + "└┬─bin");
+  expected.push_back(indent + " ├─DOS");
+  expected.push_back(indent + " └─util");
+  EXPECT_EQ(treeLines(dialog->dirList), expected);
+  EXPECT_EQ(dialog->dirList->cur, static_cast<int>(pathLines(tree.path()).size()) - 1);
+  EXPECT_TRUE(dialog->dirList->isItemSelected(dialog->dirList->cur));
+  EXPECT_EQ(dialog->dirInput->text, tree.path());
+}
+
+TEST_F(ChDirDialogTest, ADirectoryWithoutSubdirectoriesClosesItsOwnBranch) {
+  tree.dir("leaf");
+  DirectoryGuard here(tree.at("leaf"));
+  open();
+  std::vector<std::string> expected = pathLines(tree.at("leaf"));
+  expected.back().replace(expected.back().find("└─┬"), std::string("└─┬").size(), "└──");
+  EXPECT_EQ(treeLines(dialog->dirList), expected);
+}
+
+TEST_F(ChDirDialogTest, ALoneSubdirectoryLosesItsBranch) {
+  tree.dir("only");
+  DirectoryGuard here(tree.path());
+  open();
+  EXPECT_TRUE(treeLines(dialog->dirList).back().ends_with("└──only"));
+}
+
+TEST_F(ChDirDialogTest, ChdirRevertAndOk) {
+  tree.dir("a/b");
+  tree.dir("c");
+  DirectoryGuard here(tree.path());
+  open();
+  focusLine("a");
+  command(ChangeDirCmd);
+  EXPECT_EQ(dialog->dirList->dir, tree.at("a"));
+  EXPECT_EQ(dialog->dirInput->text, tree.at("a"));
+  EXPECT_TRUE(treeLines(dialog->dirList).back().ends_with("└──b"));
+  EXPECT_EQ(currentDirectory(), tree.path()) << "Chdir only moves the tree";
+
+  command(RevertCmd);
+  EXPECT_EQ(dialog->dirList->dir, tree.path());
+  EXPECT_EQ(dialog->dirInput->text, tree.path());
+
+  dialog->dirInput->setText("a/b");
+  EXPECT_TRUE(dialog->validate(OkCmd));
+  EXPECT_EQ(currentDirectory(), tree.at("a/b"));
+  EXPECT_TRUE(dialog->validate(CancelCmd));
+}
+
+TEST_F(ChDirDialogTest, OkWithAPathThatIsNoDirectoryKeepsTheDialogOpen) {
+  tree.file("plain");
+  DirectoryGuard here(tree.path());
+  const std::vector<std::string> watch = {"Invalid directory."};
+  for (const char* typed : {"nowhere", "plain", "Drives"}) {
+    open();
+    dialog->dirInput->setText(typed);
+    dialog->okButton->makeCurrent();
+    host().pressKey(KbEnter);
+    std::vector<std::string> boxes;
+    EXPECT_EQ(runDialog(dialog, &boxes, watch), CancelCmd) << typed;
+    EXPECT_EQ(boxes, watch) << typed;
+    EXPECT_EQ(currentDirectory(), tree.path());
+    dialog->destroy();
+    dialog = nullptr;
+  }
+}
+
+TEST_F(ChDirDialogTest, EnterInTheTreeIsChdirAndInTheInputLineOk) {
+  tree.dir("inner");
+  DirectoryGuard here(tree.path());
+  open();
+  // From the tree: Down to "inner", Enter = Chdir; the dialog stays.
+  host().pressKey(KbTab);
+  host().pressKey(KbDown);
+  host().pressKey(KbEnter);
+  EXPECT_EQ(runDialog(dialog), CancelCmd);
+  EXPECT_EQ(dialog->dirList->dir, tree.at("inner"));
+  EXPECT_EQ(currentDirectory(), tree.path());
+  // From the input line Enter is OK: the dialog ends in the shown directory.
+  dialog->dirInput->makeCurrent();
+  host().pressKey(KbEnter);
+  EXPECT_EQ(runDialog(dialog), OkCmd);
+  EXPECT_EQ(currentDirectory(), tree.at("inner"));
+}
+
+TEST_F(ChDirDialogTest, DrivesListsTheHostsRootsAndMarksTheCurrentOne) {
+  DirectoryGuard here(tree.path());
+  open();
+  dialog->dirList->focusItem(0);
+  command(ChangeDirCmd);
+  const std::vector<std::string> roots = hostRoots();
+  const auto lines = treeLines(dialog->dirList);
+  ASSERT_EQ(lines.size(), roots.size() + 1);
+  EXPECT_EQ(lines[0], "Drives");
+  for (size_t i = 0; i < roots.size(); ++i) {
+    const std::string graphics = i + 1 == roots.size() ? " └─" : i == 0 ? "└┬─" : " ├─";
+    EXPECT_EQ(lines[i + 1], graphics + roots[i]);
+  }
+  const DirEntry* marked = dialog->dirList->entries()->entryAt(dialog->dirList->cur);
+  ASSERT_NE(marked, nullptr);
+  EXPECT_EQ(tree.path().rfind(marked->directory, 0), 0u) << "the root holding the directory";
+  EXPECT_EQ(dialog->dirInput->text, "Drives");
+
+  focusLine("/");
+  command(ChangeDirCmd);
+  EXPECT_EQ(dialog->dirList->dir, "/");
+  EXPECT_EQ(treeLines(dialog->dirList)[1], "└─┬/");
+}
+
+TEST_F(ChDirDialogTest, LinkLoopsDoNotHangTheTree) {
+  tree.dir("real");
+  tree.link("self", ".");
+  tree.link("loop", "loop");
+  DirectoryGuard here(tree.path());
+  open();
+  for (int i = 0; i < 4; ++i) {
+    focusLine("self");
+    command(ChangeDirCmd);
+  }
+  EXPECT_EQ(dialog->dirList->dir, tree.path() + "/self/self/self/self");
+  EXPECT_EQ(treeLines(dialog->dirList).size(), pathLines(dialog->dirList->dir).size() + 2)
+      << "real and self, not the broken loop";
+}
+
+TEST_F(ChDirDialogTest, UnreadableDirectoryIsRefusedByOk) {
+  if (::geteuid() == 0) {
+    GTEST_SKIP() << "root enters every directory";
+  }
+  tree.dir("shut");
+  ::chmod(tree.at("shut").c_str(), 0);
+  DirectoryGuard here(tree.path());
+  open();
+  focusLine("shut");
+  command(ChangeDirCmd);
+  EXPECT_EQ(treeLines(dialog->dirList).size(), pathLines(tree.at("shut")).size())
+      << "listed as empty";
+  const std::vector<std::string> watch = {"Invalid directory."};
+  std::vector<std::string> boxes;
+  dialog->okButton->makeCurrent();
+  host().pressKey(KbEnter);
+  runDialog(dialog, &boxes, watch);
+  EXPECT_EQ(boxes, watch);
+}
+
+} // namespace
+} // namespace qv::test

@@ -1,0 +1,380 @@
+// The file dialog on real temporary directory trees: the list's order and
+// filters, the details pane, moving through directories by typing and by the
+// list, the error messages, the incremental search, names the screen cannot
+// show, unreadable directories, link loops and a directory of 20,000 files.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+
+#include "StdDialogTestSupport.h"
+#include "devices/host/HostDirectory.h"
+#include "dialogs/Dialog.h"
+#include "stddialogs/FileDialog.h"
+
+namespace qv::test {
+namespace {
+
+std::vector<std::string> shownItems(FileChoiceList* list) {
+  std::vector<std::string> out;
+  for (int i = 0; i < list->range; ++i) {
+    out.push_back(list->itemText(i, 255));
+  }
+  return out;
+}
+
+std::string recordText(const uint8_t* rec) {
+  return std::string(reinterpret_cast<const char*>(rec + 1), rec[0]);
+}
+
+class FileDialogTest : public StdDialogTest {
+protected:
+  FileDialog* open(const std::string& wildcard,
+                   uint16_t options = WithOpenButton | WithHelpButton) {
+    dialog = new FileDialog(wildcard, "Open a File", "~N~ame", options, 100);
+    return dialog;
+  }
+  ~FileDialogTest() override {
+    if (dialog != nullptr) {
+      dialog->destroy();
+    }
+  }
+  // Sends a key to the list as a user holding `shift` would.
+  void keyToList(uint16_t keyCode, uint8_t shift = 0) {
+    host().setShiftState(shift);
+    Event e;
+    e.what = KeyPress;
+    e.keyCode = keyCode;
+    dialog->fileList->onEvent(e);
+    host().setShiftState(0);
+  }
+  std::string focusedText() { return dialog->fileList->itemText(dialog->fileList->focused, 255); }
+
+  TempTree tree;
+  FileDialog* dialog = nullptr;
+};
+
+TEST_F(FileDialogTest, ListsFilesThenDirectoriesThenParentWithoutRegardToCase) {
+  for (const char* f : {"beta.txt", "alpha.txt", "Alpha.txt", "Zed", "_under", ".hidden"}) {
+    tree.file(f);
+  }
+  tree.dir("sub");
+  tree.dir("Apps");
+  tree.dir(".git");
+  DirectoryGuard here(tree.path());
+  open("*.*");
+  EXPECT_EQ(shownItems(dialog->fileList),
+            (std::vector<std::string>{"Alpha.txt", "alpha.txt", "beta.txt", "Zed", "_under",
+                                      "Apps/", "sub/", "../"}));
+  EXPECT_EQ(dialog->directory, tree.path() + "/");
+}
+
+TEST_F(FileDialogTest, WildcardFiltersFilesButNeverDirectories) {
+  for (const char* f : {"a.c", "b.c", "b.h", "c.cc", "noext"}) {
+    tree.file(f);
+  }
+  tree.dir("include.h");
+  tree.dir("src");
+  DirectoryGuard here(tree.path());
+  open("*.c");
+  EXPECT_EQ(shownItems(dialog->fileList),
+            (std::vector<std::string>{"a.c", "b.c", "include.h/", "src/", "../"}));
+}
+
+TEST_F(FileDialogTest, NoLoadDirectoryLeavesTheListEmptyUntilRead) {
+  tree.file("a.txt");
+  DirectoryGuard here(tree.path());
+  open("*.*", WithOkButton | NoLoadDirectory);
+  EXPECT_EQ(dialog->fileList->range, 0);
+  EXPECT_TRUE(dialog->directory.empty());
+  dialog->readDirectory();
+  EXPECT_EQ(shownItems(dialog->fileList), (std::vector<std::string>{"a.txt", "../"}));
+}
+
+TEST_F(FileDialogTest, DetailsPaneShowsPathAndTheFocusedEntry) {
+  tree.file("report.txt", 1234);
+  tree.touch("report.txt", 1992, 3, 5, 14, 7);
+  tree.dir("old");
+  tree.touch("old", 1979, 12, 31, 0, 30);
+  DirectoryGuard here(tree.path());
+  theDesktop->addSubview(open("*.*"));
+  EXPECT_EQ(FileDetailsLine::detailsText(*dialog->fileList->focusedEntry()),
+            " report.txt   1234      Mar  5, 1992   2:07pm");
+  EXPECT_TRUE(screenShows(" report.txt   1234      Mar  5, 1992   2:07pm"));
+  // The path row: the directory and the wildcard, cut by the pane's width.
+  EXPECT_TRUE(screenShows((" " + tree.path() + "/*.*").substr(0, 47)));
+
+  dialog->fileList->makeCurrent();
+  keyToList(KbDown); // "old/": before 1980 shows as 1980, half past midnight as 12:30am
+  EXPECT_EQ(focusedText(), "old/");
+  EXPECT_TRUE(screenShows(" old          Directory Dec 31, 1980  12:30am"));
+  EXPECT_EQ(dialog->fileName->text, "old/*.*") << "the line follows the list while not typed in";
+  theDesktop->removeSubview(dialog);
+}
+
+TEST_F(FileDialogTest, TypingADirectoryOrAWildcardMovesTheList) {
+  tree.file("top.txt");
+  tree.dir("sub");
+  tree.file("sub/one.c");
+  tree.file("sub/two.h");
+  DirectoryGuard here(tree.path());
+  open("*.*");
+  type("sub\r");
+  EXPECT_EQ(runDialog(dialog), CancelCmd) << "the dialog stays open on the new list";
+  EXPECT_EQ(dialog->directory, tree.at("sub/"));
+  EXPECT_EQ(shownItems(dialog->fileList), (std::vector<std::string>{"one.c", "two.h", "../"}));
+  EXPECT_EQ(dialog->current, dialog->fileList);
+
+  dialog->fileName->makeCurrent();
+  dialog->fileName->selectAll(true);
+  type("*.c\r");
+  runDialog(dialog);
+  EXPECT_EQ(dialog->wildCard, "*.c");
+  EXPECT_EQ(shownItems(dialog->fileList), (std::vector<std::string>{"one.c", "../"}));
+
+  dialog->fileName->makeCurrent();
+  dialog->fileName->selectAll(true);
+  type("..\r");
+  runDialog(dialog);
+  EXPECT_EQ(dialog->directory, tree.path() + "/");
+  EXPECT_EQ(shownItems(dialog->fileList), (std::vector<std::string>{"sub/", "../"}))
+      << "the wildcard stays";
+}
+
+TEST_F(FileDialogTest, ParentGoesUpAndStopsAtTheRoot) {
+  DirectoryGuard here(tree.path());
+  open("*.*");
+  for (int i = 0; i < 40; ++i) { // deeper than any scratch folder
+    dialog->fileName->setText("..");
+    dialog->validate(FileOpenCmd);
+  }
+  EXPECT_EQ(dialog->directory, "/");
+  const auto items = shownItems(dialog->fileList);
+  EXPECT_EQ(std::count(items.begin(), items.end(), "../"), 0) << "no parent in the root";
+  EXPECT_NE(std::find(items.begin(), items.end(), "tmp/"), items.end());
+}
+
+TEST_F(FileDialogTest, ChoosingADirectoryInTheListAndPressingEnterEntersIt) {
+  tree.file("a.txt");
+  tree.dir("inner");
+  tree.file("inner/deep.txt");
+  DirectoryGuard here(tree.path());
+  open("*.*");
+  host().pressKey(KbTab); // to the list
+  host().pressKey(KbDown);
+  host().pressKey(KbEnter);
+  runDialog(dialog);
+  EXPECT_EQ(dialog->directory, tree.at("inner/"));
+  EXPECT_EQ(shownItems(dialog->fileList), (std::vector<std::string>{"deep.txt", "../"}));
+}
+
+TEST_F(FileDialogTest, AFileNameEndsTheDialogWithItsFullPath) {
+  tree.file("Budget 2026.txt");
+  tree.file("budget.old");
+  tree.file("other.txt");
+  DirectoryGuard here(tree.path());
+  open("*.*");
+  type("o"); // the line is typed in, then the list takes over
+  host().pressKey(KbTab);
+  type("BU"); // the search finds the first "bu" without regard to case
+  host().pressKey(KbDown);
+  host().pressKey(KbUp);
+  host().pressKey(KbEnter);
+  EXPECT_EQ(runDialog(dialog), FileOpenCmd);
+  uint8_t rec[FileNameDataLength] = {};
+  ASSERT_EQ(dialog->dataLength(), FileNameDataLength);
+  dialog->exportData(rec);
+  EXPECT_EQ(recordText(rec), tree.at("Budget 2026.txt"));
+}
+
+TEST_F(FileDialogTest, InvalidNamesAndDirectoriesAreRefusedWithTheirMessages) {
+  tree.file("x.txt");
+  DirectoryGuard here(tree.path());
+  struct Case {
+    const char* typed;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"nosuchdir/x.txt", "Invalid file name."},
+      {"nosuchdir/", "Invalid drive or directory."},
+      {"nosuchdir/*.txt", "Invalid drive or directory."},
+  };
+  const std::vector<std::string> watch = {"Invalid file name.", "Invalid drive or directory."};
+  for (const Case& c : cases) {
+    open("*.*");
+    dialog->fileList->makeCurrent();
+    dialog->fileName->setText(c.typed);
+    host().pressKey(KbEnter);
+    std::vector<std::string> boxes;
+    EXPECT_EQ(runDialog(dialog, &boxes, watch), CancelCmd) << c.typed;
+    EXPECT_EQ(boxes, std::vector<std::string>{c.message}) << c.typed;
+    if (std::string(c.message) == "Invalid drive or directory.") {
+      EXPECT_EQ(dialog->current, dialog->fileName) << "the input line gets the focus";
+    }
+    EXPECT_EQ(dialog->directory, tree.path() + "/");
+    dialog->destroy();
+    dialog = nullptr;
+  }
+}
+
+TEST_F(FileDialogTest, ExpansionCompletesNamesFromTheWildcard) {
+  tree.dir("sub");
+  DirectoryGuard here(tree.path());
+  const std::string d = tree.path() + "/";
+  struct Case {
+    const char* wildcard;
+    std::string typed;
+    std::string expanded;
+  };
+  const Case cases[] = {
+      {"*.pas", "notes", d + "notes.pas"},
+      {"*.*", "notes", d + "notes"},
+      {"*.*", "", d + "*.*"},
+      {"*.pas", "ab*", d + "ab*.pas"},
+      {"*.pas", "a.b", d + "a.b"},
+      {"*.*", "sub", d + "sub"},
+      {"*.*", "sub/", d + "sub/*.*"},
+      {"*.*", "  spaced name.txt  ", d + "spaced name.txt"},
+      {"*.*", "../up.txt", std::filesystem::path(tree.path()).parent_path().string() + "/up.txt"},
+      {"*.*", "/etc/./hosts.txt", "/etc/hosts.txt"},
+  };
+  for (const Case& c : cases) {
+    open(c.wildcard);
+    dialog->fileName->setText(c.typed);
+    EXPECT_EQ(dialog->expandedFileName(), c.expanded) << "'" << c.typed << "' under " << c.wildcard;
+    dialog->destroy();
+    dialog = nullptr;
+  }
+}
+
+TEST_F(FileDialogTest, IncrementalSearchJumpsThroughFilesAndWithShiftDirectories) {
+  for (const char* f : {"apple", "Rabbit", "rose", "zoo"}) {
+    tree.file(f);
+  }
+  tree.dir("rdir");
+  tree.dir("Rest");
+  DirectoryGuard here(tree.path());
+  open("*.*");
+  dialog->fileList->makeCurrent();
+  const auto key = [](char c) { return HeadlessHost::keyCodeOf(c); };
+  keyToList(key('r'));
+  EXPECT_EQ(focusedText(), "Rabbit");
+  keyToList(key('o'));
+  EXPECT_EQ(focusedText(), "rose");
+  EXPECT_EQ(dialog->fileList->searchPos, 2);
+  keyToList(key('x')); // no name starts with "rox": ignored
+  EXPECT_EQ(focusedText(), "rose");
+  EXPECT_EQ(dialog->fileList->searchPos, 2);
+  keyToList(KbBack);
+  EXPECT_EQ(dialog->fileList->searchPos, 1);
+  EXPECT_EQ(focusedText(), "Rabbit");
+  keyToList(KbBack);
+  keyToList(key('R'), LeftShiftDown);
+  EXPECT_EQ(focusedText(), "rdir/");
+  keyToList(key('E'), LeftShiftDown);
+  EXPECT_EQ(focusedText(), "Rest/");
+  keyToList(KbDown); // moving by arrows starts the search afresh
+  EXPECT_EQ(dialog->fileList->searchPos, 0);
+  keyToList(key('z'));
+  EXPECT_EQ(focusedText(), "zoo");
+}
+
+TEST_F(FileDialogTest, NamesTheScreenCannotShowAreOpenedByTheirOwnBytes) {
+  struct Case {
+    std::string name;  // the name's own bytes
+    std::string shown; // code page 437
+  };
+  const std::string r(1, NameReplacementGlyph);
+  const Case cases[] = {
+      {"caf\xC3\xA9.txt", "caf\x82.txt"},
+      {"\xE6\x97\xA5\xE6\x9C\xAC.txt", r + r + ".txt"},
+      {"bad\xFF.txt", "bad" + r + ".txt"},
+      {"lone\xC3.txt", "lone" + r + ".txt"},
+      {"over\xC0\xAF.txt", "over" + r + r + ".txt"},
+      {"line\nbreak", "line" + r + "break"},
+  };
+  for (const Case& c : cases) {
+    tree.file(c.name);
+  }
+  DirectoryGuard here(tree.path());
+  open("*.*");
+  dialog->fileList->makeCurrent();
+  for (const Case& c : cases) {
+    int index = -1;
+    for (int i = 0; i < dialog->fileList->range; ++i) {
+      if (dialog->fileList->itemText(i, 255) == c.shown) {
+        index = i;
+      }
+    }
+    ASSERT_GE(index, 0) << c.shown << ::testing::PrintToString(shownItems(dialog->fileList));
+    dialog->fileList->focusItem(index);
+    EXPECT_EQ(dialog->fileName->text, c.shown);
+    EXPECT_EQ(dialog->expandedFileName(), tree.at(c.name));
+    EXPECT_TRUE(dialog->validate(FileOpenCmd));
+  }
+  // Typed by the user, in the screen's characters, the name is found too.
+  dialog->fileName->makeCurrent();
+  dialog->fileName->setText("caf\x82.txt");
+  EXPECT_EQ(dialog->expandedFileName(), tree.at("caf\xC3\xA9.txt"));
+}
+
+TEST_F(FileDialogTest, UnreadableDirectoryListsAsEmpty) {
+  if (::geteuid() == 0) {
+    GTEST_SKIP() << "root reads every directory";
+  }
+  tree.dir("locked");
+  tree.file("locked/secret.txt");
+  ::chmod(tree.at("locked").c_str(), 0311); // enterable, not readable
+  DirectoryGuard here(tree.path());
+  open("*.*");
+  dialog->fileName->setText("locked");
+  EXPECT_FALSE(dialog->validate(FileOpenCmd));
+  EXPECT_EQ(dialog->directory, tree.at("locked/"));
+  EXPECT_EQ(shownItems(dialog->fileList), (std::vector<std::string>{"../"}));
+}
+
+TEST_F(FileDialogTest, LinkLoopsListAndNeverHang) {
+  tree.dir("real");
+  tree.link("loop-a", "loop-b");
+  tree.link("loop-b", "loop-a");
+  tree.link("self", ".");
+  tree.link("to-real", "real");
+  DirectoryGuard here(tree.path());
+  open("*.*");
+  EXPECT_EQ(shownItems(dialog->fileList),
+            (std::vector<std::string>{"loop-a", "loop-b", "real/", "self/", "to-real/", "../"}));
+  for (int i = 0; i < 5; ++i) {
+    dialog->fileName->setText("self");
+    EXPECT_FALSE(dialog->validate(FileOpenCmd));
+  }
+  EXPECT_EQ(dialog->directory, tree.path() + "/self/self/self/self/self/");
+  EXPECT_EQ(dialog->fileList->range, 6);
+  dialog->fileName->setText("loop-a");
+  EXPECT_TRUE(dialog->validate(FileOpenCmd)) << "a broken link is a file name like any other";
+}
+
+TEST_F(FileDialogTest, TwentyThousandFilesAreListedWholeAndInOrder) {
+  tree.dir("many");
+  char name[16];
+  for (int i = 19999; i >= 0; --i) {
+    std::snprintf(name, sizeof name, "f%05d", i);
+    const int fd = ::open(tree.at(std::string("many/") + name).c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+  }
+  DirectoryGuard here(tree.at("many"));
+  open("*.*");
+  FileChoiceList* list = dialog->fileList;
+  ASSERT_EQ(list->range, 20001);
+  EXPECT_EQ(list->itemText(0, 255), "f00000");
+  EXPECT_EQ(list->itemText(12345, 255), "f12345");
+  EXPECT_EQ(list->itemText(19999, 255), "f19999");
+  EXPECT_EQ(list->itemText(20000, 255), "../");
+  list->makeCurrent();
+  for (char c : std::string("f1999")) {
+    keyToList(HeadlessHost::keyCodeOf(c));
+  }
+  EXPECT_EQ(focusedText(), "f19990");
+}
+
+} // namespace
+} // namespace qv::test
