@@ -9,7 +9,6 @@
 #include "dialogs/HistoryStore.h"
 #include "dialogs/InputLine.h"
 #include "objects/Stream.h"
-#include "views/Frame.h"
 #include "views/Group.h"
 #include "views/ScrollBar.h"
 
@@ -164,9 +163,7 @@ void HistoryPopup::makeViewer(uint16_t historyId) {
   ScrollBar* hBar = addStandardScrollBar(BarHandlesKeys);
   ScrollBar* vBar = addStandardScrollBar(VerticalBar | BarHandlesKeys);
   viewer = new HistoryPane(r, hBar, vBar, historyId);
-  // Behind its bars (in front of the frame): a group destroys its subviews back to
-  // front, and the viewer still refers to its bars while it is taken out.
-  addSubviewBefore(viewer, frame != nullptr ? static_cast<View*>(frame) : firstSubview());
+  addSubview(viewer);
 }
 
 } // namespace qv
