@@ -162,8 +162,8 @@ void Editor::initialise(ScrollBar* horizontal, ScrollBar* vertical,
 
 Editor::Editor(Stream& s) : View(s) {
   loadFields(s);
+  content.lock(); // until first exposed
   setUpBuffer();
-  content.lock();
 }
 
 Editor::Editor(Stream& s, DeferBuffer) : View(s) { loadFields(s); }

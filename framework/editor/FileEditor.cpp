@@ -84,8 +84,8 @@ FileEditor::FileEditor(const Rect& bounds, ScrollBar* horizontal, ScrollBar* ver
 }
 
 FileEditor::FileEditor(Stream& s) : Editor(s, DeferBuffer{}) {
+  content.lock(); // until first exposed
   setUpBuffer();
-  content.lock();
   fileName = s.readString();
   if (valid && s.ok()) {
     valid = readFile();

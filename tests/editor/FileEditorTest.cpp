@@ -283,7 +283,9 @@ TEST_F(FileEditorTest, EditWindowStoredFormAndClipboard) {
   EXPECT_EQ(textPicture(loaded->editor->content), "alpha <|beta> gamma");
   EXPECT_NE(loaded->editor->horizontalScrollBar, nullptr);
   EXPECT_NE(loaded->editor->indicator, nullptr);
+  EXPECT_EQ(loaded->editor->content.lockCount, 1) << "locked until first exposed";
   root->addSubview(loaded);
+  EXPECT_EQ(loaded->editor->content.lockCount, 0);
 
   // A stored selection beyond the file's length now leaves the cursor at the start.
   writeBytes(file, "short");
