@@ -397,7 +397,8 @@ void InputDecoder::csiByte(uint8_t b, std::vector<InputEvent>& out) {
     state_ = State::Discard;
     return;
   }
-  if (b >= 0x40) {
+  // rxvt ends its shifted keys with '$', elsewhere an intermediate byte.
+  if (b >= 0x40 || (b == '$' && prefix_ == 0 && intermediate_ == 0 && paramCount_ > 0)) {
     state_ = State::Ground;
     finishCsi(b, out);
     alt_ = false;
