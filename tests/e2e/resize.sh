@@ -1,45 +1,38 @@
 #!/usr/bin/env bash
-# qvdemo follows a resize of its terminal: after `tmux resize-window` the menu
-# bar spans the new width, the status line sits on the new bottom row and the
-# rest is desktop pattern, with nothing left over from the old layout.
-set -u
-build=${QV_BUILD:?QV_BUILD must name the build folder}
-program="$build/demo/qvdemo"
-[ -x "$program" ] || { echo "no $program"; exit 1; }
+# qvdemo follows a resize of its terminal: after `tmux resize-window` the status
+# line sits on the new bottom row, the bar on the top row, and the desktop
+# pattern spans the new width with nothing left over from the old layout.
+source "$(dirname "$0")/lib.sh"
 
-socket="qv-$$-resize"
-tm() { tmux -L "$socket" "$@"; }
-cleanup() { tm kill-server 2>/dev/null; }
-trap cleanup EXIT
-
-screen() { tm capture-pane -p -t qv; }
-fail() { echo "FAIL: $1"; screen; exit 1; }
-# Waits up to 10 s for line $1 of the pane to match the extended regex $2.
-wait_line() {
-  for _ in $(seq 100); do
-    screen | sed -n "$1p" | grep -qE -- "$2" && return 0
-    sleep 0.1
-  done
-  fail "line $1 never matched: $2"
-}
+program="$QV_BUILD/demo/qvdemo"
+qv_need "$program"
 
 pattern() { printf '░%.0s' $(seq "$1"); }
+# qv_wait_row ROW REGEX: polls until 0-based ROW matches the extended REGEX.
+qv_wait_row() {
+  local i
+  for ((i = 0; i < QV_WAIT_SECONDS * 20; i++)); do
+    qv_row "$1" | grep -qE -- "$2" && return 0
+    sleep 0.05
+  done
+  qv_fail "row $1 never matched '$2'"
+}
 
-tm -f /dev/null new-session -d -s qv -x 80 -y 25 "'$program'"
-wait_line 25 '^ Alt-X Exit'
+qv_start 80 25 "'$program'"
+qv_wait_row 24 '^ Alt-X Exit *$'
 
-tm resize-window -t qv -x 100 -y 30
-wait_line 30 '^ Alt-X Exit *$'
-rows=$(screen | wc -l)
-[ "$rows" -eq 30 ] || fail "pane has $rows rows"
-screen | head -1 | grep -qE '^  File *$' || fail "menu bar row"
-# Desktop rows span the new width, and the old status line on row 25 is gone.
-for row in 2 25 29; do
-  [ "$(screen | sed -n "${row}p")" = "$(pattern 100)" ] || fail "row $row is not desktop pattern"
+qv_tmux resize-window -t "$QV_SESSION" -x 100 -y 30
+qv_wait_row 29 '^ Alt-X Exit *$'
+[[ "$(qv_capture | wc -l)" -eq 30 ]] || qv_fail "pane rows"
+qv_row 0 | grep -qE '^  File *$' || qv_fail "menu bar row"
+# The old status line on row 24 is gone; desktop rows span the new width.
+for row in 1 24 28; do
+  [[ "$(qv_row "$row")" == "$(pattern 100)" ]] || qv_fail "row $row is not desktop pattern"
 done
 
-tm resize-window -t qv -x 60 -y 20
-wait_line 20 '^ Alt-X Exit *$'
-[ "$(screen | sed -n 19p)" = "$(pattern 60)" ] || fail "row 19 after shrinking"
-tm send-keys -t qv M-x
+qv_tmux resize-window -t "$QV_SESSION" -x 60 -y 20
+qv_wait_row 19 '^ Alt-X Exit *$'
+[[ "$(qv_row 18)" == "$(pattern 60)" ]] || qv_fail "row 18 after shrinking"
+qv_keys M-x
+qv_wait_exit >/dev/null
 echo "PASS"
