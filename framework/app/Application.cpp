@@ -131,7 +131,11 @@ void AppShell::createStatusLine() {}
 
 void AppShell::reportLowMemory() {}
 
-void AppShell::runApplication() { runModal(); }
+void AppShell::runApplication() {
+  // A program that made its application without makeApplication still gets its children.
+  initialize();
+  runModal();
+}
 
 bool AppShell::takeScreenSize() {
   if (!updateScreenSize()) {

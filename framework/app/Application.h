@@ -81,6 +81,8 @@ public:
   virtual void createStatusLine();
   // The base tells nobody.
   virtual void reportLowMemory();
+  // The modal loop of the application until a quit every view accepts (initializing
+  // first when that has not been done).
   virtual void runApplication();
 
   // Answers v when it may be inserted or run; none (v destroyed) when v is none, when
