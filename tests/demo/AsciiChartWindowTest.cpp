@@ -179,5 +179,7 @@ TEST_F(AsciiChartTest, WindowRoundTripKeepsCursorAndReportedCharacter) {
   EXPECT_EQ(reportRow(), "  Char: r Decimal: 114 Hex: 72  ");
 }
 
+TEST_F(AsciiChartTest, EveryCutRecordIsRefused) { expectEveryCutRefused(window); }
+
 } // namespace
 } // namespace qv::tooltest

@@ -274,5 +274,7 @@ TEST(CalcDisplayStore, StatesTheDisplayCannotBeInAreRefused) {
   }
 }
 
+TEST_F(CalcDialogTest, EveryCutRecordIsRefused) { expectEveryCutRefused(dialog); }
+
 } // namespace
 } // namespace qv::tooltest

@@ -243,5 +243,7 @@ TEST_F(CalendarTest, WindowRoundTripShowsTheStoredMonth) {
   EXPECT_EQ(test::screenRows(host(), inside())[0], "November  2023 ▲  ▼ ");
 }
 
+TEST_F(CalendarTest, EveryCutRecordIsRefused) { expectEveryCutRefused(window); }
+
 } // namespace
 } // namespace qv::tooltest

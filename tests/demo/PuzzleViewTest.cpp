@@ -276,5 +276,7 @@ TEST_F(PuzzleTest, WindowRoundTripKeepsBoardCounterAndSolvedFlag) {
   EXPECT_EQ(v->moves, 45);
 }
 
+TEST_F(PuzzleTest, EveryCutRecordIsRefused) { expectEveryCutRefused(window); }
+
 } // namespace
 } // namespace qv::tooltest

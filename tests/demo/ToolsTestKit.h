@@ -149,6 +149,23 @@ protected:
     return dynamic_cast<T*>(loaded);
   }
 
+  // Every record of `object` cut short is refused: none, the stream in error, and
+  // nothing read beyond the bytes there are.
+  static void expectEveryCutRefused(const BaseObject* object) {
+    MemoryStream whole;
+    whole.writeObject(object);
+    const std::vector<uint8_t>& bytes = whole.bytes();
+    for (size_t n = 0; n < bytes.size(); ++n) {
+      MemoryStream cut(std::span<const uint8_t>(bytes.data(), n));
+      BaseObject* loaded = cut.readObject();
+      EXPECT_EQ(loaded, nullptr) << "cut at " << n << " of " << bytes.size();
+      if (loaded != nullptr) {
+        loaded->destroy();
+      }
+      EXPECT_FALSE(cut.ok()) << "cut at " << n;
+    }
+  }
+
   ToolApp* app = nullptr;
 
 private:
