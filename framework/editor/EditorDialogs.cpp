@@ -141,7 +141,7 @@ uint16_t standardEditorDialog(uint16_t prompt, void* info) {
     uint8_t record[MaxFileNameLength + 1] = {};
     const size_t n = std::min<size_t>(std::strlen(text), MaxFileNameLength);
     record[0] = static_cast<uint8_t>(n);
-    std::memcpy(record + 1, text, n);
+    std::copy_n(text, n, record + 1);
     const uint16_t answer = runDialog(makeSaveAsDialog(), record);
     if (answer != CancelCmd) {
       const size_t length = std::min<size_t>(record[0], MaxFileNameLength);

@@ -19,7 +19,7 @@ void writeCounted(uint8_t* field, const std::string& text) {
   const size_t length = std::min<size_t>(text.size(), MaxFindLength);
   std::memset(field, 0, 1 + MaxFindLength);
   field[0] = static_cast<uint8_t>(length);
-  std::memcpy(field + 1, text.data(), length);
+  std::copy_n(text.data(), length, field + 1);
 }
 
 uint16_t readWord(const uint8_t* bytes) {

@@ -146,11 +146,9 @@ bool FileEditor::readFile() {
   int64_t fileSize = 0;
   if (openError == ENOENT) {
     ok = true; // a new file
-  } else if (openError != 0) {
+  } else if (openError != 0 || file.size(fileSize) != 0) {
     // Anything but a missing file is an error: taking an unreadable file as new
     // would let a save write over it.
-    editorPrompt(ReadErrorPrompt, const_cast<char*>(fileName.c_str()));
-  } else if (file.size(fileSize) != 0) {
     editorPrompt(ReadErrorPrompt, const_cast<char*>(fileName.c_str()));
   } else if (fileSize > MaxBufferSize || !resizeBuffer(static_cast<uint16_t>(fileSize))) {
     editorPrompt(OutOfMemoryPrompt, nullptr);

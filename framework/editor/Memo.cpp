@@ -52,8 +52,8 @@ void Memo::exportData(void* rec) {
   const std::string text = content.text();
   out[0] = static_cast<uint8_t>(content.textLength & 0xFF);
   out[1] = static_cast<uint8_t>(content.textLength >> 8);
-  std::memcpy(out + 2, text.data(), text.size());
-  std::memset(out + 2 + text.size(), 0, content.bufferSize - text.size());
+  std::copy(text.begin(), text.end(), out + 2);
+  std::fill(out + 2 + text.size(), out + 2 + content.bufferSize, uint8_t{0});
 }
 
 void Memo::importData(const void* rec) {
