@@ -127,6 +127,7 @@ TEST_F(CalcDialogTest, FirstScreen) {
   EXPECT_EQ(display->eventMask, KeyPress | BroadcastEvent);
   test::expectScreen(host(),
                      {
+                         "╔═[■]═ Calculator ═════╗",
                          "║                      ║",
                          "║                  0   ║",
                          "║                      ║",
@@ -141,7 +142,7 @@ TEST_F(CalcDialogTest, FirstScreen) {
                          "║   0 ▄  . ▄  = ▄  + ▄ ║",
                          "║   ▀▀▀  ▀▀▀  ▀▀▀  ▀▀▀ ║",
                      },
-                     Rect(5, 5, 29, 18));
+                     Rect(5, 4, 29, 18));
   // The display in entry 19 of the dialog's palette, across its whole width.
   const test::AttributeLegend legend = {{'d', display->mapColour(1)}};
   test::expectAttributes(host(), {std::string(18, 'd')}, legend, displayArea());
@@ -165,6 +166,15 @@ TEST_F(CalcDialogTest, ButtonsByMouse) {
   press("%C");
   EXPECT_EQ(shown(*display), "0");
   EXPECT_EQ(display, dialog->current);
+}
+
+TEST_F(CalcDialogTest, ClickOnTheInactiveCalculatorAlsoPressesTheButton) {
+  auto* other = open(new CalendarWindow());
+  other->moveOrigin(40, 2);
+  ASSERT_EQ(theDesktop->current, other);
+  press("9");
+  EXPECT_EQ(theDesktop->current, dialog);
+  EXPECT_EQ(shown(*display), "9");
 }
 
 TEST_F(CalcDialogTest, KeysReachTheDisplayEscapeIncluded) {

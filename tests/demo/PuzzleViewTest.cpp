@@ -114,6 +114,17 @@ TEST_F(PuzzleTest, KnownBoardSolvedByKeysAndAClick) {
                          },
                          legend, inside());
 
+  test::expectScreen(host(),
+                     {
+                         "╔═[■]═ Puzzle ═════╗",
+                         "║ A  B  C  D       ║",
+                         "║ E  F     H  Move ║",
+                         "║ I  J  G  K     0 ║",
+                         "║ M  N  O  L       ║",
+                         "╚══════════════════╝",
+                     },
+                     onScreen(window));
+
   sendKey(KbUp); // G slides up into the hole
   const Point k = tileCell(3, 4);
   click(k.x, k.y); // K slides left
