@@ -369,6 +369,20 @@ TEST_F(EditBufferTest, ReplaceWithConfirmationAndReplaceAll) {
   EXPECT_TRUE(PromptRecorder::prompts.empty());
 }
 
+TEST_F(EditBufferTest, ReplaceAllStopsWhenTheBufferFills) {
+  TestBuffer b(16);
+  b.load("|a a a a a");
+  findText = "a";
+  replaceText = "bbb";
+  editorFlags = ReplaceMode | ReplaceEvery;
+  b.searchAgain();
+  // Each replacement grows the text by two and keeps the replaced "a" for undo
+  // until the next search moves the cursor: three fit in 16 bytes, the fourth
+  // does not, and the run ends there instead of failing at every match left.
+  EXPECT_EQ(b.text(), "bbb bbb bbb a a");
+  EXPECT_EQ(PromptRecorder::prompts, std::vector<uint16_t>{OutOfMemoryPrompt});
+}
+
 TEST_F(EditBufferTest, FullBufferRefusesAndKeepsTheText) {
   TestBuffer b(10);
   b.load("abcdefgh|");
