@@ -44,7 +44,8 @@ size_t lineLength(std::string_view text, size_t o, size_t w, bool wrap) {
       }
       e = e == o ? o + w : e + 1;
     }
-    k = e - o;
+    // A line never runs past the carriage return that ends it.
+    k = std::min(e - o, k);
   }
   return k;
 }

@@ -1,0 +1,247 @@
+// The help window on a headless desktop: paragraphs wrapped to the viewer's
+// width, cross references highlighted and selected with Tab and Shift-Tab,
+// followed with Enter and a double click, the invalid topic, and Escape ending
+// the modal run with the help file's stream closed.
+#include <gtest/gtest.h>
+
+#include "HelpFile.h"
+#include "HelpWindow.h"
+#include "ToolsTestKit.h"
+
+namespace qv::tooltest {
+namespace {
+
+constexpr uint16_t WrapContext = 1;
+constexpr uint16_t ReferenceContext = 2;
+constexpr uint16_t TargetContext = 3;
+constexpr uint16_t PlainContext = 4;
+
+// A memory stream that counts its destruction.
+class CountedStream : public MemoryStream {
+public:
+  CountedStream(std::span<const uint8_t> bytes, int& destroyed)
+      : MemoryStream(bytes), destroyed_(destroyed) {}
+  void destroy() override {
+    ++destroyed_;
+    MemoryStream::destroy();
+  }
+
+private:
+  int& destroyed_;
+};
+
+HelpParagraph paragraph(std::string text, bool wrap) {
+  HelpParagraph p;
+  p.wrap = wrap ? 1 : 0;
+  p.text = std::move(text);
+  return p;
+}
+
+// An "FBHF" file holding `topics` (context, topic) and their index.
+std::vector<uint8_t> helpFileBytes(const std::vector<std::pair<uint16_t, HelpTopic*>>& topics) {
+  MemoryStream s;
+  s.write("FBHF", 4);
+  s.writeI32(0);
+  s.writeI32(0);
+  HelpIndex index;
+  for (const auto& [context, topic] : topics) {
+    index.setPosition(context, s.position());
+    s.writeObject(topic);
+    topic->destroy();
+  }
+  const int32_t indexPosition = s.position();
+  s.writeObject(&index);
+  const int32_t size = s.size();
+  s.seek(4);
+  s.writeI32(size - 8);
+  s.writeI32(indexPosition);
+  return s.bytes();
+}
+
+class HelpWindowTest : public ToolTest {
+protected:
+  HelpWindowTest() {
+    registerHelpFile();
+    auto* wrapped = new HelpTopic;
+    wrapped->appendParagraph(
+        paragraph("Help text wraps at the blank nearest to the width, and a word like "
+                  "Supercalifragilistic that is longer than the width is cut.\r",
+                  true));
+    // "See first and second." and, far below, "last".
+    auto* refs = new HelpTopic;
+    refs->appendParagraph(paragraph("See first and second.\r", true));
+    std::string filler;
+    for (int i = 2; i <= 24; ++i) {
+      filler += "line " + std::to_string(i) + "\r";
+    }
+    refs->appendParagraph(paragraph(filler + "  last\r", false));
+    const auto lastOffset = static_cast<uint16_t>(22 + filler.size() + 3);
+    refs->crossRefs = {{TargetContext, 5, 5}, {WrapContext, 15, 6}, {TargetContext, lastOffset, 4}};
+    auto* target = new HelpTopic;
+    target->appendParagraph(paragraph("Target reached.\r", true));
+    auto* plain = new HelpTopic;
+    plain->appendParagraph(paragraph("Nothing to follow.\r", true));
+    bytes_ = helpFileBytes({{WrapContext, wrapped},
+                            {ReferenceContext, refs},
+                            {TargetContext, target},
+                            {PlainContext, plain}});
+  }
+
+  HelpFile* newHelpFile() { return new HelpFile(new CountedStream(bytes_, streamsDestroyed)); }
+  // A help window on the desktop, `width` columns wide, for `context`.
+  HelpWindow* openHelp(uint16_t context, int width = 50) {
+    auto* w = new HelpWindow(newHelpFile(), context);
+    w->relocate(Rect(0, 0, width, 18));
+    theDesktop->addSubview(w);
+    viewer = dynamic_cast<HelpViewer*>(w->current);
+    return w;
+  }
+  Rect viewerArea() const {
+    const Point o = viewer->toGlobal(Point(0, 0));
+    return Rect(o.x, o.y, o.x + viewer->size.x, o.y + viewer->size.y);
+  }
+  std::vector<std::string> rows(int count) const {
+    Rect r = viewerArea();
+    r.b.y = static_cast<int16_t>(r.a.y + count);
+    return test::screenRows(const_cast<HelpWindowTest*>(this)->host(), r);
+  }
+  static std::string pad(std::string s, int width) {
+    s.resize(static_cast<size_t>(width), ' ');
+    return s;
+  }
+  std::vector<std::string> topRows() const {
+    std::vector<std::string> r;
+    for (int i = 1; i <= 2; ++i) {
+      r.push_back(viewer->topic->line(i));
+    }
+    return r;
+  }
+
+  std::vector<uint8_t> bytes_;
+  int streamsDestroyed = 0;
+  HelpViewer* viewer = nullptr;
+};
+
+TEST_F(HelpWindowTest, WindowIsCentredWithTheViewerInside) {
+  HelpWindow* w = openHelp(ReferenceContext);
+  EXPECT_EQ(w->title, "Help");
+  EXPECT_EQ(w->number, 0);
+  EXPECT_EQ(w->size, Point(50, 18));
+  EXPECT_EQ(w->origin, Point(15, 2));
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_EQ(viewer->bounds(), Rect(2, 1, 48, 17));
+  EXPECT_EQ(viewer->limit, Point(78, 25));
+  EXPECT_EQ(viewer->selected, 1);
+}
+
+TEST_F(HelpWindowTest, ParagraphWrapsToWidths30And60) {
+  HelpWindow* w = openHelp(WrapContext, 34);
+  ASSERT_EQ(viewer->size.x, 30);
+  test::expectScreen(host(),
+                     {pad("Help text wraps at the blank", 30),
+                      pad("nearest to the width, and a", 30), "word like Supercalifragilistic",
+                      "that is longer than the width ", pad("is cut.", 30), pad("", 30)},
+                     Rect(viewerArea().a, Point(viewerArea().b.x, viewerArea().a.y + 6)));
+  w->destroy();
+
+  openHelp(WrapContext, 64);
+  ASSERT_EQ(viewer->size.x, 60);
+  EXPECT_EQ(rows(4), (std::vector<std::string>{
+                         pad("Help text wraps at the blank nearest to the width, and a", 60),
+                         "word like Supercalifragilistic that is longer than the width",
+                         pad("is cut.", 60), pad("", 60)}));
+  EXPECT_EQ(viewer->limit.y, 3);
+  // Resizing the window wraps again.
+  viewer->owner->relocate(Rect(viewer->owner->origin.x, viewer->owner->origin.y,
+                               viewer->owner->origin.x + 34, viewer->owner->origin.y + 18));
+  EXPECT_EQ(viewer->size.x, 30);
+  EXPECT_EQ(viewer->limit.y, 5);
+}
+
+TEST_F(HelpWindowTest, ReferencesAreHighlightedAndTabCyclesThroughThem) {
+  openHelp(ReferenceContext);
+  const test::AttributeLegend legend = {
+      {'n', viewer->mapColour(1)}, {'r', viewer->mapColour(2)}, {'s', viewer->mapColour(3)}};
+  ASSERT_NE(viewer->mapColour(2), viewer->mapColour(3));
+  Rect top = viewerArea();
+  top.b.y = static_cast<int16_t>(top.a.y + 1);
+  const std::string rest(46 - 21, 'n');
+  test::expectAttributes(host(), {"nnnnsssssnnnnnrrrrrrn" + rest}, legend, top);
+
+  sendKey(KbTab);
+  EXPECT_EQ(viewer->selected, 2);
+  test::expectAttributes(host(), {"nnnnrrrrrnnnnnssssssn" + rest}, legend, top);
+  EXPECT_EQ(viewer->delta.y, 0);
+
+  // The third is on line 25, below the 16 lines shown: Tab scrolls it into view.
+  sendKey(KbTab);
+  EXPECT_EQ(viewer->selected, 3);
+  EXPECT_EQ(viewer->delta.y, 25 - 16);
+  EXPECT_EQ(rows(16).back(), pad("  last", 46));
+  Rect bottom = viewerArea();
+  bottom.a.y = static_cast<int16_t>(bottom.b.y - 1);
+  test::expectAttributes(host(), {"nnssss" + std::string(40, 'n')}, legend, bottom);
+
+  // Tab on the last selects the first and scrolls back to it.
+  sendKey(KbTab);
+  EXPECT_EQ(viewer->selected, 1);
+  EXPECT_EQ(viewer->delta.y, 0);
+  // Shift-Tab on the first selects the last.
+  sendKey(KbShiftTab);
+  EXPECT_EQ(viewer->selected, 3);
+  EXPECT_EQ(viewer->delta.y, 9);
+  sendKey(KbShiftTab);
+  EXPECT_EQ(viewer->selected, 2);
+}
+
+TEST_F(HelpWindowTest, EnterFollowsTheSelectedReference) {
+  openHelp(ReferenceContext);
+  sendKeys({KbShiftTab, KbEnter});
+  EXPECT_EQ(topRows(), (std::vector<std::string>{"Target reached.", ""}));
+  EXPECT_EQ(viewer->selected, 1);
+  EXPECT_EQ(viewer->delta, Point(0, 0));
+  EXPECT_EQ(viewer->limit, Point(78, 1));
+  EXPECT_EQ(rows(1), (std::vector<std::string>{pad("Target reached.", 46)}));
+  // A topic without references ignores Tab and Enter.
+  sendKeys({KbTab, KbEnter});
+  EXPECT_EQ(viewer->selected, 1);
+  EXPECT_EQ(rows(1), (std::vector<std::string>{pad("Target reached.", 46)}));
+}
+
+TEST_F(HelpWindowTest, ClickSelectsAndDoubleClickFollows) {
+  openHelp(ReferenceContext);
+  const Point second = viewer->toGlobal(Point(16, 0));
+  click(second.x, second.y);
+  EXPECT_EQ(viewer->selected, 2);
+  EXPECT_EQ(topRows()[0], "See first and second.");
+  // A click beside the references changes nothing.
+  const Point beside = viewer->toGlobal(Point(11, 0));
+  click(beside.x, beside.y);
+  EXPECT_EQ(viewer->selected, 2);
+  click(second.x, second.y, true);
+  EXPECT_EQ(rows(3)[0], pad("Help text wraps at the blank nearest to the", 46));
+  EXPECT_EQ(viewer->selected, 1);
+}
+
+TEST_F(HelpWindowTest, InvalidTopicShowsTheMessageOnTheSecondLine) {
+  openHelp(99);
+  EXPECT_EQ(rows(3),
+            (std::vector<std::string>{pad("", 46), pad(" No help available in this context.", 46),
+                                      pad("", 46)}));
+  EXPECT_EQ(viewer->limit, Point(78, 2));
+}
+
+TEST_F(HelpWindowTest, EscapeEndsTheModalRunAndClosesTheHelpFile) {
+  auto* w = app->checkNewView(new HelpWindow(newHelpFile(), PlainContext));
+  ASSERT_NE(w, nullptr);
+  host().pressKey(KbEsc);
+  const uint16_t result = app->execModal(w);
+  EXPECT_TRUE(result == CloseCmd || result == CancelCmd) << result;
+  EXPECT_EQ(host().keysWaiting(), 0u);
+  EXPECT_EQ(streamsDestroyed, 0);
+  w->destroy();
+  EXPECT_EQ(streamsDestroyed, 1);
+}
+
+} // namespace
+} // namespace qv::tooltest
