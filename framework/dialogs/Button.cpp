@@ -57,7 +57,8 @@ void Button::drawTitle(uint16_t* row, int s, int offset, uint16_t colour, bool d
     l = std::max((s - tildeLength(title) - 1) / 2, 1);
   }
   std::span<uint16_t> cells(row, DrawBuffer::size());
-  putTildeString(cells.subspan(static_cast<size_t>(offset + l)), title, colour);
+  const size_t start = static_cast<size_t>(offset) + static_cast<size_t>(l);
+  putTildeString(cells.subspan(start), title, colour);
   if (showMarkers && !down) {
     const int c = (state & Selected) != 0 ? 0 : amDefault ? 2 : 4;
     row[0] = makeCell(markerChars[c], cellAttribute(row[0]));

@@ -45,8 +45,8 @@ uint16_t ListBox::dataLength() { return ListBoxDataLength; }
 void ListBox::exportData(void* rec) {
   auto* bytes = static_cast<uint8_t*>(rec);
   const uint16_t selection = static_cast<uint16_t>(focused);
-  std::memcpy(bytes, &list, sizeof list);
-  std::memcpy(bytes + sizeof list, &selection, sizeof selection);
+  std::memcpy(bytes, &list, ListBoxListBytes);
+  std::memcpy(bytes + ListBoxListBytes, &selection, sizeof selection);
   ownsList_ = false;
 }
 
@@ -54,8 +54,8 @@ void ListBox::importData(const void* rec) {
   const auto* bytes = static_cast<const uint8_t*>(rec);
   Collection* newOne = nullptr;
   uint16_t selection = 0;
-  std::memcpy(&newOne, bytes, sizeof newOne);
-  std::memcpy(&selection, bytes + sizeof newOne, sizeof selection);
+  std::memcpy(&newOne, bytes, ListBoxListBytes);
+  std::memcpy(&selection, bytes + ListBoxListBytes, sizeof selection);
   newList(newOne);
   focusItem(selection);
   refresh();

@@ -6,6 +6,7 @@
 // failed or unread load leaks nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -21,7 +22,9 @@ struct ListBoxRec {
   Collection* list = nullptr;
   uint16_t selection = 0;
 };
-constexpr uint16_t ListBoxDataLength = sizeof(Collection*) + sizeof(uint16_t);
+// The bytes of the list reference in the record.
+constexpr size_t ListBoxListBytes = sizeof(void*);
+constexpr uint16_t ListBoxDataLength = ListBoxListBytes + sizeof(uint16_t);
 
 class ListBox : public ListPane {
 public:

@@ -23,7 +23,7 @@ StringItem* fiveItems() {
 
 class ClusterTest : public DialogTest {
 protected:
-  Dialog* show(std::vector<View*> views) {
+  Dialog* show(const std::vector<View*>& views) {
     auto* d = new Dialog(Rect(0, 0, 60, 12), "Clusters");
     for (View* v : views) {
       d->addSubview(v);

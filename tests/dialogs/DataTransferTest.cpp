@@ -46,14 +46,14 @@ protected:
     uint8_t bytes[ListBoxDataLength];
     b->exportData(bytes);
     ListBoxRec rec;
-    std::memcpy(&rec.list, bytes, sizeof rec.list);
-    std::memcpy(&rec.selection, bytes + sizeof rec.list, sizeof rec.selection);
+    std::memcpy(&rec.list, bytes, ListBoxListBytes);
+    std::memcpy(&rec.selection, bytes + ListBoxListBytes, sizeof rec.selection);
     return rec;
   }
   static void imported(ListBox* b, Collection* list, uint16_t selection) {
     uint8_t bytes[ListBoxDataLength];
-    std::memcpy(bytes, &list, sizeof list);
-    std::memcpy(bytes + sizeof list, &selection, sizeof selection);
+    std::memcpy(bytes, &list, ListBoxListBytes);
+    std::memcpy(bytes + ListBoxListBytes, &selection, sizeof selection);
     b->importData(bytes);
   }
 

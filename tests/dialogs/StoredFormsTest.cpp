@@ -152,16 +152,21 @@ TEST_F(StoredFormsTest, DialogRoundTripKeepsControlsLinksAndData) {
   ListBox* backList = nullptr;
   ScrollBar* backBar = nullptr;
   back->forEachSubview([&](View* v) {
-    if (auto* l = dynamic_cast<Label*>(v))
+    if (auto* l = dynamic_cast<Label*>(v)) {
       label = l;
-    if (auto* i = dynamic_cast<InputLine*>(v))
+    }
+    if (auto* i = dynamic_cast<InputLine*>(v)) {
       backLine = i;
-    if (auto* h = dynamic_cast<HistoryButton*>(v))
+    }
+    if (auto* h = dynamic_cast<HistoryButton*>(v)) {
       history = h;
-    if (auto* b = dynamic_cast<ListBox*>(v))
+    }
+    if (auto* b = dynamic_cast<ListBox*>(v)) {
       backList = b;
-    if (auto* s = dynamic_cast<ScrollBar*>(v))
+    }
+    if (auto* s = dynamic_cast<ScrollBar*>(v)) {
       backBar = s;
+    }
   });
   ASSERT_NE(backLine, nullptr);
   ASSERT_NE(label, nullptr);
