@@ -1,0 +1,29 @@
+// The resource generators' output stream: a buffered file stream whose first
+// error ends the program with one line on standard output and exit code 1.
+// It never lets a program carry on (and report success) after a failed create,
+// write or flush; what was written before the failure is left as it is.
+#pragma once
+
+#include "objects/FileStream.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+class GeneratorStream : public BufferedFileStream {
+public:
+  // Creates (or empties) `name` with a buffer of `bufferSize` bytes. The file is
+  // opened in the body, so that a failed create reaches this class's `error`.
+  GeneratorStream(const std::string& name, uint16_t bufferSize);
+
+  // Prints "Error in stream: Code = <code> Info = <info>" and ends the program
+  // with exit code 1 (the end-of-program steps still run).
+  void error(int16_t code, int16_t info) override;
+};
+
+// The report line `GeneratorStream::error` prints, line end included.
+std::string generatorErrorLine(int16_t code, int16_t info);
+
+} // namespace qv

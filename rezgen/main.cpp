@@ -1,0 +1,18 @@
+// rezgen: writes the demo's menu bar, status line and dialogs into "QVRDEMO.REZ"
+// in the current directory. Takes no arguments; exits 0, or 1 after printing
+// the stream error that stopped it.
+#include "DemoResources.h"
+
+#include "devices/host/Host.h"
+#include "devices/host/TerminalHost.h"
+
+#include <string>
+
+int main() {
+  // The host stands in for the machine; nothing is drawn and the terminal is never taken.
+  qv::TerminalHost host;
+  qv::installHost(&host);
+  qv::writeDemoResources(std::string(qv::DemoResourceFileName));
+  qv::installHost(nullptr);
+  return 0;
+}
