@@ -85,11 +85,12 @@ void ColorGrid::draw() {
     for (int k = 0; k < 4; ++k) {
       const auto c = static_cast<uint8_t>(4 * r + k);
       // Whole cells: attribute 0 is a colour here, not "keep the attribute".
-      for (int i = 0; i < 3; ++i) {
-        row[static_cast<size_t>(3 * k + i)] = makeCell(GridBlock, c);
+      const size_t x = static_cast<size_t>(k) * 3;
+      for (size_t i = 0; i < 3; ++i) {
+        row[x + i] = makeCell(GridBlock, c);
       }
       if (c == color) {
-        row[static_cast<size_t>(3 * k + 1)] = makeCell(GridMarker, c == 0 ? GridBlank : c);
+        row[x + 1] = makeCell(GridMarker, c == 0 ? GridBlank : c);
       }
     }
     writeCells(0, r, width, 1, row);

@@ -138,7 +138,6 @@ void FileNameInput::onEvent(Event& e) {
     }
     text = shown.substr(0, maxLength);
     selectAll(false);
-    cursor = static_cast<int16_t>(text.size());
     refresh();
   }
 }
@@ -273,7 +272,6 @@ void FileChoiceList::onEvent(Event& e) {
     }
     ++searchPos;
     current = current.substr(0, std::min<size_t>(current.size(), searchPos - 1u));
-    current.resize(searchPos - 1u, ' ');
     current += static_cast<char>(c);
   }
   int index = 0;
@@ -586,7 +584,7 @@ void FileDialog::exportData(void* rec) {
   std::memset(bytes, 0, FileNameDataLength);
   const size_t length = std::min<size_t>(s.size(), MaxFileNameLength);
   bytes[0] = static_cast<uint8_t>(length);
-  std::memcpy(bytes + 1, s.data(), length);
+  std::copy_n(s.begin(), length, bytes + 1);
 }
 
 void FileDialog::importData(const void* rec) {

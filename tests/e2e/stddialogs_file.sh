@@ -17,7 +17,22 @@ touch "$work/alpha.txt" "$work/beta notes.txt" "$work/café.txt" "$work/gamma.tx
   "$work/docs/inside.md" "$work/docs/other.txt"
 dir="$(cd "$work" && pwd -P)"
 
-qv_start 80 25 "cd '$dir' && '$program' > '$work/out' 2>&1"
+# tmux 3.3 sometimes reports a dead pane before its exit status: the command
+# writes its own status to a file, and the test waits for that file.
+run_dialog() {
+  rm -f "$work/out" "$work/status"
+  qv_start 80 25 "cd '$dir' && '$program' > '$work/out' 2>&1; echo \$? > '$work/status'"
+}
+wait_status() {
+  local i
+  for ((i = 0; i < QV_WAIT_SECONDS * 20; i++)); do
+    [[ -s "$work/status" ]] && { cat "$work/status"; return 0; }
+    sleep 0.05
+  done
+  qv_fail "the program did not end"
+}
+
+run_dialog
 qv_wait_for "Open a File"
 qv_wait_for "alpha.txt"
 qv_wait_for "café.txt"
@@ -27,15 +42,17 @@ qv_wait_for " gamma.txt"  # the details pane follows the search
 qv_keys Up
 qv_wait_for " café.txt  "
 qv_keys Enter
-status="$(qv_wait_exit)"
+status="$(wait_status)"
 [[ "$status" == 0 ]] || qv_fail "exit status $status"
 expected="file $dir/café.txt"
 [[ "$(cat "$work/out")" == "$expected" ]] ||
   qv_fail "printed '$(cat "$work/out")', expected '$expected'"
 qv_stop
+# A server of its own: a new one on the old socket can race the old one's exit.
+QV_SOCKET="$QV_SOCKET-second"
 
 # Typing a directory moves the list; a wildcard filters it; Esc cancels.
-qv_start 80 25 "cd '$dir' && '$program' > '$work/out' 2>&1"
+run_dialog
 qv_wait_for "Open a File"
 qv_text "docs"
 qv_keys Enter
@@ -47,7 +64,7 @@ qv_keys Enter
 qv_wait_gone "other.txt"
 qv_wait_for "inside.md"
 qv_keys Escape
-status="$(qv_wait_exit)"
+status="$(wait_status)"
 [[ "$status" == 1 ]] || qv_fail "exit status $status after Esc"
 [[ "$(cat "$work/out")" == "cancelled" ]] || qv_fail "printed '$(cat "$work/out")'"
 echo "ok"

@@ -376,5 +376,45 @@ TEST_F(FileDialogTest, TwentyThousandFilesAreListedWholeAndInOrder) {
   EXPECT_EQ(focusedText(), "f19990");
 }
 
+TEST_F(FileDialogTest, ImportingAWildcardMovesTheListThere) {
+  tree.dir("src");
+  tree.file("src/main.cc");
+  tree.file("src/notes.txt");
+  tree.file("top.cc");
+  DirectoryGuard here(tree.path());
+  open("*.*");
+  uint8_t rec[FileNameDataLength] = {};
+  const std::string given = tree.at("src/*.cc");
+  rec[0] = static_cast<uint8_t>(given.size());
+  std::copy(given.begin(), given.end(), rec + 1);
+  dialog->importData(rec);
+  EXPECT_EQ(dialog->directory, tree.at("src/"));
+  EXPECT_EQ(dialog->wildCard, "*.cc");
+  EXPECT_EQ(shownItems(dialog->fileList), (std::vector<std::string>{"main.cc", "../"}));
+  EXPECT_EQ(dialog->current, dialog->fileName);
+  EXPECT_EQ(dialog->fileName->text, given);
+}
+
+TEST(FileEntryCollection, KeepsAtMostWhatAListPaneCounts) {
+  std::vector<FileEntry> many;
+  char name[16];
+  for (int i = 0; i < FileEntryCollection::MaxEntries + 10; ++i) {
+    std::snprintf(name, sizeof name, "n%06d", i);
+    many.push_back(makeFileEntry(name, FaArchive, 0, 0, 0));
+  }
+  many.push_back(makeFileEntry("n000001", FaArchive, 0, 0, 0)); // a repeated name
+  FileEntryCollection list(5, 5);
+  EXPECT_FALSE(list.adopt(std::move(many)));
+  EXPECT_EQ(list.size(), FileEntryCollection::MaxEntries);
+  EXPECT_EQ(list.at(1)->name, "n000001");
+  EXPECT_EQ(list.at(2)->name, "n000002");
+  EXPECT_EQ(list.count, 0) << "the base array stays unused";
+  // One more insert past the limit is refused and stays the caller's.
+  auto* extra = new FileEntry(makeFileEntry("a-first", FaArchive, 0, 0, 0));
+  list.insert(extra);
+  EXPECT_EQ(list.size(), FileEntryCollection::MaxEntries);
+  delete extra;
+}
+
 } // namespace
 } // namespace qv::test
