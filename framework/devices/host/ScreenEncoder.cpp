@@ -76,11 +76,20 @@ void appendCup(std::string& out, int x, int y) {
 }
 
 uint64_t hashRow(const uint16_t* row, size_t width) {
-  uint64_t h = 0xcbf29ce484222325ull;
-  for (size_t i = 0; i < width; ++i) {
-    h = (h ^ row[i]) * 0x100000001b3ull;
+  // Four cells at a time; collisions only cost bytes, a matched row is compared cell by
+  // cell before it is used.
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ width;
+  size_t i = 0;
+  for (; i + 4 <= width; i += 4) {
+    uint64_t chunk;
+    std::memcpy(&chunk, row + i, sizeof chunk);
+    h = (h ^ chunk) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 29;
   }
-  return h;
+  for (; i < width; ++i) {
+    h = (h ^ row[i]) * 0xC4CEB9FE1A85EC53ull;
+  }
+  return h ^ (h >> 32);
 }
 
 bool blankCharacter(uint8_t c) { return c == ' ' || c == 0x00; }
@@ -108,6 +117,7 @@ void ScreenEncoder::setOptions(const ScreenEncoderOptions& options) {
 
 void ScreenEncoder::invalidate() {
   std::fill(rowKnown_.begin(), rowKnown_.end(), 0);
+  std::fill(shownHashKnown_.begin(), shownHashKnown_.end(), 0);
   pen_ = -1;
   cursorX_ = -1;
   cursorY_ = -1;
@@ -125,6 +135,7 @@ void ScreenEncoder::resize(uint16_t width, uint16_t height) {
   changed_.assign(height, 0);
   nextHash_.assign(height, 0);
   shownHash_.assign(height, 0);
+  shownHashKnown_.assign(height, 0);
   invalidate();
 }
 
@@ -315,6 +326,7 @@ void ScreenEncoder::writeRow(int y, std::string& out) {
   const int width = width_;
   uint16_t* shownRow = &shown_[static_cast<size_t>(y) * width_];
   int x = 0;
+  int noEraseBefore = 0;
   while (x < width) {
     const uint16_t c = next(x, y);
     if (known && c == shownRow[x]) {
@@ -324,12 +336,13 @@ void ScreenEncoder::writeRow(int y, std::string& out) {
     const auto ch = static_cast<uint8_t>(c);
     const auto attribute = static_cast<uint8_t>(c >> 8);
     // The rest of the row one blank: erase it (the terminal fills with the background).
-    if (blankCharacter(ch) &&
+    if (x >= noEraseBefore && blankCharacter(ch) &&
         (options_.colour || (penKey(attribute) & (Reverse | Underline)) == 0)) {
       int end = x;
       while (end < width && next(end, y) == c) {
         ++end;
       }
+      noEraseBefore = end; // the run stops short of the end: no need to look inside it again
       if (end == width && width - x > 3) {
         moveTo(x, y, out);
         setPen(attribute, out);
@@ -404,7 +417,7 @@ ScreenEncoder::Scroll ScreenEncoder::findScroll() const {
   return best;
 }
 
-void ScreenEncoder::applyScroll(const Scroll& found, std::string& out) {
+bool ScreenEncoder::applyScroll(const Scroll& found, std::string& out) {
   const int k = found.shift;
   const int width = width_;
   // The matched rows, checked cell by cell (the hashes only proposed them).
@@ -416,7 +429,7 @@ void ScreenEncoder::applyScroll(const Scroll& found, std::string& out) {
     ++runEnd;
   }
   if (runEnd - found.top < 2) {
-    return;
+    return false;
   }
   const int top = k > 0 ? found.top : found.top + k;
   const int bottom = k > 0 ? runEnd - 1 + k : runEnd - 1;
@@ -434,7 +447,7 @@ void ScreenEncoder::applyScroll(const Scroll& found, std::string& out) {
   }
   const size_t with = ScrollOverhead + static_cast<size_t>(shift) * static_cast<size_t>(width);
   if (with >= without) {
-    return;
+    return false;
   }
   const bool whole = top == 0 && bottom == height_ - 1;
   if (!whole) {
@@ -480,6 +493,7 @@ void ScreenEncoder::applyScroll(const Scroll& found, std::string& out) {
       rowKnown_[y] = 0;
     }
   }
+  return true;
 }
 
 void ScreenEncoder::placeCursor(const CursorState& cursor, std::string& out) {
@@ -521,19 +535,34 @@ void ScreenEncoder::encode(std::span<const uint16_t> cells, uint16_t width, uint
     changed_[y] = rowChanged(y) ? 1 : 0;
     changedRows += changed_[y];
   }
+  bool hashed = false;
   if (changedRows >= 3) {
+    // A row that did not change has the hash it had; only changed rows are hashed anew.
     for (int y = 0; y < height_; ++y) {
       const size_t at = static_cast<size_t>(y) * width_;
-      nextHash_[y] = hashRow(&next_[at], width_);
-      shownHash_[y] = hashRow(&shown_[at], width_);
+      if (!shownHashKnown_[y] && rowKnown_[y]) {
+        shownHash_[y] = hashRow(&shown_[at], width_);
+        shownHashKnown_[y] = 1;
+      }
+      nextHash_[y] = changed_[y] ? hashRow(&next_[at], width_) : shownHash_[y];
     }
-    if (const Scroll s = findScroll(); s.shift != 0) {
-      applyScroll(s, frame_);
+    hashed = true;
+    if (const Scroll s = findScroll(); s.shift != 0 && applyScroll(s, frame_)) {
+      for (int y = 0; y < height_; ++y) {
+        changed_[y] = rowChanged(y) ? 1 : 0;
+      }
     }
   }
   for (int y = 0; y < height_; ++y) {
-    if (rowChanged(y)) {
+    if (changed_[y]) {
       writeRow(y, frame_);
+    }
+    // Every row now shows the new frame, whose hashes are known when they were taken.
+    if (hashed) {
+      shownHash_[y] = nextHash_[y];
+      shownHashKnown_[y] = 1;
+    } else if (changed_[y]) {
+      shownHashKnown_[y] = 0;
     }
   }
   placeCursor(cursor, frame_);

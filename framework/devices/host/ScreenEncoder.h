@@ -65,7 +65,7 @@ private:
   void appendOverwrite(int y, int from, int to, std::string& out);
   void writeRow(int y, std::string& out);
   Scroll findScroll() const;
-  void applyScroll(const Scroll& s, std::string& out);
+  bool applyScroll(const Scroll& s, std::string& out);
   void placeCursor(const CursorState& cursor, std::string& out);
   uint16_t next(int x, int y) const { return next_[static_cast<size_t>(y) * width_ + x]; }
   uint16_t shown(int x, int y) const { return shown_[static_cast<size_t>(y) * width_ + x]; }
@@ -79,6 +79,7 @@ private:
   std::vector<uint16_t> next_;     // the frame being sent
   std::vector<uint64_t> nextHash_; // row hashes, used to find scrolled rows
   std::vector<uint64_t> shownHash_;
+  std::vector<uint8_t> shownHashKnown_;
   int pen_ = -1;     // rendition in force; -1 unknown
   int cursorX_ = -1; // -1 unknown; -2: row known, a wrap pending
   int cursorY_ = -1;

@@ -93,6 +93,14 @@ TerminalHost::TerminalHost() {
       outputFd_ = ownFd_;
     }
   }
+  start();
+}
+
+TerminalHost::TerminalHost(int inputFd, int outputFd) : inputFd_(inputFd), outputFd_(outputFd) {
+  start();
+}
+
+void TerminalHost::start() {
   mode_ = std::make_unique<TerminalMode>(inputFd_, outputFd_);
   const std::string_view term = environment("TERM");
   const std::string_view noMouse = environment("QV_NO_MOUSE");

@@ -32,6 +32,8 @@ public:
   // Uses standard input and output when both are a terminal, else /dev/tty; with no
   // terminal at all, standard input and output as they are (no line settings).
   TerminalHost();
+  // The terminal on these descriptors (the caller keeps them open), e.g. a pseudo-terminal.
+  TerminalHost(int inputFd, int outputFd);
   // Gives the terminal back if it is still taken.
   ~TerminalHost() override;
   TerminalHost(const TerminalHost&) = delete;
@@ -94,6 +96,7 @@ private:
     uint8_t shift;
   };
 
+  void start();
   void resizeCells(uint16_t columns, uint16_t rows);
   void dispatch();
   void waitForInput(int timeoutMs);
