@@ -15,6 +15,7 @@
 #include <cstring>
 #include <new>
 
+#include "devices/MemoryPool.h"
 #include "devices/TextFormat.h"
 #include "devices/host/CodePage437.h"
 #include "devices/host/Host.h"
@@ -307,7 +308,13 @@ void FileChoiceList::readDirectory(const std::string& wildcard) {
   std::vector<FileEntry> listed;
   try {
     listed.reserve(found.size() + 1);
+    size_t taken = 0;
     for (const DirectoryEntry& d : found) {
+      // The pool's reserve is the line: the listing stops before memory is gone.
+      if ((++taken % 64) == 0 && lowMemory()) {
+        outOfMemory = true;
+        break;
+      }
       if (d.name.empty() || d.name[0] == '.') {
         continue; // hidden on this host
       }

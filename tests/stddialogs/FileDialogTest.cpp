@@ -7,6 +7,7 @@
 #include <fcntl.h>
 
 #include "StdDialogTestSupport.h"
+#include "devices/MemoryPool.h"
 #include "devices/host/HostDirectory.h"
 #include "dialogs/Dialog.h"
 #include "stddialogs/FileDialog.h"
@@ -374,6 +375,30 @@ TEST_F(FileDialogTest, TwentyThousandFilesAreListedWholeAndInOrder) {
     keyToList(HeadlessHost::keyCodeOf(c));
   }
   EXPECT_EQ(focusedText(), "f19990");
+}
+
+TEST_F(FileDialogTest, RunningOutOfMemoryKeepsTheEntriesReadSoFar) {
+  for (int i = 0; i < 300; ++i) {
+    tree.file("file" + std::to_string(i));
+  }
+  DirectoryGuard here(tree.path());
+  open("*.*", WithOkButton | NoLoadDirectory);
+  const size_t budget = heapBudget;
+  heapBudget = 0; // from now on memory is low
+  std::vector<std::string> boxes;
+  app->atIdle = [&] {
+    if (screenShows("Too many files.")) {
+      boxes.push_back("Too many files.");
+      host().pressKey(KbEnter);
+    }
+  };
+  dialog->readDirectory();
+  app->atIdle = nullptr;
+  heapBudget = budget;
+  EXPECT_EQ(boxes, std::vector<std::string>{"Too many files."});
+  EXPECT_GT(dialog->fileList->range, 1);
+  EXPECT_LT(dialog->fileList->range, 301) << "only what was read before memory ran low";
+  EXPECT_EQ(dialog->fileList->itemText(dialog->fileList->range - 1, 255), "../");
 }
 
 TEST_F(FileDialogTest, ImportingAWildcardMovesTheListThere) {
