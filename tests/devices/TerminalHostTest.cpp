@@ -320,5 +320,45 @@ TEST(TerminalHostTest, RestoredOnFatalSignalsAndTheFatalErrorExit) {
   }
 }
 
+// Stopped from outside (SIGTSTP) the program gives the terminal back; continued, it
+// takes it again; ended by SIGTERM it gives it back once more.
+TEST(TerminalHostTest, SuspendGivesTheTerminalBackAndContinueTakesIt) {
+  Pty pty;
+  const termios before = pty.settings();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::setpgid(0, 0); // a group of its own with a parent outside: stop signals do stop it
+    rlimit none{0, 0};
+    ::setrlimit(RLIMIT_CORE, &none);
+    auto* host = new TerminalHost(pty.terminal(), pty.terminal());
+    host->enterDisplay();
+    for (;;) {
+      ::pause();
+    }
+  }
+  auto waitFor = [&](std::string_view text) {
+    std::string seen;
+    for (int i = 0; i < 100 && seen.find(text) == std::string::npos; ++i) {
+      seen += pty.output();
+    }
+    return seen.find(text) != std::string::npos;
+  };
+  ASSERT_TRUE(waitFor("\x1b[?1049h"));
+  ::kill(child, SIGTSTP);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  EXPECT_TRUE(sameSettings(pty.settings(), before));
+  EXPECT_TRUE(waitFor("\x1b[?1049l"));
+  ::kill(child, SIGCONT);
+  EXPECT_TRUE(waitFor("\x1b[?1049h"));
+  EXPECT_EQ(pty.settings().c_lflag & ICANON, 0u) << "raw again";
+  ::kill(child, SIGTERM);
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  EXPECT_TRUE(sameSettings(pty.settings(), before));
+}
+
 } // namespace
 } // namespace qv
