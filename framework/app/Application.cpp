@@ -62,6 +62,7 @@ AppShell::AppShell() : AppShell(nullptr) {}
 AppShell::AppShell(ServiceStep before) : Group(screenRectAfter(before)) {
   theApplication = this;
   AppShell::detectScreen();
+  detectedMode_ = screenMode;
   state = ApplicationState;
   options = 0;
   cacheBuffer = screenBuffer;
@@ -73,6 +74,7 @@ void AppShell::initialize() {
   }
   initialized_ = true;
   detectScreen();
+  detectedMode_ = screenMode;
   createDesktop();
   createStatusLine();
   createMenuBar();
@@ -138,8 +140,17 @@ void AppShell::runApplication() {
 }
 
 bool AppShell::takeScreenSize() {
-  if (!updateScreenSize()) {
+  updateScreenSize();
+  // The report alone is not enough: a program that reopened the screen (after a
+  // child program) already took the new geometry, and the report is gone.
+  const bool modeChanged = screenMode != detectedMode_;
+  if (!modeChanged && cacheBuffer == screenBuffer && size == Point(screenWidth, screenHeight)) {
     return false;
+  }
+  if (modeChanged) {
+    // More rows than 25 bring the 8x8 font, whose shadows are one column wide.
+    detectScreen();
+    detectedMode_ = screenMode;
   }
   cacheBuffer = screenBuffer;
   Rect r(0, 0, screenWidth, screenHeight);

@@ -92,8 +92,11 @@ public:
     return static_cast<T*>(checkNewView(static_cast<View*>(v)));
   }
 
-  // Follows a new screen size: relocates to the whole screen (children follow their
-  // grow modes) and redraws everything. False when the size did not change.
+  // Follows the screen: when its size, memory or mode differ from what the
+  // application last took (a resize report, or a screen reopened after a child
+  // program), chooses palette, shadows and markers again for the mode, relocates
+  // to the whole screen (children follow their grow modes) and redraws
+  // everything. False when nothing changed.
   bool takeScreenSize();
 
 protected:
@@ -103,6 +106,8 @@ protected:
 private:
   static Rect screenRectAfter(ServiceStep before);
   bool initialized_ = false;
+  // The screen mode detectScreen last chose from.
+  uint16_t detectedMode_ = 0;
 };
 
 // Starts the services before the application's construction and stops them after

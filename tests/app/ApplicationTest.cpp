@@ -225,5 +225,41 @@ TEST_F(ApplicationTest, ResizeRelaysOutBarDesktopAndStatusLine) {
        }});
 }
 
+// More rows than 25 bring the small font, and with it one-column shadows; back at
+// 25 rows the shadows are two columns wide again.
+TEST_F(ApplicationTest, ShadowsFollowTheFontWhenTheScreenChangesSize) {
+  auto* shadowed = new View(Rect(10, 5, 20, 8));
+  shadowed->state |= Shadowed;
+  theDesktop->addSubview(shadowed);
+  // Screen row 7 is the second row of the view; its right shadow starts at column 20.
+  const Rect probe(18, 7, 24, 8);
+  expectAttributes(host(), {"bbxxbb"}, Colours, probe);
+  run({[&] { host().setSize(100, 30); },
+       [&] {
+         EXPECT_EQ(screenMode & Font8x8, Font8x8);
+         EXPECT_EQ(shadowSize, Point(1, 1));
+         expectAttributes(host(), {"bbxbbb"}, Colours, probe);
+         host().setSize(80, 25);
+       },
+       [&] {
+         EXPECT_EQ(shadowSize, Point(2, 1));
+         expectAttributes(host(), {"bbxxbb"}, Colours, probe);
+       }});
+}
+
+// A screen reopened after a child program has already taken the new size, so no
+// resize report is left: the application still follows it, once.
+TEST_F(ApplicationTest, ANewScreenSizeIsTakenWithoutAResizeReport) {
+  host().setSize(120, 20);
+  ASSERT_TRUE(updateScreenSize());
+  EXPECT_TRUE(app->takeScreenSize());
+  EXPECT_EQ(app->bounds(), Rect(0, 0, 120, 20));
+  EXPECT_EQ(theDesktop->bounds(), Rect(0, 1, 120, 19));
+  EXPECT_EQ(theStatusLine->bounds(), Rect(0, 19, 120, 20));
+  expectScreen(host(), {" Alt-X Exit  F10 Menu "}, Rect(0, 19, 22, 20));
+  expectScreen(host(), {"░░░░"}, Rect(116, 18, 120, 19));
+  EXPECT_FALSE(app->takeScreenSize());
+}
+
 } // namespace
 } // namespace qv::test
