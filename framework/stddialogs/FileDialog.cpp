@@ -208,6 +208,10 @@ void FileChoiceList::focusItem(int i) {
 void FileChoiceList::newList(Collection* aList) {
   // The base sizes the range from the Collection's own count, which this list
   // does not use: set the range from the entries before anything is focused.
+  if (aList != nullptr && dynamic_cast<FileEntryCollection*>(aList) == nullptr) {
+    aList->destroy(); // this list shows file entries only
+    aList = nullptr;
+  }
   if (list != nullptr && list != aList) {
     list->destroy();
   }

@@ -73,7 +73,8 @@ public:
   void focusItem(int i) override;
   // The shown name, with '/' appended for a directory.
   std::string itemText(int i, int maxLength) override;
-  // Also starts the incremental search afresh. `list` must be a FileEntryCollection.
+  // Also starts the incremental search afresh. A list of any other class is
+  // destroyed and the box shows none.
   void newList(Collection* aList) override;
 
   // The entry to search for when `typed` has been typed.
