@@ -282,7 +282,8 @@ std::vector<std::string> hostRoots() {
   const std::string table((std::istreambuf_iterator<char>(mounts)),
                           std::istreambuf_iterator<char>());
   for (std::string& point : mountPointsFrom(table, &isBlockDeviceOnHost)) {
-    if (point != "/") {
+    // A bind mount of a single file (a container's /etc/hosts) is no root.
+    if (point != "/" && directoryExists(point)) {
       roots.push_back(std::move(point));
     }
   }

@@ -63,7 +63,8 @@ std::string directoryPart(const std::string& path);
 std::string namePart(const std::string& path);
 
 // The host's roots: "/" first, then the mount points of block-device file
-// systems listed in /proc/self/mounts, each once, in the order listed.
+// systems listed in /proc/self/mounts that are directories, each once, in the
+// order listed.
 std::vector<std::string> hostRoots();
 // The mount points named by a mounts table in the /proc/self/mounts format
 // (octal escapes decoded), keeping those whose device is a block device.
