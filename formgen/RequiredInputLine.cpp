@@ -1,0 +1,16 @@
+#include "RequiredInputLine.h"
+
+#include "dialogs/MessageBox.h"
+
+namespace qv {
+
+bool RequiredInputLine::validate(uint16_t command) {
+  if (command != CancelCmd && command != ValidityCheckCmd && text.empty()) {
+    makeCurrent();
+    messageBox(RequiredFieldMessage, ErrorKind | OkButton);
+    return false;
+  }
+  return InputLine::validate(command);
+}
+
+} // namespace qv
