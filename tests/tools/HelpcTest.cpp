@@ -189,6 +189,7 @@ TEST_F(HelpcTest, ReportsEachSourceErrorWithItsLine) {
       {"long unwrapped line", ".topic A 1\n|" + std::string(79, 'w') + "\n",
        "2: a '|' line is longer than 78 columns"},
       {"not UTF-8", ".topic A 1\nx\nbad \xC3\n", "3: not UTF-8 text"},
+      {"over-long UTF-8", ".topic A 1\nx\n\xC0\xAF\n", "3: not UTF-8 text"},
       {"no screen character", ".topic A 1\nx\n\xE2\x82\xAC\n",
        "3: character U+20AC cannot be shown on the screen"},
       {"no topics", "# only a comment\n", "1: no topics"},

@@ -95,6 +95,11 @@ bool toCodePage(std::string_view in, std::string& out, std::string& message) {
       cp = (cp << 6) | (c & 0x3F);
     }
     i += extra + 1;
+    constexpr char32_t Smallest[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < Smallest[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
+      message = "not UTF-8 text";
+      return false;
+    }
     if (cp == '\t') {
       out.push_back('\t');
       continue;
