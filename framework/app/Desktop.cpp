@@ -39,14 +39,13 @@ Palette Background::palette() const { return Palette(BackgroundPaletteEntries); 
 
 void Background::draw() {
   // One buffer of cells repeated on every row; a loaded view wider than the buffer
-  // is drawn as wide as the buffer, never read beyond it.
-  const int width = std::min(static_cast<int>(size.x), static_cast<int>(DrawBuffer::size()));
-  if (width <= 0) {
-    return;
-  }
+  // gets it one buffer's width at a time, so no cell beyond the buffer is read.
+  const int chunk = static_cast<int>(DrawBuffer::size());
   DrawBuffer b;
-  b.putRepeated(0, pattern, mapColour(1), static_cast<uint16_t>(width));
-  writeRepeated(0, 0, width, size.y, b.data());
+  b.putRepeated(0, pattern, mapColour(1), static_cast<uint16_t>(chunk));
+  for (int x = 0; x < size.x; x += chunk) {
+    writeRepeated(x, 0, std::min(chunk, size.x - x), size.y, b.data());
+  }
 }
 
 // --- Desktop ----------------------------------------------------------------------

@@ -148,8 +148,13 @@ uint16_t View::dataLength() { return 0; }
 
 void View::draw() {
   DrawBuffer row;
-  row.putRepeated(0, ' ', static_cast<uint8_t>(colourPair(1)), size.x);
-  writeRepeated(0, 0, size.x, size.y, row);
+  const int chunk = static_cast<int>(DrawBuffer::size());
+  row.putRepeated(0, ' ', static_cast<uint8_t>(colourPair(1)), static_cast<uint16_t>(chunk));
+  // A loaded view may be wider than one buffer: the row goes out one buffer's
+  // width at a time, so no cell beyond the buffer is ever read.
+  for (int x = 0; x < size.x; x += chunk) {
+    writeRepeated(x, 0, std::min(chunk, size.x - x), size.y, row);
+  }
 }
 
 void View::finishModal(uint16_t command) {

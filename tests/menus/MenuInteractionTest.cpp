@@ -221,8 +221,10 @@ TEST_F(ApplicationTest, ViewsWiderThanALineBufferDrawOnlyWhatTheBufferHolds) {
   theDesktop->addSubview(bar);
   theDesktop->addSubview(line);
   theDesktop->addSubview(back);
-  // Columns beyond the buffer's width show nothing of these views.
+  // Columns beyond the buffer's width show nothing of the bar and the line; the
+  // background's pattern, the same in every column, is repeated the whole width.
   expectScreen(host(), {"░░░░"}, Rect(0, 6, 4, 7));
+  expectScreen(host(), {"xxxx", "xxxx", "xxxx"}, Rect(0, 1, 4, 4));
 }
 
 // A bar whose only menu holds a sub-menu: "~M~ore" > "~L~ayout" > "~G~rid".

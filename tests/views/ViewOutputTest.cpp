@@ -170,6 +170,15 @@ TEST_F(ViewOutput, ExposureNeedsOneUncoveredCell) {
   EXPECT_FALSE(flat->isExposed());
 }
 
+// Only a loaded view can be wider than a line buffer; it is still drawn whole,
+// and never from cells beyond the buffer.
+TEST_F(ViewOutput, AViewWiderThanALineBufferIsDrawnWhole) {
+  root->addSubview(new FillView(Rect(0, 2, 80, 3), '.'));
+  root->addSubview(new View(Rect(-2000, 2, 1000, 3)));
+  expectScreen(host(), {std::string(80, ' ')}, Rect(0, 2, 80, 3));
+  expectAttributes(host(), {std::string(80, 'A')}, {{'A', 0x17}}, Rect(0, 2, 80, 3));
+}
+
 TEST_F(ViewOutput, WritesOutsideTheViewAreCutAtItsOwnEdges) {
   auto* v = new FillView(Rect(5, 3, 9, 4), '.');
   root->addSubview(v);
