@@ -1,48 +1,36 @@
-// qvdemo: for now the framework's smallest real application: a menu bar with
-// File/Exit, the patterned desktop and a status line with Alt-X. It runs on the
-// terminal host and gives the terminal back on every way out.
-#include "app/Application.h"
-#include "app/Desktop.h"
+// qvdemo: the desktop demonstration program. Finds its own executable, opens the
+// resources appended to it, registers the stored classes and runs the demo
+// application on the terminal. Exit codes: 0 after a normal quit, 1 when the
+// program cannot start (with its message), 255 when the resource stream fails.
+// The terminal is given back on every one of them.
+#include <string>
+#include <vector>
+
+#include "DemoApp.h"
 #include "devices/Screen.h"
+#include "devices/host/HostProcess.h"
 #include "devices/host/TerminalHost.h"
-#include "menus/MenuView.h"
-#include "menus/StatusLine.h"
 
-namespace {
-
-class DemoApplication : public qv::Application {
-public:
-  void createMenuBar() override {
-    qv::Rect r = extent();
-    r.b.y = static_cast<int16_t>(r.a.y + 1);
-    qv::theMenuBar = new qv::MenuBar(
-        r, qv::makeMenu(qv::makeSubMenu("~F~ile", 0,
-                                        qv::makeMenu(qv::makeMenuItem("E~x~it", "Alt-X", qv::KbAltX,
-                                                                      qv::QuitCmd, 0, nullptr)),
-                                        nullptr)));
-  }
-
-  void createStatusLine() override {
-    qv::Rect r = extent();
-    r.a.y = static_cast<int16_t>(r.b.y - 1);
-    qv::theStatusLine = new qv::StatusLine(
-        r, qv::makeStatusRange(
-               0, 0xFFFF,
-               qv::makeStatusEntry("~Alt-X~ Exit", qv::KbAltX, qv::QuitCmd,
-                                   qv::makeStatusEntry("", qv::KbF10, qv::MenuCmd, nullptr)),
-               nullptr));
-  }
-};
-
-} // namespace
-
-int main() {
+int main(int argc, char** argv) {
   qv::TerminalHost terminal;
   qv::installHost(&terminal);
   qv::startDeviceLayer();
-  auto* app = qv::makeApplication<DemoApplication>();
+
+  qv::exeFileName = qv::executablePath();
+  qv::registerDemoTypes();
+  std::string message;
+  if (!qv::openDemoResources(qv::exeFileName, message)) {
+    qv::endDeviceLayer();
+    qv::installHost(nullptr);
+    qv::writeStandardOutput(message + "\n");
+    return 1;
+  }
+
+  std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  qv::DemoApp* app = qv::DemoApp::create(arguments);
   app->runApplication();
   app->destroy();
+  qv::closeDemoResources();
   qv::endDeviceLayer();
   qv::installHost(nullptr);
   return 0;

@@ -1,0 +1,113 @@
+// The desktop file: an object stream of the desktop's windows.
+#include "DesktopFile.h"
+
+#include <string>
+#include <vector>
+
+#include "app/Application.h"
+#include "app/Desktop.h"
+#include "devices/MemoryPool.h"
+#include "devices/host/HostFiles.h"
+#include "devices/host/HostProcess.h"
+#include "dialogs/MessageBox.h"
+#include "objects/FileStream.h"
+#include "views/Window.h"
+
+namespace qv {
+
+const char* const DesktopFileName = "QVDEMO.DSK";
+
+namespace {
+
+constexpr uint16_t DesktopBufferSize = 1024;
+
+void errorBox(const char* text) { messageBox(text, {}, ErrorKind | OkButton); }
+
+// A name beside the desktop file that no other running demo uses.
+std::string temporaryName() {
+  return std::string(DesktopFileName) + "." + std::to_string(processId()) + ".tmp";
+}
+
+} // namespace
+
+void storeDesktop(Stream& s) {
+  if (theDesktop != nullptr) {
+    View* backmost = theDesktop->last;
+    theDesktop->forEachSubview([&](View* p) {
+      if (p != backmost) {
+        s.writeObject(p);
+      }
+    });
+  }
+  s.writeObject(nullptr);
+}
+
+void loadDesktop(Stream& s) {
+  if (theDesktop == nullptr || !theDesktop->validate(CloseCmd)) {
+    return;
+  }
+  std::vector<View*> open;
+  theDesktop->forEachSubview([&](View* p) { open.push_back(p); });
+  // A window closing itself leaves the ring; the list keeps the walk safe.
+  for (View* p : open) {
+    if (theDesktop->indexOfSubview(p) > 0) {
+      sendMessage(p, CommandEvent, CloseCmd, nullptr);
+    }
+  }
+  for (;;) {
+    BaseObject* object = s.readObject();
+    if (object == nullptr) {
+      break;
+    }
+    // Only windows belong on the desktop; anything else marks the file as foreign.
+    auto* w = dynamic_cast<Window*>(object);
+    if (w == nullptr) {
+      qv::destroy(object);
+      s.invalidData(0);
+      break;
+    }
+    View* accepted = theApplication->checkNewView(static_cast<View*>(w));
+    if (accepted != nullptr) {
+      theDesktop->addSubviewBefore(accepted, theDesktop->last);
+    }
+  }
+}
+
+void saveDesktop() {
+  if (lowMemory()) {
+    return;
+  }
+  const std::string temporary = temporaryName();
+  auto* s = new BufferedFileStream(temporary, CreateFile, DesktopBufferSize);
+  if (s->status != StreamOk) {
+    qv::destroy(s);
+    removeFile(temporary);
+    errorBox("Could not create QVDEMO.DSK.");
+    return;
+  }
+  storeDesktop(*s);
+  s->flush();
+  const bool written = s->status == StreamOk;
+  qv::destroy(s);
+  if (!written || renameFile(temporary, DesktopFileName) != 0) {
+    removeFile(temporary);
+    errorBox("Could not create QVDEMO.DSK.");
+  }
+}
+
+void retrieveDesktop() {
+  auto* s = new BufferedFileStream(DesktopFileName, OpenForReading, DesktopBufferSize);
+  if (lowMemory()) {
+    theApplication->reportLowMemory();
+  } else if (s->status != StreamOk) {
+    errorBox("Could not open desktop file");
+  } else {
+    loadDesktop(*s);
+    if (s->status != StreamOk) {
+      errorBox("Error reading desktop file");
+    }
+  }
+  qv::destroy(s);
+}
+
+} // namespace qv
