@@ -171,8 +171,11 @@ void AppShell::fetchEvent(Event& e) {
       if (e.what == NoEvent) {
         onIdle();
         // Nothing to do until input or the host's next timer: the idle
-        // program uses no processor time. A posted event is handled first.
-        if (pendingEvent.what == NoEvent && host() != nullptr) {
+        // program uses no processor time. A posted event, and input that came
+        // in meanwhile (a mouse report read while looking for keys), are
+        // handled first.
+        if (pendingEvent.what == NoEvent && mouseQueue.count == 0 && host() != nullptr &&
+            !host()->keyWaiting()) {
           host()->idleWait();
         }
       }

@@ -110,6 +110,26 @@ TEST_F(ApplicationTest, IdlePassWaitsOnTheHostAndBroadcastsCommandChanges) {
   EXPECT_FALSE(theMenuBar->menu->items->subMenu->items->next->disabled);
 }
 
+// Input that arrives while the idle pass runs is handled before any wait.
+TEST_F(ApplicationTest, InputThatCameDuringTheIdlePassIsNotWaitedFor) {
+  const std::vector<std::function<void()>> arrivals = {
+      [&] { host().mouseNow(LeftButton, 5, 5); },
+      [&] { key('a'); },
+  };
+  for (const auto& arrive : arrivals) {
+    int waits = host().idleWaitCount();
+    app->script.push_back(arrive);
+    Event e;
+    app->fetchEvent(e);
+    EXPECT_EQ(e.what, NoEvent);
+    EXPECT_EQ(host().idleWaitCount(), waits);
+    app->fetchEvent(e);
+    EXPECT_NE(e.what, NoEvent);
+    host().mouseNow(0, 5, 5);
+    app->fetchEvent(e);
+  }
+}
+
 TEST_F(ApplicationTest, StatusLineTurnsKeysIntoCommands) {
   run({[&] {
     key(KbF5); // an entry without text still works
