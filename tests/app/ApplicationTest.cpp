@@ -5,6 +5,7 @@
 
 #include "devices/MemoryPool.h"
 #include "devices/Screen.h"
+#include "devices/ScreenLimits.h"
 #include "views/Window.h"
 
 namespace qv::test {
@@ -242,6 +243,17 @@ TEST_F(ApplicationTest, ResizeRelaysOutBarDesktopAndStatusLine) {
          expectScreen(host(), {" Alt-X Exit  F10 Menu "}, Rect(0, 29, 22, 30));
          expectScreen(host(), {"░░░░░", "░░░░░"}, Rect(95, 27, 100, 29));
          expectAttributes(host(), {"nnnnn"}, Colours, Rect(95, 0, 100, 1));
+         host().setSize(MaxScreenWidth, MaxScreenHeight);
+       },
+       [&] {
+         // The largest screen of this host: every edge is drawn, the last cell included.
+         const int w = MaxScreenWidth;
+         const int h = MaxScreenHeight;
+         EXPECT_EQ(theStatusLine->bounds(), Rect(0, h - 1, w, h));
+         expectScreen(host(), {" Alt-X Exit "}, Rect(0, h - 1, 12, h));
+         expectScreen(host(), {"░░", "░░"}, Rect(w - 2, h - 3, w, h - 1));
+         expectAttributes(host(), {"nn", "bb"}, Colours, Rect(w - 2, 0, w, 2));
+         expectAttributes(host(), {"nn"}, Colours, Rect(w - 2, h - 1, w, h));
        }});
 }
 
