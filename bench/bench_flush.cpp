@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
@@ -278,6 +279,7 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "C.UTF-8"); // the library sends UTF-8 only in a UTF-8 locale
   benchmark::Initialize(&argc, argv);
   TableReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

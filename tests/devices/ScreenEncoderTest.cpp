@@ -203,14 +203,15 @@ TEST(ScreenEncoderTest, MonochromeRendition) {
             printable("\x1b[?25l\x1b[H\x1b[0ma\x1b[1mb\x1b[22;7mc\x1b[4;27md\x1b[24me"));
 }
 
-TEST(ScreenEncoderTest, RepeatsARunWhereTheTerminalCan) {
+TEST(ScreenEncoderTest, RepeatsARunOfAsciiWhereTheTerminalCan) {
   ScreenEncoderOptions o = plainOptions();
   o.repeat = true;
   ScreenEncoder e(o);
-  std::vector<uint16_t> frame(12, 0x71B0);
+  std::vector<uint16_t> frame(12, 0x7161);
+  frame[8] = frame[9] = frame[10] = 0x71B0; // not ASCII: sent as it is, never repeated
   frame[11] = cell('x', 0x71);
   EXPECT_EQ(printable(encode(e, frame, 12, 1)),
-            printable("\x1b[?25l\x1b[H\x1b[0;34;47m\xe2\x96\x91\x1b[10bx"));
+            printable("\x1b[?25l\x1b[H\x1b[0;34;47ma\x1b[7b\xe2\x96\x91\xe2\x96\x91\xe2\x96\x91x"));
 }
 
 // A terminal as far as the flush uses one: cursor moves, line feed and reverse index

@@ -5,20 +5,33 @@
 #   source "$(dirname "$0")/lib.sh"
 #   qv_start 80 25 "$QV_BUILD/tools/qvkeys/qvkeys"
 #   qv_keys F1; qv_wait_for "F1"; qv_stop
-# The server is killed when the script exits, whatever way it exits.
+# The servers are killed when the script exits, whatever way it exits; a script
+# that sets an EXIT trap of its own calls qv_cleanup in it.
 
 export LC_ALL=C.UTF-8
 : "${QV_BUILD:?QV_BUILD must name the build folder}"
 : "${QV_SOURCE:=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}"
 
-QV_SOCKET="qv-$$-$(basename "$0" .sh)"
+QV_SOCKET_BASE="qv-$$-$(basename "$0" .sh)"
+QV_SOCKET="$QV_SOCKET_BASE"
+QV_SOCKETS=()
 QV_SESSION="qv"
 # Seconds a wait polls before it fails.
 QV_WAIT_SECONDS="${QV_WAIT_SECONDS:-10}"
+# The server's settings are read before the pane exists, so the pane has its final size
+# from the start (no resize right after the program started) and stays after it ends.
+QV_TMUX_CONF="$(mktemp "${TMPDIR:-/tmp}/qv-tmux-XXXXXX.conf")"
+printf 'set -g status off\nset -g remain-on-exit on\nset -g history-limit 1000\n' >"$QV_TMUX_CONF"
 
 qv_tmux() { tmux -L "$QV_SOCKET" "$@"; }
 
-qv_cleanup() { qv_tmux kill-server >/dev/null 2>&1 || true; }
+qv_cleanup() {
+  local socket
+  for socket in "${QV_SOCKETS[@]}"; do
+    tmux -L "$socket" kill-server >/dev/null 2>&1 || true
+  done
+  rm -f "$QV_TMUX_CONF"
+}
 trap qv_cleanup EXIT
 
 # Fails the test with a message and the pane as it is.
@@ -39,15 +52,15 @@ qv_need() {
 
 # qv_start WIDTH HEIGHT COMMAND...: a server with one pane of that size running the
 # command (through sh -c, so environment settings and redirections may be given).
-# The pane stays after the command ends, so its exit status can be read.
+# The pane stays after the command ends, so its exit status can be read. Each start
+# gets a server of its own, so a start right after qv_stop never meets the old one.
 qv_start() {
   local width=$1 height=$2
   shift 2
-  qv_tmux -f /dev/null new-session -d -s "$QV_SESSION" -x "$width" -y "$height" \
+  QV_SOCKET="$QV_SOCKET_BASE-${#QV_SOCKETS[@]}"
+  QV_SOCKETS+=("$QV_SOCKET")
+  qv_tmux -f "$QV_TMUX_CONF" new-session -d -s "$QV_SESSION" -x "$width" -y "$height" \
     "$*" || qv_fail "tmux could not start"
-  qv_tmux set-option -t "$QV_SESSION" status off >/dev/null
-  qv_tmux set-option -t "$QV_SESSION" remain-on-exit on >/dev/null
-  qv_tmux set-window-option -t "$QV_SESSION" aggressive-resize off >/dev/null 2>&1 || true
 }
 
 # Keys as tmux names them (F1, C-Left, M-x, Escape, BTab, Enter ...).
@@ -81,13 +94,17 @@ qv_wait_gone() {
 # The process id of the program in the pane.
 qv_pid() { qv_tmux display-message -p -t "$QV_SESSION" '#{pane_pid}'; }
 
-# qv_wait_exit: polls until the pane's program has ended; prints its exit status.
+# qv_wait_exit: polls until the pane's program has ended; prints its exit status
+# (tmux may report the end a moment before the status, so it waits for both).
 qv_wait_exit() {
-  local i limit=$((QV_WAIT_SECONDS * 20))
+  local i status limit=$((QV_WAIT_SECONDS * 20))
   for ((i = 0; i < limit; i++)); do
     if [[ "$(qv_tmux display-message -p -t "$QV_SESSION" '#{pane_dead}')" == 1 ]]; then
-      qv_tmux display-message -p -t "$QV_SESSION" '#{pane_dead_status}'
-      return 0
+      status=$(qv_tmux display-message -p -t "$QV_SESSION" '#{pane_dead_status}')
+      if [[ -n "$status" ]]; then
+        echo "$status"
+        return 0
+      fi
     fi
     sleep 0.05
   done
@@ -100,5 +117,5 @@ qv_row() { qv_capture | sed -n "$(($1 + 1))p"; }
 # Whether the pane shows the alternate screen now (1) or the normal one (0).
 qv_alternate_on() { qv_tmux display-message -p -t "$QV_SESSION" '#{alternate_on}'; }
 
-# Kills the server now (the EXIT trap does it too).
-qv_stop() { qv_cleanup; }
+# Kills the server now (the EXIT trap kills every server the test started).
+qv_stop() { qv_tmux kill-server >/dev/null 2>&1 || true; }

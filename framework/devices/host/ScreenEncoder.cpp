@@ -356,7 +356,8 @@ void ScreenEncoder::writeRow(int y, std::string& out) {
     out.append(glyph_[ch].data(), glyphLength_[ch]);
     shownRow[x] = c;
     int at = x + 1;
-    if (options_.repeat) {
+    // Only a character sent as one byte is repeated: some terminals repeat nothing else.
+    if (options_.repeat && glyphLength_[ch] == 1) {
       // A run of the same cell: the character once, then REP for the rest of the run
       // up to its last changed cell.
       int end = at;

@@ -20,7 +20,7 @@ struct ScreenEncoderOptions {
   bool colour = true;
   // In monochrome: foreground 1 on black shows underlined (the monochrome adapter's rule).
   bool underline = false;
-  // The terminal knows REP (CSI n b), repeating the last character.
+  // The terminal knows REP (CSI n b), repeating the last character (used for ASCII only).
   bool repeat = false;
   // The terminal knows SU/SD (CSI n S, CSI n T); otherwise scrolls go by line feed / reverse index.
   bool scrollCommands = true;

@@ -46,7 +46,7 @@ uint8_t modeFromEnvironment() {
 
 // Terminals known to repeat a character with REP.
 bool knowsRepeat(std::string_view term) {
-  for (std::string_view family : {"xterm", "alacritty", "foot", "kitty", "wezterm"}) {
+  for (std::string_view family : {"xterm", "tmux", "alacritty", "foot", "kitty", "wezterm"}) {
     if (term.starts_with(family)) {
       return true;
     }
@@ -436,6 +436,8 @@ int TerminalHost::idleTimeoutMs() {
 }
 
 void TerminalHost::waitForInput(int timeoutMs) {
+  // The wake pipe is emptied by pumpInput, which every loop runs before it waits, so a
+  // signal that arrived since then makes this return at once.
   pollfd p[2] = {{inputClosed_ ? -1 : inputFd_, POLLIN, 0},
                  {TerminalMode::wakeDescriptor(), POLLIN, 0}};
   ::poll(p, 2, timeoutMs);
