@@ -272,6 +272,18 @@ TEST(TerminalHostTest, InterruptFromOutsideSetsTheBreakFlag) {
   host.setBreakFlag(nullptr);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitizerOwnsSegv = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool sanitizerOwnsSegv = true;
+#else
+constexpr bool sanitizerOwnsSegv = false;
+#endif
+#else
+constexpr bool sanitizerOwnsSegv = false;
+#endif
+
 // In a child: take the terminal, then end by `how`. The parent sees the terminal as
 // it was and the true end of the child.
 TEST(TerminalHostTest, RestoredOnFatalSignalsAndTheFatalErrorExit) {
@@ -305,7 +317,10 @@ TEST(TerminalHostTest, RestoredOnFatalSignalsAndTheFatalErrorExit) {
     }
     int status = 0;
     ::waitpid(child, &status, 0);
-    if (c.signalled) {
+    if (c.signalled && c.code == SIGSEGV && sanitizerOwnsSegv && WIFEXITED(status)) {
+      // The previous handler runs: here the sanitizer's, which reports and exits.
+      EXPECT_NE(WEXITSTATUS(status), 0) << c.name;
+    } else if (c.signalled) {
       ASSERT_TRUE(WIFSIGNALED(status)) << c.name << " status " << status;
       EXPECT_EQ(WTERMSIG(status), c.code) << c.name;
     } else {
