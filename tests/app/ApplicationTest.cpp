@@ -183,6 +183,29 @@ TEST_F(ApplicationTest, QuitEndsTheLoopOnlyWhenEveryViewAgrees) {
   EXPECT_EQ(v->asked, 2); // refused once, then the test's own quit was accepted
 }
 
+// Alt-X while a modal view runs becomes a quit command for that view's loop;
+// the application's own loop is not ended by it.
+TEST_F(ApplicationTest, QuitDuringAModalRunGoesToThatRunOnly) {
+  struct QuitTaker : Group {
+    using Group::Group;
+    void onEvent(Event& e) override {
+      Group::onEvent(e);
+      if (e.what == CommandEvent && e.message.command == QuitCmd) {
+        ++quits;
+        finishModal(CancelCmd);
+        consumeEvent(e);
+      }
+    }
+    int quits = 0;
+  };
+  auto* modal = new QuitTaker(Rect(10, 5, 30, 10));
+  app->script.push_back([&] { key(KbAltX); });
+  EXPECT_EQ(theDesktop->execModal(modal), CancelCmd);
+  EXPECT_EQ(modal->quits, 1);
+  EXPECT_EQ(app->endState, 0);
+  qv::destroy(modal);
+}
+
 TEST_F(ApplicationTest, AltDigitSelectsTheWindowWithThatNumber) {
   auto* w3 = new Window(Rect(0, 0, 20, 8), "Three", 3);
   auto* w1 = new Window(Rect(5, 5, 25, 13), "One", 1);
