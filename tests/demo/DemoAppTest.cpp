@@ -1,0 +1,296 @@
+// The demo application on the headless host: every menu command opens what it
+// should, context help, the Tile/Cascade enabling, tile and cascade, the command
+// line, the colour change, dropped button presses and the screen fitting.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "DemoAppTestKit.h"
+#include "FileViewer.h"
+#include "Gadgets.h"
+#include "HelpWindow.h"
+#include "MouseDialog.h"
+#include "devices/EventSource.h"
+#include "menus/Menu.h"
+#include "menus/MenuView.h"
+#include "menus/StatusLine.h"
+#include "objects/ResourceFile.h"
+#include "stddialogs/ColorDialog.h"
+#include "stddialogs/FileDialog.h"
+
+namespace qv::demotest {
+namespace {
+
+using DemoApp80 = DemoAppTest;
+
+TEST_F(DemoApp80, StartsWithMenuBarStatusLineClockAndHeap) {
+  const std::vector<std::string> rows = screenText();
+  EXPECT_EQ(rows[0].rfind("  \u2261  File  Windows  Options ", 0), 0u) << rows[0];
+  EXPECT_NE(rows[24].find("F1 Help"), std::string::npos) << rows[24];
+  ASSERT_NE(app->clock, nullptr);
+  EXPECT_EQ(app->clock->bounds(), Rect(71, 0, 80, 1));
+  ASSERT_NE(app->heap, nullptr);
+  EXPECT_EQ(app->heap->bounds(), Rect(70, 24, 79, 25));
+  // The gadgets lie in front of the bar and the line.
+  EXPECT_EQ(app->indexOfSubview(app->heap), 1);
+  EXPECT_LT(app->indexOfSubview(app->clock), app->indexOfSubview(theMenuBar));
+}
+
+struct ToolCase {
+  uint16_t command;
+  const char* title;
+  uint16_t helpContext;
+};
+
+TEST_F(DemoApp80, ToolCommandsOpenTheirWindowsInFrontWithTheirHelpContexts) {
+  const ToolCase cases[] = {
+      {PuzzleCmd, "Puzzle", 3},
+      {CalendarCmd, "Calendar", 5},
+      {AsciiTableCmd, "ASCII Chart", 6},
+      {CalculatorCmd, "Calculator", 4},
+  };
+  for (const ToolCase& c : cases) {
+    command(c.command);
+    auto* w = dynamic_cast<Window*>(theDesktop->current);
+    ASSERT_NE(w, nullptr) << c.title;
+    EXPECT_EQ(w->title, c.title);
+    EXPECT_EQ(w->helpNumber, c.helpContext) << c.title;
+    EXPECT_EQ(w->number, 0) << c.title;
+    EXPECT_EQ(theDesktop->indexOfSubview(w), 1) << c.title;
+    EXPECT_NE(screenString().find(c.title), std::string::npos) << c.title;
+  }
+  // Any number of each.
+  command(PuzzleCmd);
+  EXPECT_EQ(desktopWindows().size(), 5u);
+}
+
+struct DialogCase {
+  uint16_t command;
+  const char* title;
+};
+
+TEST_F(DemoApp80, DialogCommandsRunTheirDialogsModallyAndDestroyThem) {
+  const DialogCase cases[] = {
+      {OpenFileCmd, "Open a File"}, {ChangeDirMenuCmd, "Change Directory"},
+      {AboutCmd, "About"},          {MouseOptionsCmd, "Mouse options"},
+      {ColorsCmd, "Colors"},
+  };
+  for (const DialogCase& c : cases) {
+    const std::string shot = screenDuring(c.command);
+    EXPECT_NE(shot.find(c.title), std::string::npos) << c.title << "\n" << shot;
+    EXPECT_EQ(desktopWindows().size(), 0u) << c.title;
+    EXPECT_EQ(screenString().find(c.title), std::string::npos) << c.title;
+  }
+  const std::string about = screenDuring(AboutCmd);
+  EXPECT_NE(about.find("Quillview Demo"), std::string::npos);
+}
+
+TEST_F(DemoApp80, MouseOptionsDialogCarriesItsHelpContextAndKeepsTheSwapOnCancel) {
+  mouseSwapButtons = 0;
+  uint16_t seenHelp = 0;
+  app->atIdle = [&] {
+    if (auto* d = dynamic_cast<MouseOptionsDialog*>(modalTopView)) {
+      seenHelp = d->helpNumber;
+      uint16_t swapped = 1;
+      d->importData(&swapped);
+    }
+    app->atIdle = nullptr;
+    host().pressKey(KbEsc);
+  };
+  command(MouseOptionsCmd);
+  EXPECT_EQ(seenHelp, 38);
+  EXPECT_EQ(mouseSwapButtons, 0);
+
+  app->atIdle = [&] {
+    if (auto* d = dynamic_cast<MouseOptionsDialog*>(modalTopView)) {
+      uint16_t swapped = 1;
+      d->importData(&swapped);
+      d->finishModal(OkCmd);
+    }
+    app->atIdle = nullptr;
+  };
+  command(MouseOptionsCmd);
+  EXPECT_EQ(mouseSwapButtons, 1);
+  mouseSwapButtons = 0;
+}
+
+TEST_F(DemoApp80, HelpForTheFocusedPuzzleShowsThePuzzleTopicOnceAndNeverNested) {
+  command(PuzzleCmd);
+  int step = 0;
+  int helpWindows = 0;
+  std::string shot;
+  app->atIdle = [&] {
+    if (step == 0) {
+      shot = screenString();
+      host().pressKey(KbF1); // a second F1 inside help does nothing
+    } else if (step == 3) {
+      app->forEachSubview([&](View* p) { helpWindows += dynamic_cast<HelpWindow*>(p) != nullptr; });
+      host().pressKey(KbEsc);
+      app->atIdle = nullptr;
+    }
+    ++step;
+  };
+  host().pressKey(KbF1);
+  Event e;
+  app->fetchEvent(e);
+  EXPECT_EQ(e.what, NoEvent) << "the help command is consumed";
+  EXPECT_NE(shot.find("The puzzle is a board of fifteen"), std::string::npos) << shot;
+  EXPECT_EQ(helpWindows, 1);
+  EXPECT_FALSE(helpInUse);
+  EXPECT_EQ(screenString().find("The puzzle is a board"), std::string::npos);
+}
+
+TEST_F(DemoApp80, MissingHelpFileSaysSoAndLeavesTheCommand) {
+  exeFileName = folder_.string() + "/qvdemo"; // no help file beside it, none here
+  std::string shot;
+  app->atIdle = [&] {
+    shot = screenString();
+    app->atIdle = nullptr;
+    host().pressKey(KbEsc);
+  };
+  host().pressKey(KbF1);
+  Event e;
+  app->fetchEvent(e);
+  EXPECT_NE(shot.find("Could not open help file."), std::string::npos) << shot;
+  EXPECT_EQ(e.what, CommandEvent);
+  EXPECT_EQ(e.message.command, HelpCmd);
+  exeFileName = BuiltProgram;
+}
+
+TEST_F(DemoApp80, OnlyLeftButtonAlonePressesGetThrough) {
+  const struct {
+    uint8_t buttons;
+    bool passes;
+  } cases[] = {{LeftButton, true}, {RightButton, false}, {LeftButton | RightButton, false}};
+  for (const auto& c : cases) {
+    const auto at = static_cast<uint16_t>(host().tickTime() + 1);
+    host().mouseTo(at, c.buttons, 40, 12);
+    host().mouseTo(static_cast<uint16_t>(at + 1), 0, 40, 12);
+    bool sawPress = false;
+    for (int i = 0; i < 10; ++i) {
+      Event e;
+      app->fetchEvent(e);
+      sawPress |= e.what == MousePress;
+    }
+    EXPECT_EQ(sawPress, c.passes) << int(c.buttons);
+  }
+}
+
+TEST_F(DemoApp80, TileAndCascadeAreEnabledOnlyWhileATileableWindowIsOpen) {
+  app->onIdle();
+  EXPECT_FALSE(View::isCommandEnabled(TileCmd));
+  EXPECT_FALSE(View::isCommandEnabled(CascadeCmd));
+  command(PuzzleCmd); // not tileable
+  app->onIdle();
+  EXPECT_FALSE(View::isCommandEnabled(TileCmd));
+  app->viewFile(writeFile("a.txt", "alpha\n"));
+  app->onIdle();
+  EXPECT_TRUE(View::isCommandEnabled(TileCmd));
+  EXPECT_TRUE(View::isCommandEnabled(CascadeCmd));
+}
+
+TEST_F(DemoApp80, TileAndCascadeArrangeFourViewers) {
+  for (const char* name : {"1.txt", "2.txt", "3.txt", "4.txt"}) {
+    app->viewFile(writeFile(name, std::string("file ") + name + "\n"));
+  }
+  std::vector<View*> windows = desktopWindows();
+  ASSERT_EQ(windows.size(), 4u);
+  command(TileCmd);
+  const Rect area = theDesktop->extent();
+  // Tile numbers count from the backmost window.
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(windows[3 - k]->bounds(), tileRect(area, 4, k)) << k;
+  }
+  EXPECT_EQ(windows[0]->bounds(), Rect(40, 11, 80, 23));
+
+  command(CascadeCmd);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(windows[3 - k]->bounds(), Rect(k, k, 80, 23)) << k;
+  }
+}
+
+TEST_F(DemoApp80, CommandLineOpensViewersInOrderAndADialogForAFolder) {
+  writeFile("one.txt", "first file\n");
+  std::filesystem::create_directories(folder_ / "sub");
+  writeFile("sub/two.txt", "second file\n");
+  std::string shot;
+  app->atIdle = [&] {
+    shot = screenString();
+    app->atIdle = nullptr;
+    host().pressKey(KbEsc);
+  };
+  app->openCommandLine({"one.txt", "sub/two.txt", "sub/"});
+  std::vector<View*> windows = desktopWindows();
+  ASSERT_EQ(windows.size(), 2u);
+  EXPECT_EQ(titleOf(windows[1]), (folder_ / "one.txt").string());
+  EXPECT_EQ(titleOf(windows[0]), (folder_ / "sub/two.txt").string());
+  EXPECT_EQ(windows[0]->helpNumber, 2);
+  EXPECT_NE(shot.find("Open a File"), std::string::npos);
+  EXPECT_NE(shot.find("two.txt"), std::string::npos) << "the dialog lists the folder\n" << shot;
+}
+
+TEST_F(DemoApp80, AMissingFileOnTheCommandLineOpensNothing) {
+  std::string shot;
+  app->atIdle = [&] {
+    shot = screenString();
+    app->atIdle = nullptr;
+    host().pressKey(KbEsc);
+  };
+  app->openCommandLine({"absent.txt"});
+  EXPECT_EQ(desktopWindows().size(), 0u);
+  EXPECT_NE(shot.find("absent.txt"), std::string::npos) << shot;
+}
+
+TEST_F(DemoApp80, ColoursChosenWithOkRepaintTheWholeScreen) {
+  const AppPaletteTable before = appPalettes[appPaletteIndex];
+  const uint16_t backgroundCell = host().cell(5, 5);
+  app->atIdle = [&] {
+    if (auto* d = dynamic_cast<ColorDialog*>(modalTopView)) {
+      d->pal[1] = 0x4E; // the desktop background entry
+      d->finishModal(OkCmd);
+    }
+    app->atIdle = nullptr;
+  };
+  command(ColorsCmd);
+  EXPECT_EQ(appPalettes[appPaletteIndex][0], 0x4E);
+  EXPECT_EQ(host().cell(5, 5), static_cast<uint16_t>(0x4E00 | (backgroundCell & 0xFF)));
+  appPalettes[appPaletteIndex] = before;
+}
+
+TEST_F(DemoApp80, ResourcesAreFoundOnTheExecutableOrBesideIt) {
+  std::string message;
+  EXPECT_FALSE(openDemoResources(folder_.string() + "/missing", message));
+  EXPECT_FALSE(message.empty());
+  const std::string bare = writeFile("bare", "no resources in here");
+  EXPECT_FALSE(openDemoResources(bare, message));
+  EXPECT_NE(message.find("QVRDEMO.REZ"), std::string::npos) << message;
+  std::filesystem::copy_file(std::string(QV_BINARY_DIR) + "/rezgen/QVRDEMO.REZ",
+                             folder_ / "QVRDEMO.REZ");
+  ASSERT_TRUE(openDemoResources(bare, message)) << message;
+  EXPECT_EQ(demoResources->count(), 6);
+  ASSERT_TRUE(openDemoResources(BuiltProgram, message));
+}
+
+class DemoAppWide : public DemoAppTest {
+protected:
+  DemoAppWide() : DemoAppTest(132, 43) {}
+};
+
+TEST_F(DemoAppWide, MenuBarStatusLineAndGadgetsFitTheScreenAndFollowAResize) {
+  EXPECT_EQ(theMenuBar->bounds(), Rect(0, 0, 132, 1));
+  EXPECT_EQ(theStatusLine->bounds(), Rect(0, 42, 132, 43));
+  EXPECT_EQ(app->clock->bounds(), Rect(123, 0, 132, 1));
+  EXPECT_EQ(app->heap->bounds(), Rect(122, 42, 131, 43));
+  EXPECT_NE(screenText()[42].find("F1 Help"), std::string::npos);
+
+  host().setSize(100, 30);
+  ASSERT_TRUE(app->takeScreenSize());
+  EXPECT_EQ(theMenuBar->bounds(), Rect(0, 0, 100, 1));
+  EXPECT_EQ(theStatusLine->bounds(), Rect(0, 29, 100, 30));
+  EXPECT_EQ(app->clock->bounds(), Rect(91, 0, 100, 1));
+  EXPECT_EQ(app->heap->bounds(), Rect(90, 29, 99, 30));
+  EXPECT_NE(screenText()[29].find("F1 Help"), std::string::npos);
+}
+
+} // namespace
+} // namespace qv::demotest

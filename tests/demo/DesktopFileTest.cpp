@@ -1,0 +1,200 @@
+// Saving and retrieving the desktop: one window of each kind comes back at its
+// place, in its stacking order and with its contents; an empty desktop; a
+// damaged, truncated or foreign file; a failed save that keeps the old file; a
+// window that refuses to close.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "DemoAppTestKit.h"
+#include "DesktopFile.h"
+#include "objects/MemoryStream.h"
+
+namespace qv::demotest {
+namespace {
+
+using DesktopFile = DemoAppTest;
+
+std::vector<uint8_t> storedForm(const View* v) {
+  MemoryStream s;
+  s.writeObject(v);
+  return s.bytes();
+}
+
+std::vector<uint8_t> fileBytes(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const std::string& name, const std::vector<uint8_t>& bytes) {
+  std::ofstream(name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST_F(DesktopFile, WindowsOfEveryKindComeBackInPlaceInOrderWithTheirContents) {
+  app->viewFile(writeFile("notes.txt", "line one\nline two\nline three\n"));
+  theDesktop->current->relocate(Rect(10, 3, 60, 15));
+  command(PuzzleCmd);
+  host().pressKey(0x4B00); // a move, so the board is not the fresh one
+  Event key;
+  key.what = KeyPress;
+  key.keyCode = 0x4B00;
+  app->onEvent(key);
+  command(CalendarCmd);
+  theDesktop->current->relocate(Rect(40, 2, 62, 12));
+  command(AsciiTableCmd);
+  command(CalculatorCmd);
+  host().discardKeys();
+
+  const std::vector<View*> before = desktopWindows();
+  ASSERT_EQ(before.size(), 5u);
+  std::vector<std::vector<uint8_t>> forms;
+  std::vector<Rect> places;
+  std::vector<std::string> titles;
+  for (View* w : before) {
+    forms.push_back(storedForm(w));
+    places.push_back(w->bounds());
+    titles.push_back(titleOf(w));
+  }
+
+  command(SaveDesktopCmd);
+  ASSERT_TRUE(std::filesystem::exists(DesktopFileName));
+  // Nothing left behind but the desktop file.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 2); // + notes.txt
+
+  // Move one, close another, then retrieve.
+  before[0]->relocate(Rect(0, 0, 30, 16));
+  sendMessage(before[1], CommandEvent, CloseCmd, nullptr);
+  command(RetrieveDesktopCmd);
+
+  const std::vector<View*> after = desktopWindows();
+  ASSERT_EQ(after.size(), 5u);
+  for (size_t i = 0; i < after.size(); ++i) {
+    EXPECT_EQ(titleOf(after[i]), titles[i]) << i;
+    EXPECT_EQ(after[i]->bounds(), places[i]) << titles[i];
+    EXPECT_EQ(storedForm(after[i]), forms[i]) << titles[i];
+  }
+  EXPECT_EQ(theDesktop->current, after[0]);
+  after.back()->bringToFront();
+  EXPECT_NE(screenString().find("line two"), std::string::npos) << screenString();
+}
+
+TEST_F(DesktopFile, AnEmptyDesktopIsTheNullObjectAndRetrievingItClosesAllWindows) {
+  command(SaveDesktopCmd);
+  MemoryStream nullRecord;
+  nullRecord.writeObject(nullptr);
+  EXPECT_EQ(fileBytes(DesktopFileName), nullRecord.bytes());
+
+  command(PuzzleCmd);
+  command(CalendarCmd);
+  command(RetrieveDesktopCmd);
+  EXPECT_EQ(desktopWindows().size(), 0u);
+}
+
+struct BadFileCase {
+  const char* what;
+  size_t keep;  // bytes of the good file kept (SIZE_MAX: all)
+  bool foreign; // the bytes are replaced by a record of another kind
+  const char* message;
+  size_t windowsLeft;
+};
+
+TEST_F(DesktopFile, DamagedTruncatedOrForeignFilesAreReportedAndKeepWhatWasRead) {
+  command(CalendarCmd);
+  command(PuzzleCmd); // front
+  command(SaveDesktopCmd);
+  const std::vector<uint8_t> good = fileBytes(DesktopFileName);
+  const size_t firstRecord = storedForm(theDesktop->current).size();
+  ASSERT_GT(good.size(), firstRecord + 10);
+
+  const BadFileCase cases[] = {
+      {"cut inside the second window", firstRecord + 10, false, "Error reading desktop file", 1},
+      {"cut before the end mark", good.size() - 1, false, "Error reading desktop file", 2},
+      {"cut inside the first window", 7, false, "Error reading desktop file", 0},
+      {"an unknown type id", 0, true, "Error reading desktop file", 0},
+      {"an empty file", 0, false, "Error reading desktop file", 0},
+  };
+  for (const BadFileCase& c : cases) {
+    std::vector<uint8_t> bytes(good.begin(), good.begin() + static_cast<long>(c.keep));
+    if (c.foreign) {
+      bytes = {0x39, 0x30, 1, 2, 3, 4, 5, 6};
+    }
+    writeBytes(DesktopFileName, bytes);
+    const std::string shot = screenDuring(RetrieveDesktopCmd);
+    EXPECT_NE(shot.find(c.message), std::string::npos) << c.what << "\n" << shot;
+    EXPECT_EQ(desktopWindows().size(), c.windowsLeft) << c.what;
+  }
+}
+
+TEST_F(DesktopFile, AFileOfOtherObjectsThanWindowsIsRefused) {
+  MemoryStream s;
+  Background background(Rect(0, 0, 10, 10), 0xB1);
+  s.writeObject(&background);
+  s.writeObject(nullptr);
+  writeBytes(DesktopFileName, s.bytes());
+  const std::string shot = screenDuring(RetrieveDesktopCmd);
+  EXPECT_NE(shot.find("Error reading desktop file"), std::string::npos) << shot;
+  EXPECT_EQ(theDesktop->subviewCount(), 1) << "only the desktop's own background";
+}
+
+TEST_F(DesktopFile, AMissingFileSaysItCouldNotBeOpened) {
+  command(PuzzleCmd);
+  const std::string shot = screenDuring(RetrieveDesktopCmd);
+  EXPECT_NE(shot.find("Could not open desktop file"), std::string::npos) << shot;
+  EXPECT_EQ(desktopWindows().size(), 1u);
+}
+
+TEST_F(DesktopFile, AFailedSaveSaysSoAndKeepsTheDesktopSavedBefore) {
+  command(PuzzleCmd);
+  command(SaveDesktopCmd);
+  const std::vector<uint8_t> saved = fileBytes(DesktopFileName);
+  command(CalendarCmd);
+
+  // The temporary file cannot be made: a folder holds its name.
+  const std::string temporary =
+      std::string(DesktopFileName) + "." + std::to_string(getpid()) + ".tmp";
+  std::filesystem::create_directory(temporary);
+  std::string shot = screenDuring(SaveDesktopCmd);
+  EXPECT_NE(shot.find("Could not create QVDEMO.DSK."), std::string::npos) << shot;
+  EXPECT_EQ(fileBytes(DesktopFileName), saved);
+  std::filesystem::remove(temporary);
+
+  // The new file cannot replace the old name: a folder with something in it holds it.
+  std::filesystem::remove(DesktopFileName);
+  std::filesystem::create_directories(std::string(DesktopFileName) + "/inside");
+  shot = screenDuring(SaveDesktopCmd);
+  EXPECT_NE(shot.find("Could not create QVDEMO.DSK."), std::string::npos) << shot;
+  EXPECT_FALSE(std::filesystem::exists(temporary)) << "the partial file is removed";
+}
+
+TEST_F(DesktopFile, AWindowThatCannotCloseStaysInFrontOfTheLoadedOnes) {
+  command(CalendarCmd);
+  command(SaveDesktopCmd);
+  auto* fixed = new Window(Rect(30, 5, 60, 15), "Fixed", 0);
+  fixed->flags &= static_cast<uint8_t>(~CanClose);
+  theDesktop->addSubview(fixed);
+  command(RetrieveDesktopCmd);
+  const std::vector<View*> windows = desktopWindows();
+  ASSERT_EQ(windows.size(), 2u);
+  EXPECT_EQ(windows[0], fixed);
+  EXPECT_EQ(titleOf(windows[1]), "Calendar");
+}
+
+TEST_F(DesktopFile, AViewerWhoseFileIsGoneIsDroppedAndTheRestLoad) {
+  app->viewFile(writeFile("gone.txt", "soon gone\n"));
+  command(PuzzleCmd);
+  command(SaveDesktopCmd);
+  std::filesystem::remove(folder_ / "gone.txt");
+  const std::string shot = screenDuring(RetrieveDesktopCmd);
+  EXPECT_NE(shot.find("gone.txt"), std::string::npos) << "the viewer names the file it misses\n"
+                                                      << shot;
+  const std::vector<View*> windows = desktopWindows();
+  ASSERT_EQ(windows.size(), 1u);
+  EXPECT_EQ(titleOf(windows[0]), "Puzzle");
+}
+
+} // namespace
+} // namespace qv::demotest
