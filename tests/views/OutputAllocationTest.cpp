@@ -12,11 +12,15 @@ namespace {
 bool counting = false;
 int allocations = 0;
 
-void* allocate(std::size_t n) {
+void* allocateOrNone(std::size_t n) noexcept {
   if (counting) {
     ++allocations;
   }
-  if (void* p = std::malloc(n != 0 ? n : 1)) {
+  return std::malloc(n != 0 ? n : 1);
+}
+
+void* allocate(std::size_t n) {
+  if (void* p = allocateOrNone(n)) {
     return p;
   }
   throw std::bad_alloc();
@@ -24,8 +28,13 @@ void* allocate(std::size_t n) {
 
 } // namespace
 
+// Every form that is released with free is replaced, the nothrow ones included.
 void* operator new(std::size_t n) { return allocate(n); }
 void* operator new[](std::size_t n) { return allocate(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return allocateOrNone(n); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return allocateOrNone(n); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
