@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# qvdemo in a 132x43 pane: menu bar, clock, status line and free-memory count on
+# the edges of the large screen, a tool window and its help; then the looks of
+# the three screen modes at 80x25: colours on an ordinary terminal, no colours
+# and no shadows under TERM=vt100 (monochrome), no colours but shadows and the
+# reversed bar with NO_COLOR (black and white).
+source "$(dirname "$0")/lib.sh"
+
+program="$QV_BUILD/demo/qvdemo"
+qv_need "$program"
+work="$(mktemp -d)"
+trap 'qv_cleanup; rm -rf "$work"' EXIT
+
+run_demo() { # WIDTH HEIGHT ENVIRONMENT
+  qv_start "$1" "$2" "cd '$work' && env $3 '$program'; s=\$?; echo; echo \"status=\$s\""
+  qv_wait_for "F1 Help"
+}
+quit_demo() {
+  sleep 0.2
+  qv_keys M-x
+  qv_wait_for "status="
+  qv_capture | grep -qx "status=0" || qv_fail "qvdemo's exit status"
+  [[ "$(qv_alternate_on)" == 0 ]] || qv_fail "still on the alternate screen"
+  qv_stop
+}
+# The row's escape sequences that set a colour (not the defaults 39 and 49).
+colour_codes() { qv_capture -e | sed -n "$(($1 + 1))p" | grep -oE $'\e\\[[0-9;]*m' | grep -E '(^|\[|;)(3[0-8]|4[0-8]|9[0-7]|10[0-7])(;|m)'; }
+open_puzzle() {
+  qv_keys M-Space
+  qv_wait_for "About"
+  qv_keys p
+  qv_wait_for "Move"
+}
+
+run_demo 132 43 ""
+qv_row 0 | grep -Eq '^  ≡  File  Windows  Options {90,}[0-9]{2}:[0-9]{2}:[0-9]{2}$' ||
+  qv_fail "the bar and its clock do not span 132 columns"
+qv_row 42 | grep -Eq '^ F1 Help  F3 Open  Alt-F3 Close  F5 Zoom {60,}[0-9]+ ?$' ||
+  qv_fail "the status line is not on the last row of 43"
+qv_row 41 | grep -q '░' || qv_fail "the desktop does not reach row 41"
+qv_keys M-Space
+qv_wait_for "About"
+qv_keys t
+qv_wait_for "ASCII Chart"
+qv_keys F1
+qv_wait_for "Help"
+qv_capture | grep -qi "ascii" || qv_fail "help for the chart"
+qv_keys Escape
+sleep 0.2
+colour_codes 0 | grep -q . || qv_fail "no colours on a colour terminal"
+quit_demo
+
+run_demo 80 25 "TERM=vt100"
+open_puzzle
+colour_codes 0 && qv_fail "colours on a monochrome terminal"
+colour_codes 3 && qv_fail "colours in the monochrome puzzle"
+qv_capture -e | sed -n 1p | grep -q $'\e\\[7m' && qv_fail "the monochrome bar is reversed"
+# No shadow: the desktop row under the puzzle is one run of pattern.
+qv_capture -e | sed -n 9p | grep -q $'\e' && qv_fail "a shadow under the monochrome puzzle"
+quit_demo
+
+run_demo 80 25 "NO_COLOR=1"
+open_puzzle
+colour_codes 0 && qv_fail "colours with NO_COLOR"
+colour_codes 3 && qv_fail "colours in the black-and-white puzzle"
+qv_capture -e | sed -n 1p | grep -q $'\e\\[7m' || qv_fail "the black-and-white bar is not reversed"
+qv_capture -e | sed -n 9p | grep -q $'\e' || qv_fail "no shadow under the black-and-white puzzle"
+quit_demo
+echo "PASS"
