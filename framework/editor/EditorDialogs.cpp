@@ -16,6 +16,7 @@
 #include "dialogs/MessageBox.h"
 #include "dialogs/StaticText.h"
 #include "editor/EditorPrompt.h"
+#include "stddialogs/FileDialog.h"
 
 namespace qv {
 
@@ -28,8 +29,9 @@ Group* runner() {
   return theApplication;
 }
 
-// Runs `d` with `data` in and out; answers the command that ended it.
-uint16_t runDialog(Dialog* d, void* data) {
+// Runs `d` with `data` in (unless `importIt` is false) and out; answers the
+// command that ended it.
+uint16_t runDialog(Dialog* d, void* data, bool importIt = true) {
   Group* g = runner();
   if (g == nullptr || d == nullptr) {
     if (d != nullptr) {
@@ -43,7 +45,9 @@ uint16_t runDialog(Dialog* d, void* data) {
       return CancelCmd;
     }
   }
-  d->importData(data);
+  if (importIt) {
+    d->importData(data);
+  }
   const uint16_t command = g->execModal(d);
   if (command != CancelCmd) {
     d->exportData(data);
@@ -110,12 +114,7 @@ Dialog* makeReplaceDialog() {
 }
 
 Dialog* makeSaveAsDialog() {
-  auto* d = new Dialog(Rect(0, 0, 50, 8), "Save file as");
-  d->options |= Centered;
-  InputLine* line = addLine(d, 2, "~N~ame", MaxFileNameLength);
-  addOkCancel(d, 5);
-  line->makeCurrent();
-  return d;
+  return new FileDialog("*.*", "Save file as", "~S~ave file as", WithOkButton, SaveAsHistoryId);
 }
 
 uint16_t standardEditorDialog(uint16_t prompt, void* info) {
@@ -136,13 +135,15 @@ uint16_t standardEditorDialog(uint16_t prompt, void* info) {
   case SaveUntitledPrompt:
     return messageBox("Save untitled file?", InformationKind | YesButton | NoButton | CancelButton);
   case SaveAsPrompt: {
-    // The name travels as the input line's record: a length byte, then characters.
+    // The file dialog's record: a length byte, then the name's bytes. It hands
+    // back the chosen name expanded to a full path.
     auto* text = static_cast<char*>(info);
-    uint8_t record[MaxFileNameLength + 1] = {};
+    uint8_t record[FileNameDataLength] = {};
     const size_t n = std::min<size_t>(std::strlen(text), MaxFileNameLength);
     record[0] = static_cast<uint8_t>(n);
     std::copy_n(text, n, record + 1);
-    const uint16_t answer = runDialog(makeSaveAsDialog(), record);
+    // An untitled editor's dialog keeps its wildcard in the name line.
+    const uint16_t answer = runDialog(makeSaveAsDialog(), record, n != 0);
     if (answer != CancelCmd) {
       const size_t length = std::min<size_t>(record[0], MaxFileNameLength);
       std::memcpy(text, record + 1, length);

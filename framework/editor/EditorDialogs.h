@@ -1,5 +1,5 @@
 // The dialogs an application usually gives its editors: message boxes for the
-// errors and questions, the find and replace dialogs, and a name dialog for
+// errors and questions, the find and replace dialogs, and the file dialog for
 // "save as". Install them with `editorPrompt = standardEditorDialog;`. Each runs
 // modally on the desktop (else the application) and answers the command that
 // ended it.
@@ -19,8 +19,12 @@ Dialog* makeFindDialog();
 // The replace dialog: find and new text lines and four options (case, whole
 // words, prompt on replace, replace all); its data record is a ReplaceRecord.
 Dialog* makeReplaceDialog();
-// A dialog with one line for a file name (80 bytes of data: length and 79
-// characters).
+// The history list of the save-as dialog's name line.
+constexpr uint16_t SaveAsHistoryId = 101;
+
+// The save-as dialog: a file dialog titled "Save file as" with an OK button;
+// its data record is FileNameDataLength bytes (a length byte and the name) and
+// comes back holding the chosen name as a full path.
 Dialog* makeSaveAsDialog();
 
 } // namespace qv

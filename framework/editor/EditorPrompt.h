@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "stddialogs/FileNameLength.h"
+
 namespace qv {
 
 // Options in `editorFlags`.
@@ -19,24 +21,23 @@ constexpr uint16_t KeepBackup = 0x0100;
 
 // What the editor asks `editorPrompt` for; the info argument each one carries is
 // given beside it.
-constexpr uint16_t OutOfMemoryPrompt = 0;     // none
-constexpr uint16_t ReadErrorPrompt = 1;       // const char* file name
-constexpr uint16_t WriteErrorPrompt = 2;      // const char* file name
-constexpr uint16_t CreateErrorPrompt = 3;     // const char* file name
-constexpr uint16_t SaveChangesPrompt = 4;     // const char* file name
-constexpr uint16_t SaveUntitledPrompt = 5;    // none
-constexpr uint16_t SaveAsPrompt = 6;          // char[80]: the name, edited in place (NUL-ended)
+constexpr uint16_t OutOfMemoryPrompt = 0;  // none
+constexpr uint16_t ReadErrorPrompt = 1;    // const char* file name
+constexpr uint16_t WriteErrorPrompt = 2;   // const char* file name
+constexpr uint16_t CreateErrorPrompt = 3;  // const char* file name
+constexpr uint16_t SaveChangesPrompt = 4;  // const char* file name
+constexpr uint16_t SaveUntitledPrompt = 5; // none
+constexpr uint16_t SaveAsPrompt =
+    6; // char[MaxFileNameLength + 1]: the name, edited in place (NUL-ended)
 constexpr uint16_t FindPrompt = 7;            // FindRecord*
 constexpr uint16_t NotFoundPrompt = 8;        // none
 constexpr uint16_t ReplacePrompt = 9;         // ReplaceRecord*
 constexpr uint16_t ConfirmReplacePrompt = 10; // Point*: the cursor in screen coordinates
 
-// Longest find or replacement text, and longest file name an editor keeps. Paths
-// on this host are often longer than 79 characters: a file editor keeps what a
-// stored name's length byte can carry and refuses longer names, never cutting one
-// (a cut name is another file).
+// Longest find or replacement text. Paths on this host are often longer than 79
+// characters: a file editor keeps up to MaxFileNameLength (what a stored name's
+// length byte can carry) and refuses longer names.
 constexpr int MaxFindLength = 80;
-constexpr int MaxFileNameLength = 255;
 
 // The records the find and replace dialogs fill in. Their byte layout is the
 // dialogs' data records: an input line's length byte and 80 characters, then the

@@ -19,6 +19,7 @@
 #include "dialogs/InputLine.h"
 #include "dialogs/ListBox.h"
 #include "stddialogs/FileEntry.h"
+#include "stddialogs/FileNameLength.h"
 
 namespace qv {
 
@@ -37,9 +38,7 @@ constexpr uint16_t WithClearButton = 0x0008;
 constexpr uint16_t WithHelpButton = 0x0010;
 constexpr uint16_t NoLoadDirectory = 0x0100;
 
-// The longest file name the dialog takes and hands back (its length travels in
-// one byte); the dialog's data record is a length byte and this many bytes.
-constexpr uint16_t MaxFileNameLength = 255;
+// The dialog's data record is a length byte and MaxFileNameLength bytes.
 constexpr uint16_t FileNameDataLength = MaxFileNameLength + 1;
 // The wildcard's room in the stored form, length byte included.
 constexpr uint16_t StoredWildCardBytes = 80;

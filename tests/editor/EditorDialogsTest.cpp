@@ -3,7 +3,12 @@
 // prompts become message boxes.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "app/Application.h"
@@ -14,6 +19,7 @@
 #include "editor/EditorDialogs.h"
 #include "editor/EditorTestKit.h"
 #include "editor/FileEditor.h"
+#include "stddialogs/FileDialog.h"
 #include "support/DeviceSession.h"
 #include "support/ScreenPicture.h"
 
@@ -137,6 +143,51 @@ TEST_F(EditorDialogsTest, SaveChangesBecomesAQuestion) {
   EXPECT_NE(shown.find("Save untitled file?"), std::string::npos) << shown;
   EXPECT_FALSE(e->content.modified);
   EXPECT_EQ(app->starvedRuns, 0);
+}
+
+TEST_F(EditorDialogsTest, SaveAsAsksWithTheFileDialog) {
+  namespace fs = std::filesystem;
+  const char* base = std::getenv("QV_TEST_TMP");
+  const fs::path dir = fs::path(base != nullptr ? base : fs::temp_directory_path().string()) /
+                       ("editor-saveas-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "sub");
+  std::ofstream(dir / "present.txt") << "x";
+  FileEditor* e = window->editor;
+  // The dialog hands back the typed name as a full path.
+  std::string shown;
+  app->atIdle = [&] {
+    for (const std::string& row : screenRows(host())) {
+      shown += row + "\n";
+    }
+    host().typeText((dir / "sub" / ".." / "saved.txt").string());
+    host().pressKey(KbEnter);
+  };
+  const fs::path saved = dir / "saved.txt";
+  EXPECT_TRUE(e->saveAs());
+  EXPECT_NE(shown.find("Save file as"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Files"), std::string::npos) << shown;
+  EXPECT_EQ(e->fileName, saved.string());
+  std::ifstream in(saved, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+            "alpha beta Beta alphabet beta");
+  EXPECT_EQ(window->titleText(255), saved.string());
+  EXPECT_EQ(app->starvedRuns, 0);
+  fs::remove_all(dir);
+}
+
+TEST_F(EditorDialogsTest, SaveAsDialogIsTheFileDialog) {
+  Dialog* d = makeSaveAsDialog();
+  auto* files = dynamic_cast<FileDialog*>(d);
+  ASSERT_NE(files, nullptr);
+  EXPECT_EQ(files->title, "Save file as");
+  EXPECT_EQ(d->dataLength(), FileNameDataLength);
+  d->destroy();
+  // Cancel leaves the name and saves nothing.
+  app->atIdle = [&] { host().pressKey(KbEsc); };
+  EXPECT_FALSE(window->editor->saveAs());
+  EXPECT_TRUE(window->editor->fileName.empty());
+  EXPECT_TRUE(window->editor->content.modified);
 }
 
 } // namespace
