@@ -22,10 +22,14 @@ HelpViewer::HelpViewer(const Rect& bounds, ScrollBar* hBar_, ScrollBar* vBar_, H
     : ScrollingView(bounds, hBar_, vBar_), helpFile(file) {
   options |= Selectable;
   growMode = TrackRight | TrackBottom;
-  topic = helpFile->topic(context);
+  topic = topicFor(context);
   topic->setWidth(size.x);
   setLimit(HelpTextColumns, topic->numLines());
   selected = 1;
+}
+
+HelpTopic* HelpViewer::topicFor(uint16_t context) {
+  return helpFile != nullptr ? helpFile->topic(context) : HelpTopic::makeInvalidTopic();
 }
 
 void HelpViewer::destroy() {
@@ -124,7 +128,7 @@ void HelpViewer::makeSelectVisible() {
 
 void HelpViewer::switchToTopic(uint16_t context) {
   qv::destroy(topic);
-  topic = helpFile->topic(context);
+  topic = topicFor(context);
   topic->setWidth(size.x);
   scrollTo(0, 0);
   setLimit(limit.x, topic->numLines());

@@ -38,6 +38,9 @@ public:
   // Scrolls so that the selected cross reference is in view.
   void makeSelectVisible();
 
+  // The help file's topic for `context`; the invalid topic without a help file.
+  HelpTopic* topicFor(uint16_t context);
+
   HelpFile* helpFile = nullptr;
   HelpTopic* topic = nullptr;
   uint16_t selected = 1; // 1-based
