@@ -15,6 +15,7 @@
 #include "editor/EditorTestKit.h"
 #include "editor/FileEditor.h"
 #include "objects/MemoryStream.h"
+#include "stddialogs/OrdinaryUser.h"
 #include "views/Frame.h"
 #include "views/ViewRegistration.h"
 
@@ -217,17 +218,30 @@ TEST_F(FileEditorTest, FailedSavesLeaveTheOriginal) {
   EXPECT_TRUE(fs::is_directory(dir / "adir"));
   EXPECT_FALSE(fs::exists(dir / "adir.BAK"));
 
-  if (::geteuid() == 0) {
-    GTEST_SKIP() << "root writes into read-only directories";
-  }
+  // A folder the user may read but not write into: the original stays whole.
   const fs::path locked = dir / "locked";
   fs::create_directories(locked);
   writeBytes(locked / "f.txt", "original");
-  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
-  FileEditor* f = open(locked / "f.txt");
-  type(*f, "changed ");
-  EXPECT_FALSE(f->save());
+  fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read |
+                              fs::perms::others_exec);
+  {
+    OrdinaryUser user;
+    if (!user.active()) {
+      fs::permissions(locked, fs::perms::owner_all);
+      GTEST_SKIP() << "no ordinary user to write as";
+    }
+    PromptLog::prompts.clear();
+    FileEditor* f = open(locked / "f.txt");
+    ASSERT_TRUE(f->validate(ValidityCheckCmd));
+    type(*f, "changed ");
+    EXPECT_FALSE(f->save());
+    EXPECT_EQ(PromptLog::prompts, std::vector<uint16_t>{CreateErrorPrompt});
+  }
   EXPECT_EQ(readBytes(locked / "f.txt"), "original");
+  EXPECT_FALSE(fs::exists(locked / "f.BAK"));
   fs::permissions(locked, fs::perms::owner_all);
 }
 

@@ -3,6 +3,7 @@
 // Chdir while the tree has the focus, and OK changing the current directory.
 #include <gtest/gtest.h>
 
+#include "OrdinaryUser.h"
 #include "StdDialogTestSupport.h"
 #include "devices/host/CodePage437.h"
 #include "devices/host/HostDirectory.h"
@@ -199,11 +200,13 @@ TEST_F(ChDirDialogTest, LinkLoopsDoNotHangTheTree) {
 }
 
 TEST_F(ChDirDialogTest, UnreadableDirectoryIsRefusedByOk) {
-  if (::geteuid() == 0) {
-    GTEST_SKIP() << "root enters every directory";
-  }
   tree.dir("shut");
+  ::chmod(tree.path().c_str(), 0755);
   ::chmod(tree.at("shut").c_str(), 0);
+  OrdinaryUser user;
+  if (!user.active()) {
+    GTEST_SKIP() << "no ordinary user to enter as";
+  }
   DirectoryGuard here(tree.path());
   open();
   focusLine("shut");

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 
+#include "OrdinaryUser.h"
 #include "StdDialogTestSupport.h"
 #include "devices/MemoryPool.h"
 #include "devices/host/HostDirectory.h"
@@ -319,12 +320,14 @@ TEST_F(FileDialogTest, NamesTheScreenCannotShowAreOpenedByTheirOwnBytes) {
 }
 
 TEST_F(FileDialogTest, UnreadableDirectoryListsAsEmpty) {
-  if (::geteuid() == 0) {
-    GTEST_SKIP() << "root reads every directory";
-  }
   tree.dir("locked");
   tree.file("locked/secret.txt");
+  ::chmod(tree.path().c_str(), 0755);
   ::chmod(tree.at("locked").c_str(), 0311); // enterable, not readable
+  OrdinaryUser user;
+  if (!user.active()) {
+    GTEST_SKIP() << "no ordinary user to read as";
+  }
   DirectoryGuard here(tree.path());
   open("*.*");
   dialog->fileName->setText("locked");
