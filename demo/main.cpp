@@ -11,27 +11,32 @@
 #include "devices/host/HostProcess.h"
 #include "devices/host/TerminalHost.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+void runDemo(const std::vector<std::string>& arguments) {
   qv::TerminalHost terminal;
   qv::installHost(&terminal);
   qv::startDeviceLayer();
+  qv::DemoApp* app = qv::DemoApp::create(arguments);
+  app->runApplication();
+  app->destroy();
+  qv::endDeviceLayer();
+  qv::installHost(nullptr);
+}
 
+} // namespace
+
+int main(int argc, char** argv) {
+  // The resources are opened before the terminal is taken, so that a program that
+  // cannot start leaves its message on the terminal as it found it.
   qv::exeFileName = qv::executablePath();
   qv::registerDemoTypes();
   std::string message;
   if (!qv::openDemoResources(qv::exeFileName, message)) {
-    qv::endDeviceLayer();
-    qv::installHost(nullptr);
     qv::writeStandardOutput(message + "\n");
     return 1;
   }
-
-  std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  qv::DemoApp* app = qv::DemoApp::create(arguments);
-  app->runApplication();
-  app->destroy();
+  runDemo(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   qv::closeDemoResources();
-  qv::endDeviceLayer();
-  qv::installHost(nullptr);
   return 0;
 }

@@ -3,7 +3,8 @@
 # the edges of the large screen, a tool window and its help; then the looks of
 # the three screen modes at 80x25: colours on an ordinary terminal, no colours
 # and no shadows under TERM=vt100 (monochrome), no colours but shadows and the
-# reversed bar with NO_COLOR (black and white).
+# reversed bar with NO_COLOR (black and white); and the exit codes of a start-up
+# without resources (1) and with a damaged resource block (255).
 source "$(dirname "$0")/lib.sh"
 
 program="$QV_BUILD/demo/qvdemo"
@@ -66,4 +67,22 @@ colour_codes 3 && qv_fail "colours in the black-and-white puzzle"
 qv_capture -e | sed -n 1p | grep -q $'\e\\[7m' || qv_fail "the black-and-white bar is not reversed"
 qv_capture -e | sed -n 9p | grep -q $'\e' || qv_fail "no shadow under the black-and-white puzzle"
 quit_demo
+
+# Start-up failures: no resources at all (1, with its message); a damaged
+# resource block (255). The terminal is given back either way.
+cp "$QV_BUILD/demo/qvdemo-bare" "$work/bare"
+size=$(stat -c %s "$program")
+head -c $((size - 20)) "$program" >"$work/cut"
+chmod +x "$work/cut"
+for case in "bare:1:No resources in" "cut:255:Runtime error 255"; do
+  IFS=: read -r name code text <<<"$case"
+  qv_start 80 25 "cd '$work' && ./$name; s=\$?; echo; echo \"status=\$s\"; stty -a | tr ' ' '\n' | grep -x -- '-\?icanon'"
+  qv_wait_for "status="
+  qv_capture | grep -qx "status=$code" || qv_fail "$name: exit status, not $code"
+  # With the history: the pane may have scrolled the first line out of view.
+  qv_capture -S - | grep -qF "$text" || qv_fail "$name: no '$text'"
+  [[ "$(qv_alternate_on)" == 0 ]] || qv_fail "$name: still on the alternate screen"
+  qv_capture | grep -qx -- "icanon" || qv_fail "$name: terminal not back in canonical mode"
+  qv_stop
+done
 echo "PASS"
