@@ -199,14 +199,21 @@ bool FileEditor::saveFile() {
     return false;
   }
   FileInfo existing;
-  if (statFile(fileName, existing) == 0 && !existing.isRegular) {
+  const bool exists = statFile(fileName, existing) == 0;
+  if (exists && !existing.isRegular) {
     // A directory or a device is never renamed away or replaced by a file.
     editorPrompt(CreateErrorPrompt, info);
     return false;
   }
-  const size_t slash = fileName.rfind('/');
+  // Through a symbolic link the file it leads to is written (and backed up);
+  // the link stays a link.
+  std::string target = exists ? physicalPath(fileName) : std::string();
+  if (target.empty()) {
+    target = fileName;
+  }
+  const size_t slash = target.rfind('/');
   const size_t base = slash == std::string::npos ? 0 : slash + 1;
-  const std::string temporary = fileName.substr(0, base) + "." + fileName.substr(base) + ".qvsave";
+  const std::string temporary = target.substr(0, base) + "." + target.substr(base) + ".qvsave";
   HostFile file;
   if (file.open(temporary, OpenMode::Create) != 0) {
     editorPrompt(CreateErrorPrompt, info);
@@ -219,20 +226,24 @@ bool FileEditor::saveFile() {
   ok = ok && file.write(c.buffer + c.cursorOffset + c.gapLength, tail, written) == 0 &&
        written == tail;
   ok = file.close() == 0 && ok;
+  if (ok && exists) {
+    // The new copy keeps who may read and run the file.
+    copyPermissions(target, temporary);
+  }
   if (!ok) {
     removeFile(temporary);
     editorPrompt(WriteErrorPrompt, info);
     return false;
   }
-  const std::string backup = backupFileName(fileName);
+  const std::string backup = backupFileName(target);
   bool backedUp = false;
-  if ((editorFlags & KeepBackup) != 0 && backup != fileName && !tooLong(backup)) {
+  if ((editorFlags & KeepBackup) != 0 && backup != target && !tooLong(backup)) {
     removeFile(backup);
-    backedUp = renameFile(fileName, backup) == 0;
+    backedUp = renameFile(target, backup) == 0;
   }
-  if (renameFile(temporary, fileName) != 0) {
+  if (renameFile(temporary, target) != 0) {
     if (backedUp) {
-      renameFile(backup, fileName);
+      renameFile(backup, target);
     }
     removeFile(temporary);
     editorPrompt(WriteErrorPrompt, info);

@@ -102,6 +102,27 @@ TEST_F(FileEditorTest, LineFeedFilesStayLineFeedAndBytesRoundTrip) {
   EXPECT_FALSE(fs::exists(dir / "notes.BAK"));
 }
 
+TEST_F(FileEditorTest, SavingThroughALinkWritesItsFileAndKeepsPermissions) {
+  fs::create_directories(dir / "real");
+  const fs::path target = dir / "real" / "script.sh";
+  writeBytes(target, "echo old\n");
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::owner_exec);
+  const fs::path link = dir / "run.sh";
+  fs::create_symlink(fs::path("real") / "script.sh", link);
+  FileEditor* e = open(link);
+  ASSERT_TRUE(e->validate(ValidityCheckCmd));
+  type(*e, "#");
+  ASSERT_TRUE(e->save());
+  EXPECT_TRUE(PromptLog::prompts.empty());
+  EXPECT_TRUE(fs::is_symlink(link)) << "the link stays a link";
+  EXPECT_EQ(readBytes(target), "#echo old\n");
+  EXPECT_EQ(readBytes(dir / "real" / "script.BAK"), "echo old\n") << "backup beside its file";
+  EXPECT_FALSE(fs::exists(dir / "run.BAK"));
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::owner_exec);
+  EXPECT_EQ(e->fileName, link.string()) << "the editor keeps the name it was given";
+}
+
 TEST_F(FileEditorTest, MissingFileIsNewAndBufferGrowsInSteps) {
   const fs::path file = dir / "new.txt";
   FileEditor* e = open(file);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -229,6 +230,27 @@ std::string absolutePath(const std::string& path) {
     out += part;
   }
   return out.empty() ? std::string("/") : out;
+}
+
+std::string physicalPath(const std::string& path) {
+  if (path.empty()) {
+    return {};
+  }
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) {
+    return {};
+  }
+  std::string result(resolved);
+  std::free(resolved);
+  return result;
+}
+
+int copyPermissions(const std::string& from, const std::string& to) {
+  struct stat info {};
+  if (::stat(from.c_str(), &info) != 0) {
+    return errno;
+  }
+  return ::chmod(to.c_str(), info.st_mode & 0777) == 0 ? 0 : errno;
 }
 
 std::string directoryPart(const std::string& path) {

@@ -57,6 +57,13 @@ bool matchesWildcard(std::string_view pattern, std::string_view name);
 // parts and doubled separators, without touching the file system. A directory
 // keeps no trailing '/' except the root "/".
 std::string absolutePath(const std::string& path);
+// `path` with every symbolic link along it resolved (realpath): the file a
+// write through the link reaches. "" when it cannot be resolved (it does not
+// exist, or a link loops or dangles).
+std::string physicalPath(const std::string& path);
+// Gives `to` the permission bits of `from`; answers 0 or errno.
+int copyPermissions(const std::string& from, const std::string& to);
+
 // The part of `path` up to and including its last '/' ("" when there is none).
 std::string directoryPart(const std::string& path);
 // The part of `path` after its last '/'.
