@@ -1,7 +1,8 @@
 // qvedit: the smallest text editor. One edit window on the file named on the
 // command line (a missing file is a new one), a hidden clipboard window, the
-// standard editor dialogs, and a status line: F2 saves, Alt-X quits (asking
-// to save changes first). Exits with 1 when the file cannot be opened.
+// standard editor dialogs, and a status line: F2 saves, F3 saves under a name
+// chosen in the file dialog, Alt-X quits (asking to save changes first). Exits with 1 when the file
+// cannot be opened.
 #include <cstdio>
 #include <string>
 
@@ -25,11 +26,12 @@ public:
     Rect r = extent();
     r.a.y = static_cast<int16_t>(r.b.y - 1);
     theStatusLine = new StatusLine(
-        r,
-        makeStatusRange(0, 0xFFFF,
-                        makeStatusEntry("~F2~ Save", KbF2, SaveCmd,
-                                        makeStatusEntry("~Alt-X~ Exit", KbAltX, QuitCmd, nullptr)),
-                        nullptr));
+        r, makeStatusRange(0, 0xFFFF,
+                           makeStatusEntry("~F2~ Save", KbF2, SaveCmd,
+                                           makeStatusEntry("~F3~ Save as", KbF3, SaveAsCmd,
+                                                           makeStatusEntry("~Alt-X~ Exit", KbAltX,
+                                                                           QuitCmd, nullptr))),
+                           nullptr));
   }
 
   // Opens the clipboard and the file's window; false when the file cannot be had.
