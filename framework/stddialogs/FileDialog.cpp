@@ -561,7 +561,9 @@ std::string FileDialog::expandedFileName() {
   if (fileName != nullptr) {
     fileName->text = typed;
   }
-  const std::string host = hostPathOf(typed);
+  const std::string host = !importedName_.empty() && typed == shownNameOf(importedName_)
+                               ? importedName_
+                               : hostPathOf(typed);
   std::string s = !host.empty() && host[0] == '/' ? expandPath(host) : expandPath(directory + host);
   std::string dir, name, ext;
   splitFileName(s, dir, name, ext);
@@ -602,6 +604,7 @@ void FileDialog::importData(const void* rec) {
   Dialog::importData(rec);
   const auto* bytes = static_cast<const uint8_t*>(rec);
   const std::string given(reinterpret_cast<const char*>(bytes + 1), bytes[0]);
+  importedName_ = given;
   if (fileName != nullptr) {
     fileName->setText(shownNameOf(given));
     if (!fileName->text.empty() && isWild(fileName->text)) {

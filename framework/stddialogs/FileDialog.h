@@ -148,6 +148,11 @@ public:
   FileChoiceList* fileList = nullptr;
   std::string wildCard;  // host bytes, at most 79
   std::string directory; // the directory shown, host bytes, ending in '/'
+
+private:
+  // The name the record brought in, by its own bytes: while the line still
+  // shows it, it means those bytes (the screen may not have shown them exactly).
+  std::string importedName_;
 };
 
 // Whether `path` holds a wildcard character.

@@ -319,6 +319,27 @@ TEST_F(FileDialogTest, NamesTheScreenCannotShowAreOpenedByTheirOwnBytes) {
   EXPECT_EQ(dialog->expandedFileName(), tree.at("caf\xC3\xA9.txt"));
 }
 
+TEST_F(FileDialogTest, AnImportedNameTheScreenCannotShowKeepsItsBytes) {
+  // A name handed in (as a save-as dialog gets the file's own name) and left
+  // as it is comes back as the same file, even from another directory.
+  tree.dir("\xE6\x97\xA5");
+  const std::string name = tree.at("\xE6\x97\xA5/\xE6\x9C\xAC.txt");
+  DirectoryGuard here(tree.path());
+  open("*.*", WithOkButton);
+  uint8_t record[FileNameDataLength] = {};
+  record[0] = static_cast<uint8_t>(name.size());
+  std::copy(name.begin(), name.end(), record + 1);
+  dialog->importData(record);
+  EXPECT_EQ(dialog->fileName->text.find('\xE6'), std::string::npos) << "shown in code page 437";
+  EXPECT_TRUE(dialog->validate(FileOpenCmd));
+  uint8_t out[FileNameDataLength] = {};
+  dialog->exportData(out);
+  EXPECT_EQ(recordText(out), name);
+  // Once the user types another name, that name is what counts.
+  dialog->fileName->setText("other.txt");
+  EXPECT_EQ(dialog->expandedFileName(), tree.at("other.txt"));
+}
+
 TEST_F(FileDialogTest, UnreadableDirectoryListsAsEmpty) {
   tree.dir("locked");
   tree.file("locked/secret.txt");
