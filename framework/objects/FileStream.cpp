@@ -42,6 +42,22 @@ void FileStream::open(const std::string& name, uint16_t mode) {
   }
 }
 
+void FileStream::close() {
+  if (!file_.isOpen()) {
+    return;
+  }
+  flush();
+  const int failure = file_.close();
+  if (failure != 0 && ok()) {
+    error(StreamAccessError, errnoInfo(failure));
+  }
+}
+
+void FileStream::destroy() {
+  close();
+  Stream::destroy();
+}
+
 int32_t FileStream::position() {
   if (!ok()) {
     return -1;

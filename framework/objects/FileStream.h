@@ -39,6 +39,11 @@ public:
 
   // Whether a file is open (it is not after a failed open).
   bool isOpen() const { return file_.isOpen(); }
+  // Writes what is pending and closes the file; a failing close (the last place a
+  // write error can show) is reported as StreamAccessError with its errno.
+  void close();
+  // Closes the file as `close` does, so its errors reach `error`, then ends the stream.
+  void destroy() override;
 
 protected:
   // A stream with no file open yet, for a derived class that opens in its own
