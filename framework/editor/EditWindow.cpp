@@ -3,6 +3,7 @@
 
 #include "editor/FileEditor.h"
 #include "objects/Stream.h"
+#include "stddialogs/FileEntry.h"
 #include "views/Frame.h"
 #include "views/ScrollBar.h"
 
@@ -62,7 +63,8 @@ std::string EditWindow::titleText(int) {
   if (editor == nullptr || editor->fileName.empty()) {
     return "Untitled";
   }
-  return editor->fileName;
+  // The name is the host's bytes; the frame shows code page 437.
+  return shownNameOf(editor->fileName);
 }
 
 } // namespace qv

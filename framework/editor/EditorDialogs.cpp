@@ -17,6 +17,7 @@
 #include "dialogs/StaticText.h"
 #include "editor/EditorPrompt.h"
 #include "stddialogs/FileDialog.h"
+#include "stddialogs/FileEntry.h"
 
 namespace qv {
 
@@ -119,7 +120,8 @@ Dialog* makeSaveAsDialog() {
 
 uint16_t standardEditorDialog(uint16_t prompt, void* info) {
   const auto* name = static_cast<const char*>(info);
-  const std::string fileName = name != nullptr ? name : "";
+  // Names are the host's bytes; message boxes show code page 437.
+  const std::string fileName = name != nullptr ? shownNameOf(name) : "";
   switch (prompt) {
   case OutOfMemoryPrompt:
     return messageBox("Not enough memory for this operation.", ErrorKind | OkButton);

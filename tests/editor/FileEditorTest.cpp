@@ -330,6 +330,13 @@ TEST_F(FileEditorTest, EditWindowStoredFormAndClipboard) {
   EXPECT_EQ(textPicture(shorter->editor->content), "|short");
   shorter->destroy();
 
+  // The title is the name as the screen shows it.
+  const fs::path named = dir / "caf\xC3\xA9.txt";
+  auto* accented = new EditWindow(Rect(0, 0, 40, 10), named.string(), 3);
+  EXPECT_EQ(accented->titleText(80), (dir / "caf\x82.txt").string());
+  EXPECT_EQ(accented->editor->fileName, named.string());
+  accented->destroy();
+
   // The clipboard's window is titled so and only hides when closed.
   theClipboard = loaded->editor;
   EXPECT_EQ(loaded->titleText(80), "Clipboard");
