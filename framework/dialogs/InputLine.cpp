@@ -21,6 +21,8 @@ int16_t to16(int v) { return static_cast<int16_t>(v); }
 
 } // namespace
 
+std::string inputLineClipboard;
+
 InputLine::InputLine(const Rect& bounds, uint16_t maxLength_)
     : View(bounds), maxLength(std::min(maxLength_, MaxInputLength)) {
   state |= CursorShown;
@@ -132,8 +134,36 @@ void InputLine::deleteSelection() {
   }
 }
 
+void InputLine::copySelection() const {
+  // Copying nothing keeps what the clipboard holds.
+  if (selectionStart < selectionEnd) {
+    inputLineClipboard = text.substr(static_cast<size_t>(selectionStart),
+                                     static_cast<size_t>(selectionEnd - selectionStart));
+  }
+}
+
+void InputLine::paste() {
+  deleteSelection();
+  std::string fitting;
+  for (char ch : inputLineClipboard) {
+    if (length() + static_cast<int>(fitting.size()) >= maxLength) {
+      break;
+    }
+    if (static_cast<uint8_t>(ch) >= ' ') {
+      fitting.push_back(ch);
+    }
+  }
+  text.insert(static_cast<size_t>(cursor), fitting);
+  cursor = to16(cursor + static_cast<int>(fitting.size()));
+}
+
 bool InputLine::handleKey(uint16_t keyCode) {
   switch (controlToMotionKey(keyCode)) {
+  case KbShiftDel:
+    copySelection();
+    deleteSelection();
+    return true;
+  case KbShiftIns: paste(); return true;
   case KbBack:
     if (cursor > 0) {
       text.erase(static_cast<size_t>(cursor - 1), 1);
@@ -227,6 +257,12 @@ void InputLine::onEvent(Event& e) {
     break;
   }
   case KeyPress:
+    if (e.keyCode == KbCtrlIns) {
+      // Copying leaves the line and its selection as they are.
+      copySelection();
+      consumeEvent(e);
+      break;
+    }
     if (!handleKey(e.keyCode)) {
       return;
     }

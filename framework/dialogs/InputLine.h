@@ -1,8 +1,10 @@
 // The one-line text field of dialogs. It holds at most maxLength characters
 // (never more, whatever is typed or pasted), scrolls horizontally with arrows
 // showing where text lies beyond the edges, keeps a selection that typing
-// replaces, and toggles overwrite mode with Ins. Its data record is the text
-// as a length byte and the characters, padded with zeros to maxLength + 1 bytes.
+// replaces, and toggles overwrite mode with Ins. Ctrl-Ins copies the
+// selection, Shift-Del cuts it and Shift-Ins pastes, through one clipboard
+// shared by every input line. Its data record is the text as a length byte
+// and the characters, padded with zeros to maxLength + 1 bytes.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +17,11 @@ namespace qv {
 
 // The longest text an input line can hold: its length travels in one byte.
 constexpr uint16_t MaxInputLength = 255;
+
+// The text the input lines copy and cut to and paste from. It may be set from
+// anywhere; a paste keeps only characters a line can hold (no control
+// characters) and only as many as fit.
+extern std::string inputLineClipboard;
 
 class InputLine : public View {
 public:
@@ -52,6 +59,8 @@ private:
   int mousePosition(const Event& e) const;
   int mouseDelta(const Event& e) const;
   void deleteSelection();
+  void copySelection() const;
+  void paste();
   bool handleKey(uint16_t keyCode);
   void keepPositionsInText();
 };

@@ -67,6 +67,12 @@ TEST_F(InputLineTest, EditingKeys) {
       {"Ctrl-Y empties the line", 20, "abc", {KbEnd, KbCtrlY}, "", 0},
       {"a paste longer than the line keeps what fits", 5, "", typed("abcdefgh"), "abcde", 5},
       {"inserting moves the rest right", 20, "ad", {KbHome, KbRight, 0x3062, 0x2E63}, "abcd", 3},
+      {"any character of the code page is typed",
+       20,
+       "",
+       {0x0082, 0x00E1, 0x00FF},
+       "\x82\xE1\xFF",
+       3},
   };
   for (const EditCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -79,6 +85,84 @@ TEST_F(InputLineTest, EditingKeys) {
     EXPECT_EQ(line->selectionStart, line->selectionEnd);
     theDesktop->firstSubview()->destroy();
   }
+}
+
+struct ClipboardCase {
+  const char* name;
+  uint16_t maxLength;
+  const char* start;
+  const char* clipboardBefore;
+  std::vector<uint16_t> keys; // after entering the line, which selects all of it
+  const char* text;
+  int cursor;
+  const char* clipboardAfter;
+};
+
+TEST_F(InputLineTest, ClipboardKeys) {
+  const std::vector<ClipboardCase> cases = {
+      {"Ctrl-Ins copies and keeps the line", 20, "hello", "old", {KbCtrlIns}, "hello", 0, "hello"},
+      {"Shift-Del cuts", 20, "hello", "old", {KbShiftDel}, "", 0, "hello"},
+      {"copying without a selection keeps the clipboard",
+       20,
+       "abc",
+       "old",
+       {KbEnd, KbCtrlIns},
+       "abc",
+       3,
+       "old"},
+      {"cutting without a selection deletes nothing",
+       20,
+       "abc",
+       "old",
+       {KbEnd, KbShiftDel},
+       "abc",
+       3,
+       "old"},
+      {"Shift-Ins inserts at the cursor",
+       20,
+       "ad",
+       "bc",
+       {KbHome, KbRight, KbShiftIns},
+       "abcd",
+       3,
+       "bc"},
+      {"a paste replaces the selection", 20, "abc", "xy", {KbShiftIns}, "xy", 2, "xy"},
+      {"a paste keeps what fits", 5, "ab", "123456", {KbEnd, KbShiftIns}, "ab123", 5, "123456"},
+      {"a paste into a full line adds nothing", 3, "abc", "z", {KbEnd, KbShiftIns}, "abc", 3, "z"},
+      {"control characters are not pasted",
+       20,
+       "",
+       "a\r\nb\tc",
+       {KbShiftIns},
+       "abc",
+       3,
+       "a\r\nb\tc"},
+  };
+  for (const ClipboardCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    inputLineClipboard = c.clipboardBefore;
+    InputLine* line = makeLine(12, c.maxLength, c.start);
+    for (uint16_t k : c.keys) {
+      EXPECT_TRUE(key(line, k));
+    }
+    EXPECT_EQ(line->text, c.text);
+    EXPECT_EQ(line->cursor, c.cursor);
+    EXPECT_EQ(inputLineClipboard, c.clipboardAfter);
+    theDesktop->firstSubview()->destroy();
+  }
+  inputLineClipboard.clear();
+}
+
+TEST_F(InputLineTest, CopyKeepsTheSelectionAndAPasteScrollsToItsEnd) {
+  InputLine* line = makeLine(8, 40, "abcdef");
+  EXPECT_TRUE(key(line, KbCtrlIns));
+  EXPECT_EQ(line->selectionEnd, 6);
+  EXPECT_TRUE(key(line, KbEnd));
+  EXPECT_TRUE(key(line, KbShiftIns));
+  EXPECT_EQ(line->text, "abcdefabcdef");
+  EXPECT_EQ(line->cursor, 12);
+  EXPECT_EQ(line->scroll, 6); // the cursor stays inside the 6 columns shown
+  inputLineClipboard.clear();
 }
 
 TEST_F(InputLineTest, KeysItDoesNotEditAreLeftForOthers) {
