@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Two windows on a real terminal (tmux): a click on the window behind brings it
-# to the front, and dragging a title bar with the mouse moves that window.
+# to the front, dragging a title bar with the mouse moves that window, holding
+# the button on a scroll bar arrow keeps stepping, and the keyboard resize mode
+# (Ctrl-F5) moves with the arrows, resizes with Shift-arrows, ends with Enter
+# and puts the window back with Esc.
 # Mouse input is typed as SGR reports (ESC [ < b ; x ; y M/m, 1-based cells).
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -55,6 +58,38 @@ wait_cell 30 10 "╔"
 wait_cell 20 6 "a"
 [[ "$(qv_row 10)" == *" Second "* ]] || qv_fail "the moved title is not on row 10"
 [[ "$(qv_row 6)" != *"Second"* ]] || qv_fail "the title is still on row 6"
+
+# Second now spans columns 30-59, rows 10-19; its bar (0 to 10, at 0) runs down
+# column 59 from row 11 to 18, the indicator on row 12. One step would put it on
+# row 13: reaching row 17 while the button stays down takes the repeat events.
+wait_cell 59 12 "■"
+wait_cell 59 18 "▼"
+press 59 18
+wait_cell 59 17 "■"
+release 59 18
+
+# Keyboard resize mode: two steps right and one down, then Enter.
+qv_text $'\e[15;5~'
+wait_cell 30 10 "┌"
+qv_keys Right Right Down Enter
+wait_cell 32 11 "╔"
+# Shift-arrows resize: two columns wider, one row taller (corner at 63, 21).
+qv_text $'\e[15;5~'
+wait_cell 32 11 "┌"
+qv_text $'\e[1;2C'
+qv_text $'\e[1;2C'
+qv_text $'\e[1;2B'
+qv_keys Enter
+wait_cell 63 21 "┘"
+wait_cell 32 11 "╔"
+[[ "$(cell 32 21)" == "╚" ]] || qv_fail "the resized window's bottom row is not row 21"
+# Esc puts back the bounds the mode started from.
+qv_text $'\e[15;5~'
+qv_keys Left
+wait_cell 31 11 "┌"
+qv_keys Escape
+wait_cell 32 11 "╔"
+wait_cell 63 21 "┘"
 
 # Alt-X ends the program with status 0 (the shell line after it reports it).
 qv_keys M-x

@@ -1,13 +1,16 @@
 // qvwindows: the smallest application with windows. Two overlapping numbered
 // windows, each filled with its own letter, on the patterned desktop, and a
-// status line "~Alt-X~ Exit". Windows move by their title bar, resize by their
-// corner, zoom, close, and come to the front when clicked (or with Alt+digit).
+// status line "~Ctrl-F5~ Size/Move ~Alt-X~ Exit". Windows move by their title
+// bar, resize by their corner or from the keyboard (Ctrl-F5), zoom, close, and
+// come to the front when clicked (or with Alt+digit). The second window has a
+// scroll bar along its right edge holding a value from 0 to 10.
 #include "app/Application.h"
 #include "app/Desktop.h"
 #include "devices/DrawBuffer.h"
 #include "devices/Screen.h"
 #include "devices/host/TerminalHost.h"
 #include "menus/StatusLine.h"
+#include "views/ScrollBar.h"
 #include "views/Window.h"
 
 namespace {
@@ -36,15 +39,22 @@ public:
     Rect r = extent();
     r.a.y = static_cast<int16_t>(r.b.y - 1);
     theStatusLine = new StatusLine(
-        r, makeStatusRange(0, 0xFFFF, makeStatusEntry("~Alt-X~ Exit", KbAltX, QuitCmd, nullptr),
-                           nullptr));
+        r,
+        makeStatusRange(0, 0xFFFF,
+                        makeStatusEntry("~Ctrl-F5~ Size/Move", KbCtrlF5, ResizeCmd,
+                                        makeStatusEntry("~Alt-X~ Exit", KbAltX, QuitCmd, nullptr)),
+                        nullptr));
   }
 
-  void openWindow(const Rect& r, std::string_view title, int16_t number, char letter) {
+  void openWindow(const Rect& r, std::string_view title, int16_t number, char letter,
+                  bool withBar) {
     auto* w = new Window(r, title, number);
     Rect inside = w->extent();
     inside.grow(-1, -1);
     w->addSubview(new LetterView(inside, letter));
+    if (withBar) {
+      w->addStandardScrollBar(VerticalBar)->setParams(0, 0, 10, 5, 1);
+    }
     if (View* checked = checkNewView(w)) {
       theDesktop->addSubview(checked);
     }
@@ -58,8 +68,8 @@ int main() {
   installHost(&terminal);
   startDeviceLayer();
   auto* app = makeApplication<WindowsApp>();
-  app->openWindow(Rect(2, 1, 32, 11), "First", 1, 'a');
-  app->openWindow(Rect(20, 5, 50, 15), "Second", 2, 'b');
+  app->openWindow(Rect(2, 1, 32, 11), "First", 1, 'a', false);
+  app->openWindow(Rect(20, 5, 50, 15), "Second", 2, 'b', true);
   app->runApplication();
   app->destroy();
   endDeviceLayer();
