@@ -214,6 +214,9 @@ bool FileEditor::saveFile() {
   const size_t slash = target.rfind('/');
   const size_t base = slash == std::string::npos ? 0 : slash + 1;
   const std::string temporary = target.substr(0, base) + "." + target.substr(base) + ".qvsave";
+  // Whatever sits at the temporary name (a stale copy, or a link that would
+  // lead the write elsewhere) goes first.
+  removeFile(temporary);
   HostFile file;
   if (file.open(temporary, OpenMode::Create) != 0) {
     editorPrompt(CreateErrorPrompt, info);

@@ -121,6 +121,18 @@ TEST_F(FileEditorTest, SavingThroughALinkWritesItsFileAndKeepsPermissions) {
   EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::owner_exec);
   EXPECT_EQ(e->fileName, link.string()) << "the editor keeps the name it was given";
+
+  // A link planted at the temporary copy's name never leads the write away.
+  const fs::path victim = dir / "victim.txt";
+  writeBytes(victim, "untouched");
+  const fs::path plain = dir / "plain.txt";
+  writeBytes(plain, "p");
+  fs::create_symlink(victim, dir / ".plain.txt.qvsave");
+  FileEditor* f = open(plain);
+  type(*f, "q");
+  ASSERT_TRUE(f->save());
+  EXPECT_EQ(readBytes(plain), "qp");
+  EXPECT_EQ(readBytes(victim), "untouched");
 }
 
 TEST_F(FileEditorTest, MissingFileIsNewAndBufferGrowsInSteps) {
