@@ -137,6 +137,16 @@ TEST_F(ScrollBarTest, PageAreasStepByThePage) {
   EXPECT_EQ(bar->value, 90);
 }
 
+TEST_F(ScrollBarTest, HoldingOnThePageAreaStopsWhereTheIndicatorReachesTheMouse) {
+  // Row 7 is cell 5 of the bar: values 0, 10 ... 40 leave the indicator above
+  // it, 50 puts it there, and from then on the mouse is on the indicator.
+  host().mouseTo(1, LeftButton, 40, 7);
+  host().mouseTo(40, 0, 40, 7);
+  dispatchNext();
+  EXPECT_EQ(bar->value, 50);
+  EXPECT_EQ(bar->indicatorPos(), 5);
+}
+
 TEST_F(ScrollBarTest, DraggingTheIndicatorSetsTheValueOnRelease) {
   host().mouseTo(1, LeftButton, 40, 3); // the indicator at cell 1
   host().mouseTo(2, LeftButton, 40, 6);
