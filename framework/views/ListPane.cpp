@@ -57,12 +57,17 @@ ListPane::ListPane(Stream& s) : View(s) {
   firstShown = s.readI16();
   focused = s.readI16();
   range = s.readI16();
-  if (s.ok() && (columnCount < 1 || range < 0)) {
-    s.invalidData(columnCount < 1 ? columnCount : range);
+  // Items are counted from 0: a negative position would ask the derived class
+  // for the text of an item that cannot exist.
+  for (int16_t v : {static_cast<int16_t>(columnCount - 1), firstShown, focused, range}) {
+    if (s.ok() && v < 0) {
+      s.invalidData(v);
+    }
   }
-  if (columnCount < 1) {
-    columnCount = 1;
-  }
+  columnCount = std::max<int16_t>(columnCount, 1);
+  firstShown = std::max<int16_t>(firstShown, 0);
+  focused = std::max<int16_t>(focused, 0);
+  range = std::max<int16_t>(range, 0);
 }
 
 void ListPane::store(Stream& s) const {

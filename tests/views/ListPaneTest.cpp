@@ -194,17 +194,31 @@ TEST_F(ListPaneTest, ADestroyedBarIsForgotten) {
   EXPECT_EQ(list->state & Active, 0);
 }
 
-TEST(ListPaneStoredForm, AZeroColumnCountIsRefused) {
-  NumberList list(Rect(0, 0, 10, 4), 2, nullptr, nullptr);
-  MemoryStream s;
-  list.store(s);
-  std::vector<uint8_t> bytes = s.bytes();
-  ASSERT_EQ(bytes.size(), 22u + 4u + 8u);
-  bytes[26] = 0; // columnCount
-  MemoryStream damaged(bytes);
-  NumberList loaded(damaged);
-  EXPECT_EQ(damaged.status, StreamInvalidData);
-  EXPECT_EQ(loaded.columnCount, 1);
+TEST(ListPaneStoredForm, ImpossibleCountsAndPositionsAreRefused) {
+  struct Case {
+    const char* name;
+    size_t offset; // of the 16-bit field in the stored form
+    uint8_t low, high;
+  };
+  for (const Case& c :
+       {Case{"no columns", 26, 0, 0}, Case{"negative first item", 28, 0xFF, 0xFF},
+        Case{"negative focus", 30, 0xFE, 0xFF}, Case{"negative range", 32, 0, 0x80}}) {
+    SCOPED_TRACE(c.name);
+    NumberList list(Rect(0, 0, 10, 4), 2, nullptr, nullptr);
+    MemoryStream s;
+    list.store(s);
+    std::vector<uint8_t> bytes = s.bytes();
+    ASSERT_EQ(bytes.size(), 22u + 4u + 8u);
+    bytes[c.offset] = c.low;
+    bytes[c.offset + 1] = c.high;
+    MemoryStream damaged(bytes);
+    NumberList loaded(damaged);
+    EXPECT_EQ(damaged.status, StreamInvalidData);
+    EXPECT_EQ(loaded.columnCount, c.offset == 26 ? 1 : 2);
+    EXPECT_GE(loaded.firstShown, 0);
+    EXPECT_GE(loaded.focused, 0);
+    EXPECT_GE(loaded.range, 0);
+  }
 }
 
 } // namespace
