@@ -11,6 +11,7 @@
 #include "HelpWindow.h"
 #include "MouseDialog.h"
 #include "devices/EventSource.h"
+#include "devices/MemoryPool.h"
 #include "menus/Menu.h"
 #include "menus/MenuView.h"
 #include "menus/StatusLine.h"
@@ -290,6 +291,44 @@ TEST_F(DemoAppWide, MenuBarStatusLineAndGadgetsFitTheScreenAndFollowAResize) {
   EXPECT_EQ(app->clock->bounds(), Rect(91, 0, 100, 1));
   EXPECT_EQ(app->heap->bounds(), Rect(90, 29, 99, 30));
   EXPECT_NE(screenText()[29].find("F1 Help"), std::string::npos);
+}
+
+} // namespace
+} // namespace qv::demotest
+
+namespace qv::demotest {
+namespace {
+
+// The heap's end pulled down to its top, so that the reserve is gone; put back on
+// leaving. The cache area lies at the heap's end, so it is emptied around each move.
+class LowMemory {
+public:
+  LowMemory() : saved_(heapBudget) {
+    stopMemory();
+    heapBudget = heapModel().heapTop();
+    startMemory();
+  }
+  ~LowMemory() {
+    stopMemory();
+    heapBudget = saved_;
+    startMemory();
+  }
+  LowMemory(const LowMemory&) = delete;
+  LowMemory& operator=(const LowMemory&) = delete;
+
+private:
+  size_t saved_;
+};
+
+TEST_F(DemoApp80, LowMemoryRefusesNewWindowsWithItsMessage) {
+  std::string shot;
+  {
+    LowMemory low;
+    ASSERT_TRUE(lowMemory());
+    shot = screenDuring(PuzzleCmd);
+  }
+  EXPECT_NE(shot.find("Not enough memory available to"), std::string::npos) << shot;
+  EXPECT_EQ(desktopWindows().size(), 0u);
 }
 
 } // namespace

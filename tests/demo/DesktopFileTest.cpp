@@ -10,6 +10,7 @@
 
 #include "DemoAppTestKit.h"
 #include "DesktopFile.h"
+#include "devices/MemoryPool.h"
 #include "objects/MemoryStream.h"
 
 namespace qv::demotest {
@@ -145,6 +146,28 @@ TEST_F(DesktopFile, AMissingFileSaysItCouldNotBeOpened) {
   const std::string shot = screenDuring(RetrieveDesktopCmd);
   EXPECT_NE(shot.find("Could not open desktop file"), std::string::npos) << shot;
   EXPECT_EQ(desktopWindows().size(), 1u);
+}
+
+TEST_F(DesktopFile, LowMemoryStopsARetrieveWithItsMessageAndASaveSilently) {
+  command(PuzzleCmd);
+  command(SaveDesktopCmd);
+  const std::vector<uint8_t> saved = fileBytes(DesktopFileName);
+  command(CalendarCmd);
+  const size_t budget = heapBudget;
+  // The cache area lies at the heap's end: emptied around each move of the end.
+  stopMemory();
+  heapBudget = heapModel().heapTop();
+  startMemory();
+  const std::string shot = screenDuring(RetrieveDesktopCmd);
+  app->atIdle = [&] { ADD_FAILURE() << "a save at low memory shows something"; };
+  command(SaveDesktopCmd);
+  app->atIdle = nullptr;
+  stopMemory();
+  heapBudget = budget;
+  startMemory();
+  EXPECT_NE(shot.find("Not enough memory available to"), std::string::npos) << shot;
+  EXPECT_EQ(desktopWindows().size(), 2u) << "nothing closed, nothing loaded";
+  EXPECT_EQ(fileBytes(DesktopFileName), saved);
 }
 
 TEST_F(DesktopFile, AFailedSaveSaysSoAndKeepsTheDesktopSavedBefore) {
