@@ -24,6 +24,10 @@ bool tooLong(const std::string& name) {
   return name.size() > static_cast<size_t>(MaxFileNameLength);
 }
 
+// A NUL byte ends a host path early: such a name (from a damaged stream) would
+// reach another file.
+bool holdsNul(const std::string& name) { return name.find('\0') != std::string::npos; }
+
 } // namespace
 
 std::string fullFileName(const std::string& name) {
@@ -74,7 +78,7 @@ FileEditor::FileEditor(const Rect& bounds, ScrollBar* horizontal, ScrollBar* ver
     : Editor(bounds, horizontal, vertical, indicatorView, 0, DeferBuffer{}) {
   setUpBuffer();
   fileName = fullFileName(name);
-  if (valid && tooLong(fileName)) {
+  if (valid && (tooLong(fileName) || holdsNul(fileName))) {
     editorPrompt(ReadErrorPrompt, const_cast<char*>(fileName.c_str()));
     valid = false;
   }
@@ -87,6 +91,10 @@ FileEditor::FileEditor(Stream& s) : Editor(s, DeferBuffer{}) {
   content.lock(); // until first exposed
   setUpBuffer();
   fileName = s.readString();
+  if (valid && s.ok() && holdsNul(fileName)) {
+    editorPrompt(ReadErrorPrompt, const_cast<char*>(fileName.c_str()));
+    valid = false;
+  }
   if (valid && s.ok()) {
     valid = readFile();
   }

@@ -190,7 +190,7 @@ TEST_F(FileEditorTest, NamesTakeTheirFullPathForm) {
   EXPECT_EQ(backupFileName("a.tar.gz"), "a.tar.BAK");
 }
 
-TEST_F(FileEditorTest, NamesTooLongToStoreAreRefused) {
+TEST_F(FileEditorTest, NamesTooLongOrHoldingNulAreRefused) {
   const std::string name = "/tmp/" + std::string(300, 'n');
   FileEditor* e = open(name);
   EXPECT_FALSE(e->validate(ValidityCheckCmd));
@@ -202,6 +202,30 @@ TEST_F(FileEditorTest, NamesTooLongToStoreAreRefused) {
   EXPECT_FALSE(untitled->saveAs());
   EXPECT_EQ(PromptLog::prompts.back(), CreateErrorPrompt);
   EXPECT_TRUE(untitled->fileName.empty());
+
+  // A name with a NUL byte would reach the file its first part names: refused,
+  // from a caller and from a stream alike.
+  const fs::path real = dir / "real.txt";
+  writeBytes(real, "secret");
+  const std::string cut = real.string() + std::string(1, '\0') + "x";
+  PromptLog::prompts.clear();
+  FileEditor* direct = open(cut);
+  EXPECT_FALSE(direct->validate(ValidityCheckCmd));
+  EXPECT_EQ(direct->content.textLength, 0);
+  EXPECT_EQ(PromptLog::prompts, std::vector<uint16_t>{ReadErrorPrompt});
+  FileEditor* stored = open(real);
+  ASSERT_TRUE(stored->validate(ValidityCheckCmd));
+  stored->fileName = cut;
+  MemoryStream s;
+  s.writeObject(stored);
+  s.seek(0);
+  PromptLog::prompts.clear();
+  auto* loaded = dynamic_cast<FileEditor*>(s.readObject());
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_FALSE(loaded->validate(ValidityCheckCmd));
+  EXPECT_EQ(loaded->content.textLength, 0);
+  EXPECT_EQ(PromptLog::prompts, std::vector<uint16_t>{ReadErrorPrompt});
+  loaded->destroy();
 }
 
 TEST_F(FileEditorTest, ClosingWithChangesAsks) {
