@@ -19,8 +19,9 @@ Dialog* makeFindDialog();
 // The replace dialog: find and new text lines and four options (case, whole
 // words, prompt on replace, replace all); its data record is a ReplaceRecord.
 Dialog* makeReplaceDialog();
-// The history list of the save-as dialog's name line.
-constexpr uint16_t SaveAsHistoryId = 101;
+// The history list of the save-as dialog's name line (the demo's open dialog
+// keeps 100 and its directory dialog 101).
+constexpr uint16_t SaveAsHistoryId = 102;
 
 // The save-as dialog: a file dialog titled "Save file as" with an OK button;
 // its data record is FileNameDataLength bytes (a length byte and the name) and
