@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # qvdemo in a 132x43 pane: menu bar, clock, status line and free-memory count on
-# the edges of the large screen, a tool window and its help; then the looks of
-# the three screen modes at 80x25: colours on an ordinary terminal, no colours
-# and no shadows under TERM=vt100 (monochrome), no colours but shadows and the
-# reversed bar with NO_COLOR (black and white); and the exit codes of a start-up
-# without resources (1) and with a damaged resource block (255).
+# the edges of the large screen, a tool window and its help, a resize to 100x30;
+# then the looks of the three screen modes at 80x25: colours on an ordinary
+# terminal, no colours and no shadows under TERM=vt100 (monochrome), no colours
+# but shadows and the reversed bar with NO_COLOR (black and white); and the exit
+# codes of a start-up without resources (1) and with a damaged resource block (255).
 source "$(dirname "$0")/lib.sh"
 
 program="$QV_BUILD/demo/qvdemo"
@@ -49,6 +49,13 @@ qv_capture | grep -qi "ascii" || qv_fail "help for the chart"
 qv_keys Escape
 sleep 0.2
 colour_codes 0 | grep -q . || qv_fail "no colours on a colour terminal"
+# The demo follows the terminal to another size.
+qv_tmux resize-window -t "$QV_SESSION" -x 100 -y 30
+for i in $(seq 1 40); do qv_row 29 | grep -q '^ F1 Help' && break; sleep 0.05; done
+qv_row 29 | grep -Eq '^ F1 Help  F3 Open  Alt-F3 Close  F5 Zoom {30,}[0-9]+ ?$' ||
+  qv_fail "the status line did not follow the terminal to 30 rows"
+qv_row 0 | grep -Eq '^  ≡  File  Windows  Options {60,}[0-9]{2}:[0-9]{2}:[0-9]{2}$' ||
+  qv_fail "the bar and its clock did not follow the terminal to 100 columns"
 quit_demo
 
 run_demo 80 25 "TERM=vt100"
