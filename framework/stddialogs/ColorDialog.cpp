@@ -458,10 +458,10 @@ void ColorDialog::attachEntry(int index) {
   if (display == nullptr) {
     return;
   }
-  // Entry 0 is the length byte: an item naming it edits nothing.
-  display->setColor(index >= 1 && index < static_cast<int>(pal.size())
-                        ? &pal[static_cast<size_t>(index)]
-                        : nullptr);
+  // Entry 0 is the length byte, and entries past the length are not handed
+  // back: an item naming one of them edits nothing.
+  display->setColor(
+      index >= 1 && index <= static_cast<int>(pal[0]) ? &pal[static_cast<size_t>(index)] : nullptr);
 }
 
 void ColorDialog::importData(const void* rec) {

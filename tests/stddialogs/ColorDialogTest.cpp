@@ -193,6 +193,10 @@ TEST_F(ColorDialogTest, EntryZeroShowsTheErrorAttributeAndAGroupWithoutItemsChan
   EXPECT_EQ(dialog->display->color, &dialog->pal[SelectedIndex]);
   dialog->attachEntry(0); // an item naming the length byte edits nothing
   EXPECT_EQ(dialog->display->color, nullptr);
+  dialog->attachEntry(dialog->pal[0]); // the last entry handed back
+  EXPECT_EQ(dialog->display->color, &dialog->pal[dialog->pal[0]]);
+  dialog->attachEntry(dialog->pal[0] + 1); // past the palette: never exported
+  EXPECT_EQ(dialog->display->color, nullptr);
   theDesktop->removeSubview(dialog);
 }
 
