@@ -511,11 +511,22 @@ void FileDialog::store(Stream& s) const {
 }
 
 void FileDialog::readDirectory() {
-  if (fileList != nullptr) {
-    fileList->readDirectory(wildCard);
+  if (!directoryPart(wildCard).empty()) {
+    // A wildcard that names its directory lists there, and names chosen from
+    // that list must expand there too: the directory goes to `directory`.
+    const std::string full = absolutePath(wildCard);
+    directory = withSlash(directoryPart(full));
+    wildCard = namePart(full);
+    if (fileList != nullptr) {
+      fileList->readDirectory(directory + wildCard);
+    }
+  } else {
+    if (fileList != nullptr) {
+      fileList->readDirectory(wildCard);
+    }
+    const std::string here = currentDirectory();
+    directory = withSlash(here.empty() ? std::string("/") : here);
   }
-  const std::string here = currentDirectory();
-  directory = withSlash(here.empty() ? std::string("/") : here);
   if (fileList != nullptr) {
     // The pane shows the directory: draw it again now that it is known.
     forEachSubview([](View* v) {

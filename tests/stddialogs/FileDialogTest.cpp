@@ -444,6 +444,24 @@ TEST_F(FileDialogTest, ImportingAWildcardMovesTheListThere) {
   EXPECT_EQ(dialog->fileName->text, given);
 }
 
+TEST_F(FileDialogTest, AWildcardWithItsDirectoryListsAndExpandsThere) {
+  tree.dir("src");
+  tree.file("src/main.cc");
+  tree.file("main.cc");
+  DirectoryGuard here(tree.path());
+  for (const std::string& wildcard : {tree.at("src/*.cc"), std::string("src/*.cc")}) {
+    open(wildcard);
+    EXPECT_EQ(dialog->directory, tree.at("src/")) << wildcard;
+    EXPECT_EQ(dialog->wildCard, "*.cc") << wildcard;
+    EXPECT_EQ(shownItems(dialog->fileList), (std::vector<std::string>{"main.cc", "../"}));
+    dialog->fileList->makeCurrent();
+    dialog->fileList->focusItem(0);
+    EXPECT_EQ(dialog->expandedFileName(), tree.at("src/main.cc")) << wildcard;
+    dialog->destroy();
+    dialog = nullptr;
+  }
+}
+
 TEST(FileEntryCollection, KeepsAtMostWhatAListPaneCounts) {
   std::vector<FileEntry> many;
   char name[16];
