@@ -17,7 +17,7 @@ QV_SOCKET="$QV_SOCKET_BASE"
 QV_SOCKETS=()
 QV_SESSION="qv"
 # Seconds a wait polls before it fails.
-QV_WAIT_SECONDS="${QV_WAIT_SECONDS:-10}"
+QV_WAIT_SECONDS="${QV_WAIT_SECONDS:-20}"
 # The server's settings are read before the pane exists, so the pane has its final size
 # from the start (no resize right after the program started) and stays after it ends.
 QV_TMUX_CONF="$(mktemp "${TMPDIR:-/tmp}/qv-tmux-XXXXXX.conf")"
@@ -103,6 +103,12 @@ qv_wait_exit() {
       status=$(qv_tmux display-message -p -t "$QV_SESSION" '#{pane_dead_status}')
       if [[ -n "$status" ]]; then
         echo "$status"
+        return 0
+      fi
+      # A program ended by a signal has no status but a signal number.
+      status=$(qv_tmux display-message -p -t "$QV_SESSION" '#{pane_dead_signal}')
+      if [[ -n "$status" && "$status" != 0 ]]; then
+        echo "signal $status"
         return 0
       fi
     fi

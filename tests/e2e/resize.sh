@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# qvdemo follows a resize of its terminal: after `tmux resize-window` the status
+# qvhello follows a resize of its terminal: after `tmux resize-window` the status
 # line sits on the new bottom row, the bar on the top row, and the desktop
 # pattern spans the new width with nothing left over from the old layout.
 source "$(dirname "$0")/lib.sh"
 
-program="$QV_BUILD/demo/qvdemo"
+program="$QV_BUILD/tools/qvhello/qvhello"
 qv_need "$program"
 
 pattern() { printf '░%.0s' $(seq "$1"); }
