@@ -58,11 +58,15 @@ void Button::drawTitle(uint16_t* row, int s, int offset, uint16_t colour, bool d
   }
   std::span<uint16_t> cells(row, DrawBuffer::size());
   const size_t start = static_cast<size_t>(offset) + static_cast<size_t>(l);
-  putTildeString(cells.subspan(start), title, colour);
+  if (start < cells.size()) {
+    putTildeString(cells.subspan(start), title, colour);
+  }
   if (showMarkers && !down) {
     const int c = (state & Selected) != 0 ? 0 : amDefault ? 2 : 4;
     row[0] = makeCell(markerChars[c], cellAttribute(row[0]));
-    row[s] = makeCell(markerChars[c + 1], cellAttribute(row[s]));
+    if (static_cast<size_t>(s) < cells.size()) {
+      row[s] = makeCell(markerChars[c + 1], cellAttribute(row[s]));
+    }
   }
 }
 
@@ -85,6 +89,9 @@ void Button::drawState(bool down) {
   if (width <= 0 || size.y <= 0) {
     return;
   }
+  // The row buffer holds one line of the widest screen; cells beyond it are
+  // never read.
+  const int shown = std::min<int>(width, static_cast<int>(DrawBuffer::size()));
   const int s = width - 1;
   const int t = size.y / 2 - 1;
   uint8_t bottom = ' ';
@@ -114,11 +121,11 @@ void Button::drawState(bool down) {
       b.putChar(1, '[');
       b.putChar(s - 1, ']');
     }
-    writeCells(0, y, width, 1, b.data());
+    writeCells(0, y, shown, 1, b.data());
   }
   b.putRepeated(0, ' ', shadow, 2);
   b.putRepeated(2, bottom, shadow, static_cast<uint16_t>(std::max(width - 2, 0)));
-  writeCells(0, size.y - 1, width, 1, b.data());
+  writeCells(0, size.y - 1, shown, 1, b.data());
 }
 
 void Button::onEvent(Event& e) {

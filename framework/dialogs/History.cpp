@@ -52,7 +52,8 @@ Palette HistoryButton::palette() const { return Palette(historyButtonPalette); }
 void HistoryButton::draw() {
   DrawBuffer b;
   b.putTildeString(0, historyIcon, colourPair(0x0102));
-  writeRepeated(0, 0, size.x, size.y, b.data());
+  writeRepeated(0, 0, std::min<int>(size.x, static_cast<int>(DrawBuffer::size())), size.y,
+                b.data());
 }
 
 void HistoryButton::record() {

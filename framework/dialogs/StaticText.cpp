@@ -135,7 +135,7 @@ void Label::draw() {
   if (showMarkers) {
     b.putChar(0, light ? markerChars[0] : markerChars[4]);
   }
-  writeCells(0, 0, size.x, 1, b.data());
+  writeCells(0, 0, std::min<int>(size.x, static_cast<int>(DrawBuffer::size())), 1, b.data());
 }
 
 void Label::focusLink(Event& e) {

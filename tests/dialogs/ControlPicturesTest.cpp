@@ -7,6 +7,7 @@
 #include "dialogs/Button.h"
 #include "dialogs/ChoiceGroup.h"
 #include "dialogs/Dialog.h"
+#include "dialogs/History.h"
 #include "dialogs/InputLine.h"
 #include "dialogs/StaticText.h"
 
@@ -172,6 +173,27 @@ TEST_F(ControlPicturesTest, LabelLightsWhileItsControlHasTheFocus) {
   EXPECT_EQ(d->current, line);
   expectScreen(host(), {" Name  "}, dialogArea(2, 2, 7, 1));
   expectAttributes(host(), {"WkWWWWW"}, {{'W', 0x7F}, {'k', 0x7E}}, dialogArea(2, 2, 7, 1));
+}
+
+TEST_F(ControlPicturesTest, ControlsWiderThanALineBufferShowNothingForeign) {
+  // A stored dialog may hold a control thousands of columns wide, shifted left
+  // so that only its far end shows. What lies beyond one line buffer is never
+  // read, so those screen cells keep what was there.
+  Dialog* d = openDialog(80, 12);
+  auto* line = new InputLine(Rect(1, 1, 20, 2), 10);
+  d->addSubview(line);
+  show(d);
+  const Rect area = dialogArea(0, 2, 80, 8);
+  const std::vector<std::string> before = screenRows(host(), area);
+  const Rect wide(-3000, 2, 80, 4);
+  d->addSubview(new Button(wide, "O~K~", OkCmd, 0));
+  d->addSubview(new Label(Rect(-3000, 4, 80, 5), "~N~ame", line));
+  d->addSubview(new HistoryButton(Rect(-3000, 5, 80, 6), line, 7));
+  d->addSubview(new StaticText(Rect(-3000, 6, 80, 8), "text"));
+  d->addSubview(new CheckBoxes(Rect(-3000, 8, 80, 10),
+                               makeStringItem("~O~ne", makeStringItem("Two", nullptr))));
+  d->refresh();
+  EXPECT_EQ(screenRows(host(), area), before);
 }
 
 } // namespace
