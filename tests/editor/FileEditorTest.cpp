@@ -3,6 +3,7 @@
 // the edit window around it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -316,6 +317,17 @@ TEST_F(FileEditorTest, UnreadableAndOversizedFilesAreRefused) {
   FileEditor* d = open(dir); // a directory opens but cannot be read
   EXPECT_FALSE(d->validate(ValidityCheckCmd));
   EXPECT_EQ(PromptLog::prompts, std::vector<uint16_t>{ReadErrorPrompt});
+
+  // A pipe or a device is no text: refused at once, never waited on.
+  for (const fs::path& special : {dir / "pipe", fs::path("/dev/zero")}) {
+    if (special.filename() == "pipe") {
+      ASSERT_EQ(::mkfifo(special.c_str(), 0600), 0);
+    }
+    PromptLog::prompts.clear();
+    FileEditor* s = open(special);
+    EXPECT_FALSE(s->validate(ValidityCheckCmd)) << special;
+    EXPECT_EQ(PromptLog::prompts, std::vector<uint16_t>{ReadErrorPrompt}) << special;
+  }
 
   // An exact 65520-byte file still fits.
   writeBytes(big, std::string(MaxBufferSize, 'z'));
