@@ -4,14 +4,24 @@
 // with a readable name and the shift state, or the mouse event with its position
 // and buttons. Ctrl-C and the other control keys are keys here like any other,
 // so it ends on a second Esc in a row or on q.
+//
+// `qvkeys --frames SEED COUNT FILE` checks the flush on the real terminal instead:
+// it draws COUNT changing frames (windows, scattered cells, rows moving up and
+// down, blank row ends), flushing each, writes the last frame's text to FILE and
+// waits for q. What the terminal shows must then equal FILE.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "devices/DrawBuffer.h"
 #include "devices/Event.h"
 #include "devices/EventSource.h"
 #include "devices/Screen.h"
+#include "devices/host/CodePage437.h"
 #include "devices/host/TerminalHost.h"
 
 namespace {
@@ -172,9 +182,96 @@ private:
   bool dirty_ = true;
 };
 
+// Characters every terminal shows one cell wide: ASCII, shades, blocks and box lines.
+uint8_t drawable(std::mt19937& random) {
+  const uint32_t r = random() % 3;
+  return static_cast<uint8_t>(r == 0 ? 0x20 + random() % 0x5F : 0xB0 + random() % 0x30);
+}
+
+int drawFrames(unsigned seed, int count, const char* file) {
+  TerminalHost terminal;
+  terminal.enterDisplay();
+  terminal.setCursorShape(0x2000);
+  std::mt19937 random(seed);
+  const std::span<uint16_t> cells = terminal.cells();
+  const int w = terminal.videoState().columns;
+  const int h = terminal.videoState().rowsMinusOne + 1;
+  auto at = [&](int x, int y) -> uint16_t& { return cells[static_cast<size_t>(y) * w + x]; };
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      at(x, y) = static_cast<uint16_t>(0x1E00 | ('A' + (x * 7 + y * 3) % 26));
+    }
+  }
+  for (int step = 0; step < count; ++step) {
+    const auto attribute = static_cast<uint16_t>((random() & 0x7F) << 8);
+    switch (random() % 4) {
+    case 0: { // a window
+      const int x0 = static_cast<int>(random() % w), y0 = static_cast<int>(random() % h);
+      const int x1 = std::min(w, x0 + 1 + static_cast<int>(random() % 30));
+      const int y1 = std::min(h, y0 + 1 + static_cast<int>(random() % 10));
+      const uint8_t c = drawable(random);
+      for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+          at(x, y) = static_cast<uint16_t>(attribute | (y == y0 ? 0xCD : c));
+        }
+      }
+      break;
+    }
+    case 1: // scattered cells
+      for (int k = static_cast<int>(random() % 8); k >= 0; --k) {
+        at(static_cast<int>(random() % w), static_cast<int>(random() % h)) =
+            static_cast<uint16_t>(attribute | drawable(random));
+      }
+      break;
+    case 2: { // rows of a band move up or down
+      const int top = static_cast<int>(random() % h);
+      const int bottom = std::min(h - 1, top + 2 + static_cast<int>(random() % h));
+      const int by = 1 + static_cast<int>(random() % 3);
+      const bool up = random() % 2 == 0;
+      const std::vector<uint16_t> copy(cells.begin(), cells.end());
+      for (int y = top; y <= bottom; ++y) {
+        const int from = up ? y + by : y - by;
+        for (int x = 0; x < w; ++x) {
+          at(x, y) = from >= top && from <= bottom
+                         ? copy[static_cast<size_t>(from) * w + x]
+                         : static_cast<uint16_t>(0x1700 | ('a' + (x + y + step) % 26));
+        }
+      }
+      break;
+    }
+    default: { // a blank end of a row
+      const int y = static_cast<int>(random() % h);
+      for (int x = static_cast<int>(random() % w); x < w; ++x) {
+        at(x, y) = static_cast<uint16_t>(attribute | ' ');
+      }
+      break;
+    }
+    }
+    terminal.flush();
+  }
+  if (FILE* out = std::fopen(file, "w")) {
+    for (int y = 0; y < h; ++y) {
+      std::string row;
+      for (int x = 0; x < w; ++x) {
+        appendUtf8(row, cp437ToUnicode(static_cast<uint8_t>(at(x, y))));
+      }
+      std::fprintf(out, "%s\n", row.c_str());
+    }
+    std::fclose(out);
+  }
+  for (uint16_t key = 0; (key & 0xFF) != 'q' && key != KbEsc;) {
+    key = terminal.waitKey(); // Esc also when the input has ended
+  }
+  terminal.leaveDisplay();
+  return 0;
+}
+
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc == 5 && std::strcmp(argv[1], "--frames") == 0) {
+    return drawFrames(static_cast<unsigned>(std::atoi(argv[2])), std::atoi(argv[3]), argv[4]);
+  }
   TerminalHost terminal;
   KeyLog log;
   terminal.setInputObserver([&log](std::span<const uint8_t> bytes) {
