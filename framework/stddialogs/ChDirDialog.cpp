@@ -303,7 +303,9 @@ std::string ChDirDialog::typedDirectory() const {
   }
   // The line shows the screen's text of a directory put there by the dialog:
   // that directory is meant by its own bytes.
-  if (!shownDirectory_.empty() && dirInput->text == shownNameOf(shownDirectory_)) {
+  // A path longer than the line shows cut there, and still means itself.
+  if (!shownDirectory_.empty() &&
+      dirInput->text == shownNameOf(shownDirectory_).substr(0, dirInput->maxLength)) {
     return shownDirectory_;
   }
   return cp437ToUtf8(dirInput->text);

@@ -124,6 +124,19 @@ TEST_F(ChDirDialogTest, ChdirRevertAndOk) {
   EXPECT_TRUE(dialog->validate(CancelCmd));
 }
 
+TEST_F(ChDirDialogTest, OkKeepsADirectoryLongerThanTheLine) {
+  std::string deep;
+  for (int i = 0; i < 6; ++i) {
+    deep += (i == 0 ? "" : "/") + std::string(50, static_cast<char>('a' + i));
+  }
+  tree.dir(deep);
+  DirectoryGuard here(tree.at(deep));
+  open();
+  ASSERT_GT(tree.at(deep).size(), dialog->dirInput->maxLength);
+  EXPECT_TRUE(dialog->validate(OkCmd));
+  EXPECT_EQ(currentDirectory(), tree.at(deep));
+}
+
 TEST_F(ChDirDialogTest, OkWithAPathThatIsNoDirectoryKeepsTheDialogOpen) {
   tree.file("plain");
   DirectoryGuard here(tree.path());
