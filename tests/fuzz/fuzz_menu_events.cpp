@@ -44,7 +44,16 @@ public:
   }
   Palette palette() const override { return Palette(defaultAppPalettes[ColourPalette]); }
   void postEvent(const Event& e) override { pending = e; }
+  // As the application does: the status line sees key presses and clicks on
+  // it before anyone else, also inside modal loops.
   void fetchEvent(Event& e) override {
+    fetchNext(e);
+    if (line != nullptr &&
+        ((e.what & KeyPress) || ((e.what & MousePress) && line->coversPoint(e.mouse.where)))) {
+      line->onEvent(e);
+    }
+  }
+  void fetchNext(Event& e) {
     if (pending.what != NoEvent) {
       e = pending;
       pending.what = NoEvent;
@@ -68,6 +77,7 @@ public:
   bool exhausted() const { return pos >= in.size(); }
 
   Event pending;
+  StatusLine* line = nullptr;
 
 private:
   uint8_t byte() { return pos < in.size() ? in[pos++] : 0; }
@@ -161,16 +171,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* bar = new MenuBar(Rect(0, 0, 80, 1), demoMenu());
   root->addSubview(line);
   root->addSubview(bar);
-  // The application's own loop, without an end: the status line sees keys and
-  // clicks on it first, then the group routes the event.
+  root->line = line;
+  // The application's own loop, without an end.
   for (int i = 0; i < 4096 && !root->exhausted(); ++i) {
     Event e;
     root->fetchEvent(e);
-    if (e.what & KeyPress) {
-      line->onEvent(e);
-    } else if ((e.what & MousePress) && line->coversPoint(e.mouse.where)) {
-      line->onEvent(e);
-    }
     root->onEvent(e);
     line->update();
   }
