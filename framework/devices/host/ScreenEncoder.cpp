@@ -369,7 +369,7 @@ void ScreenEncoder::writeRow(int y, std::string& out) {
         ++end;
       }
       const auto count = static_cast<unsigned>(lastChanged - x);
-      if (count > 0 && count * glyphLength_[ch] > 3 + digits(count)) {
+      if (count > 3 + digits(count)) { // the repeated cells cost one byte each
         out += "\x1b[";
         appendNumber(out, count);
         out += 'b';
