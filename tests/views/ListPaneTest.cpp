@@ -79,6 +79,25 @@ TEST_F(ListPaneTest, ThreeColumnsFillTopToBottomAndTheLastDividerIsCut) {
                    listLegend, Rect(10, 3, 40, 5));
 }
 
+TEST_F(ListPaneTest, TheHorizontalBarCutsTheTextsFromTheSecondStep) {
+  window = new PlainWindow(Rect(9, 1, 42, 8), "", 0);
+  auto* hBar = new ScrollBar(Rect(1, 6, 31, 7));
+  window->addSubview(hBar);
+  list = new NumberList(Rect(1, 1, 31, 6), 1, hBar, nullptr);
+  window->addSubview(list);
+  list->setRange(3);
+  desk->addSubview(window);
+  EXPECT_EQ(hBar->pageStep, 30);
+  // Values 0 and 1 both start at the first character.
+  for (const auto& [value, row] :
+       {std::pair{0, " Item 0"}, {1, " Item 0"}, {2, " tem 0"}, {4, " m 0"}}) {
+    SCOPED_TRACE(value);
+    hBar->setParams(value, 0, 10, 30, 1);
+    expectScreen(host(), {row + std::string(30 - std::string(row).size(), ' ')},
+                 Rect(10, 3, 40, 4));
+  }
+}
+
 TEST_F(ListPaneTest, ArrowsPagesAndEndsMoveTheFocusAndScroll) {
   build(3, 100);
   struct Step {
