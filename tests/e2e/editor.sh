@@ -12,6 +12,17 @@ qv_need "$program"
 work=$(mktemp -d)
 trap 'qv_cleanup; rm -rf "$work"' EXIT
 
+# tmux 3.3 sometimes reports a dead pane before its exit status: the command
+# writes its own status to a file, and the test waits for that file.
+wait_status() {
+  local i
+  for ((i = 0; i < QV_WAIT_SECONDS * 20; i++)); do
+    [[ -s "$work/status" ]] && { cat "$work/status"; return 0; }
+    sleep 0.05
+  done
+  qv_fail "the program did not end"
+}
+
 # Polls until file $1 holds exactly the bytes $2.
 wait_file() {
   local i limit=$((QV_WAIT_SECONDS * 20))
@@ -26,7 +37,7 @@ wait_file() {
 file="$work/note.txt"
 printf 'first line\n' >"$file"
 
-qv_start 80 25 "$program" "$file"
+qv_start 80 25 "'$program' '$file'; echo \$? > '$work/status'"
 qv_wait_for "first line"
 qv_wait_for "note.txt"
 qv_wait_for " 1:1 "
@@ -45,6 +56,6 @@ wait_file "$file" $'typed text\npasted\nfirst line\n'
 wait_file "$work/note.BAK" $'first line\n'
 
 qv_keys M-x
-status=$(qv_wait_exit)
+status=$(wait_status)
 [[ "$status" == 0 ]] || qv_fail "qvedit ended with $status"
 echo "PASS: editor"
