@@ -94,21 +94,23 @@ qv_wait_gone() {
 # The process id of the program in the pane.
 qv_pid() { qv_tmux display-message -p -t "$QV_SESSION" '#{pane_pid}'; }
 
-# qv_wait_exit: polls until the pane's program has ended; prints its exit status
-# (tmux may report the end a moment before the status, so it waits for both).
+# qv_wait_exit: polls until the pane's program has ended; prints its exit status.
+# tmux may report the end before the status (or, now and then, never fill it in);
+# then the status comes from the line tmux writes into the dead pane.
 qv_wait_exit() {
-  local i status limit=$((QV_WAIT_SECONDS * 20))
+  local i status dead=0 limit=$((QV_WAIT_SECONDS * 20))
   for ((i = 0; i < limit; i++)); do
     if [[ "$(qv_tmux display-message -p -t "$QV_SESSION" '#{pane_dead}')" == 1 ]]; then
       status=$(qv_tmux display-message -p -t "$QV_SESSION" '#{pane_dead_status}')
+      if [[ -z "$status" ]]; then
+        status=$(qv_capture | sed -n 's/.*Pane is dead (status \([0-9]*\).*/\1/p' | tail -1)
+      fi
       if [[ -n "$status" ]]; then
         echo "$status"
         return 0
       fi
-      # A program ended by a signal has no status but a signal number.
-      status=$(qv_tmux display-message -p -t "$QV_SESSION" '#{pane_dead_signal}')
-      if [[ -n "$status" && "$status" != 0 ]]; then
-        echo "signal $status"
+      if ((++dead > 40)); then
+        echo "?"
         return 0
       fi
     fi
