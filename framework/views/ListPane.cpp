@@ -88,10 +88,15 @@ int ListPane::itemAt(Point m) const { return m.y + size.y * (m.x / columnWidth()
 
 void ListPane::setRange(int n) {
   range = static_cast<int16_t>(std::clamp(n, 0, 0x7FFF));
+  if (range < focused) {
+    focused = 0;
+  } else if (focused == range && range > 0) {
+    // One past the new last item: the last item, where the bar's clamped value
+    // would put the focus anyway, so a pane without a bar never reports an
+    // item the list does not have.
+    focused = static_cast<int16_t>(range - 1);
+  }
   if (vBar != nullptr) {
-    if (range < focused) {
-      focused = 0;
-    }
     vBar->setParams(focused, 0, range - 1, vBar->pageStep, vBar->arrowStep);
   }
 }

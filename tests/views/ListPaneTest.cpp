@@ -184,6 +184,28 @@ TEST_F(ListPaneTest, EmptyListIgnoresFocusRequests) {
   expectScreen(host(), {"               │"}, Rect(10, 3, 26, 4));
 }
 
+TEST_F(ListPaneTest, ANewRangeNeverLeavesTheFocusPastTheLastItem) {
+  struct Case {
+    const char* name;
+    int newRange;
+    int focused;
+  };
+  for (bool withBar : {true, false}) {
+    for (const Case& c : {Case{"still in range", 6, 4}, Case{"one past the end", 4, 3},
+                          Case{"further past", 2, 0}, Case{"empty", 0, 0}}) {
+      SCOPED_TRACE(std::string(c.name) + (withBar ? " with a bar" : " without a bar"));
+      build(1, 10);
+      if (!withBar) {
+        list->vBar = nullptr;
+      }
+      list->focusItemClamped(4);
+      list->setRange(c.newRange);
+      EXPECT_EQ(list->focused, c.focused);
+      window->destroy();
+    }
+  }
+}
+
 TEST_F(ListPaneTest, BarsHideWhenThePaneIsNotActive) {
   build(3, 100);
   EXPECT_NE(bar->state & Visible, 0);
