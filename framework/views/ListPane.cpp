@@ -50,7 +50,7 @@ ListPane::ListPane(const Rect& bounds, uint16_t columns, ScrollBar* hBar_, Scrol
   }
 }
 
-ListPane::ListPane(Stream& s) : View(s) {
+ListPane::ListPane(Stream& s) : View(s), loadedFromStream_(true) {
   readPeerRef(s, hBar);
   readPeerRef(s, vBar);
   columnCount = s.readI16();
@@ -131,7 +131,12 @@ void ListPane::focusItemClamped(int i) {
   }
 }
 
-std::string ListPane::itemText(int, int) { runError(AbstractCallError); }
+std::string ListPane::itemText(int, int) {
+  if (loadedFromStream_) {
+    return {};
+  }
+  runError(AbstractCallError);
+}
 
 bool ListPane::isItemSelected(int i) { return i == focused; }
 

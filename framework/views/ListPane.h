@@ -40,8 +40,9 @@ public:
   // 18: focuses item i (no clamping), moves the vertical bar and scrolls so
   // that i is shown.
   virtual void focusItem(int i);
-  // 19: the text of item i; a pane that does not replace it ends the program
-  // with the abstract-call error.
+  // 19: the text of item i; a pane made in code that does not replace it ends
+  // the program with the abstract-call error. A bare pane read from a stream (a
+  // damaged or foreign file) answers empty texts: outside data must not end it.
   virtual std::string itemText(int i, int maxLength);
   // 20: whether item i is marked as selected; the base answers i == focused.
   virtual bool isItemSelected(int i);
@@ -64,6 +65,9 @@ public:
   int16_t firstShown = 0;
   int16_t focused = 0;
   int16_t range = 0;
+
+private:
+  bool loadedFromStream_ = false;
 };
 
 } // namespace qv

@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <typeinfo>
 
 #include "app/Application.h"
 #include "app/Desktop.h"
@@ -44,17 +43,6 @@ public:
   Palette palette() const override { return Palette(defaultAppPalettes[ColourPalette]); }
 };
 
-// A bare list pane has no items to draw: drawing one is the fatal-error exit
-// for a class that lacks an operation it must provide, by design.
-bool holdsBareListPane(const View* v) {
-  if (typeid(*v) == typeid(ListPane)) {
-    return true;
-  }
-  const auto* g = dynamic_cast<const Group*>(v);
-  return g != nullptr &&
-         g->findSubview([](const View* p) { return holdsBareListPane(p); }) != nullptr;
-}
-
 void exercise(BaseObject* object, Root* root) {
   auto* view = dynamic_cast<View*>(object);
   if (view == nullptr) {
@@ -63,10 +51,6 @@ void exercise(BaseObject* object, Root* root) {
   }
   MemoryStream again;
   again.writeObject(view);
-  if (holdsBareListPane(view)) {
-    destroy(view);
-    return;
-  }
   (void)view->helpContext();
   if (auto* menu = dynamic_cast<MenuView*>(view)) {
     (void)menu->findHotKey(KbAltX);

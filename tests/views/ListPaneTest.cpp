@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "WindowTestKit.h"
+#include "devices/RunError.h"
 #include "objects/MemoryStream.h"
 #include "views/ListPane.h"
 #include "views/ScrollBar.h"
@@ -260,6 +261,25 @@ TEST(ListPaneStoredForm, ImpossibleCountsAndPositionsAreRefused) {
     EXPECT_GE(loaded.focused, 0);
     EXPECT_GE(loaded.range, 0);
   }
+}
+
+TEST(ListPaneStoredForm, ABarePaneFromAFileShowsNothingInsteadOfEndingTheProgram) {
+  NumberList list(Rect(0, 0, 10, 4), 1, nullptr, nullptr);
+  list.setRange(3);
+  MemoryStream s;
+  list.store(s);
+  MemoryStream in(s.bytes());
+  ListPane loaded(in);
+  ASSERT_TRUE(in.ok());
+  EXPECT_EQ(loaded.range, 3);
+  EXPECT_EQ(loaded.itemText(0, 10), "");
+
+  EXPECT_EXIT(
+      {
+        ListPane made(Rect(0, 0, 10, 4), 1, nullptr, nullptr);
+        made.itemText(0, 10);
+      },
+      testing::ExitedWithCode(AbstractCallError), "Runtime error 211");
 }
 
 } // namespace
