@@ -223,8 +223,8 @@ TEST_F(DemoApp80, CommandLineOpensViewersInOrderAndADialogForAFolder) {
   app->openCommandLine({"one.txt", "sub/two.txt", "sub/"});
   std::vector<View*> windows = desktopWindows();
   ASSERT_EQ(windows.size(), 2u);
-  EXPECT_EQ(titleOf(windows[1]), (folder_ / "one.txt").string());
-  EXPECT_EQ(titleOf(windows[0]), (folder_ / "sub/two.txt").string());
+  EXPECT_EQ(viewedFile(windows[1]), (folder_ / "one.txt").string());
+  EXPECT_EQ(viewedFile(windows[0]), (folder_ / "sub/two.txt").string());
   EXPECT_EQ(windows[0]->helpNumber, 2);
   EXPECT_NE(shot.find("Open a File"), std::string::npos);
   EXPECT_NE(shot.find("two.txt"), std::string::npos) << "the dialog lists the folder\n" << shot;
@@ -233,13 +233,13 @@ TEST_F(DemoApp80, CommandLineOpensViewersInOrderAndADialogForAFolder) {
 TEST_F(DemoApp80, AMissingFileOnTheCommandLineOpensNothing) {
   std::string shot;
   app->atIdle = [&] {
-    shot = screenString();
+    shot = modalText();
     app->atIdle = nullptr;
     host().pressKey(KbEsc);
   };
   app->openCommandLine({"absent.txt"});
   EXPECT_EQ(desktopWindows().size(), 0u);
-  EXPECT_NE(shot.find("absent.txt"), std::string::npos) << shot;
+  EXPECT_NE(shot.find("/absent.txt."), std::string::npos) << shot;
 }
 
 TEST_F(DemoApp80, ColoursChosenWithOkRepaintTheWholeScreen) {

@@ -16,10 +16,12 @@
 #include <vector>
 
 #include "DemoApp.h"
+#include "FileViewer.h"
 #include "Puzzle.h"
 #include "app/Desktop.h"
 #include "devices/Screen.h"
 #include "devices/host/HeadlessHost.h"
+#include "dialogs/StaticText.h"
 #include "support/DeviceSession.h"
 #include "views/Window.h"
 
@@ -61,6 +63,21 @@ inline std::string screenString() {
   for (const std::string& row : screenText()) {
     all += row;
     all += '\n';
+  }
+  return all;
+}
+
+// The texts of the running modal view (a message box), joined: its words as
+// written, whatever the box's width did to them (a long path wraps mid-name).
+inline std::string modalText() {
+  std::string all;
+  if (auto* g = dynamic_cast<Group*>(modalTopView)) {
+    g->forEachSubview([&](View* p) {
+      if (auto* t = dynamic_cast<StaticText*>(p)) {
+        all += t->getText();
+        all += '\n';
+      }
+    });
   }
   return all;
 }
@@ -162,6 +179,19 @@ protected:
   static std::string titleOf(View* v) {
     auto* w = dynamic_cast<Window*>(v);
     return w != nullptr ? w->title : std::string();
+  }
+
+  // The file a viewer window shows ("" for another window); its title may be cut.
+  static std::string viewedFile(View* v) {
+    std::string name;
+    if (auto* g = dynamic_cast<Group*>(v)) {
+      g->forEachSubview([&](View* p) {
+        if (auto* viewer = dynamic_cast<FileViewer*>(p)) {
+          name = viewer->fileName;
+        }
+      });
+    }
+    return name;
   }
 
   TestDemoApp* app = nullptr;

@@ -211,9 +211,16 @@ TEST_F(DesktopFile, AViewerWhoseFileIsGoneIsDroppedAndTheRestLoad) {
   command(PuzzleCmd);
   command(SaveDesktopCmd);
   std::filesystem::remove(folder_ / "gone.txt");
-  const std::string shot = screenDuring(RetrieveDesktopCmd);
-  EXPECT_NE(shot.find("gone.txt"), std::string::npos) << "the viewer names the file it misses\n"
-                                                      << shot;
+  std::string shot;
+  app->atIdle = [&] {
+    shot = modalText();
+    app->atIdle = nullptr;
+    host().pressKey(KbEsc);
+  };
+  command(RetrieveDesktopCmd);
+  app->atIdle = nullptr;
+  EXPECT_NE(shot.find("/gone.txt."), std::string::npos) << "the viewer names the file it misses\n"
+                                                        << shot;
   const std::vector<View*> windows = desktopWindows();
   ASSERT_EQ(windows.size(), 1u);
   EXPECT_EQ(titleOf(windows[0]), "Puzzle");
