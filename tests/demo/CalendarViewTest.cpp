@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ToolsTestKit.h"
+#include "devices/EventSource.h"
 
 namespace qv::tooltest {
 namespace {
@@ -182,6 +183,32 @@ TEST_F(CalendarTest, HeldButtonOnAMarkKeepsStepping) {
   view->onEvent(e);
   EXPECT_EQ(view->month, 4);
   EXPECT_NE(view->eventMask & MouseRepeat, 0);
+}
+
+// The same through the application: a press held on the upward mark repeats
+// once the repeat delay has passed, and stepping stops with the release.
+TEST_F(CalendarTest, HeldButtonThroughTheApplicationRepeatsUntilReleased) {
+  const Point p = view->toGlobal(Point(15, 0));
+  const auto start = static_cast<uint16_t>(host().tickTime() + 1);
+  host().mouseTo(start, LeftButton, static_cast<int16_t>(p.x), static_cast<int16_t>(p.y));
+  const auto release = static_cast<uint16_t>(start + repeatDelayTicks + 4);
+  host().mouseTo(release, 0, static_cast<int16_t>(p.x), static_cast<int16_t>(p.y));
+  int presses = 0;
+  int repeats = 0;
+  for (int pass = 0; pass < 100; ++pass) {
+    Event e;
+    app->fetchEvent(e);
+    presses += e.what == MousePress ? 1 : 0;
+    repeats += e.what == MouseRepeat ? 1 : 0;
+    if (e.what != NoEvent) {
+      app->onEvent(e); // an empty fetch has run an idle pass, one tick on
+    }
+  }
+  EXPECT_EQ(presses, 1);
+  ASSERT_GE(repeats, 2);
+  const int steps = 1 + repeats;
+  EXPECT_EQ(view->month, 2 + steps);
+  EXPECT_EQ(view->year, 2024);
 }
 
 // A CalendarView record on (1,1)-(21,9) showing July 1992.
