@@ -64,7 +64,9 @@ void takeScreenGeometry() {
   }
   screenWidth = static_cast<uint16_t>(width);
   screenHeight = static_cast<uint16_t>(height);
-  checkSnow = false;
+  // A plain colour adapter is the one that cannot report its rows; the view writer
+  // may use the flag to pace its writes.
+  checkSnow = r.rowsMinusOne == 0 && (r.mode & 0xFF) != Mono80;
   screenBuffer = cells.empty() ? nullptr : cells.data();
 }
 

@@ -31,15 +31,17 @@ TEST(ScreenTest, ModesAndSizesAsTheDisplayReportsThem) {
     bool reportsRows;
     uint16_t screenMode;
     uint16_t screenHeight;
+    bool checkSnow;
   };
   const Case cases[] = {
-      {"colour, 50 rows", 3, 80, 50, true, 0x0103, 50},
-      {"colour, 25 rows", 3, 80, 25, true, 0x0003, 25},
-      {"26 rows count as the 8x8 font", 3, 80, 26, true, 0x0103, 26},
-      {"black and white, wide", 2, 200, 60, true, 0x0102, 60},
-      {"mono", 7, 80, 25, true, 0x0007, 25},
-      {"mono with many rows", 7, 132, 43, true, 0x0107, 43},
-      {"no row count: 25 rows", 3, 80, 25, false, 0x0003, 25},
+      {"colour, 50 rows", 3, 80, 50, true, 0x0103, 50, false},
+      {"colour, 25 rows", 3, 80, 25, true, 0x0003, 25, false},
+      {"26 rows count as the 8x8 font", 3, 80, 26, true, 0x0103, 26, false},
+      {"black and white, wide", 2, 200, 60, true, 0x0102, 60, false},
+      {"mono", 7, 80, 25, true, 0x0007, 25, false},
+      {"mono with many rows", 7, 132, 43, true, 0x0107, 43, false},
+      {"no row count: 25 rows and snow checking", 3, 80, 25, false, 0x0003, 25, true},
+      {"no row count on mono: no snow checking", 7, 80, 25, false, 0x0007, 25, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -51,7 +53,7 @@ TEST(ScreenTest, ModesAndSizesAsTheDisplayReportsThem) {
     EXPECT_EQ(screenMode, c.screenMode);
     EXPECT_EQ(screenWidth, c.width);
     EXPECT_EQ(screenHeight, c.screenHeight);
-    EXPECT_FALSE(checkSnow);
+    EXPECT_EQ(checkSnow, c.checkSnow);
     EXPECT_EQ(screenBuffer, session.host().cells().data());
   }
 }
