@@ -6,7 +6,7 @@ namespace qv {
 
 // Run-time error codes the framework raises.
 constexpr int HeapOverflowError = 203;
-constexpr int AbstractCallError = 211;
+constexpr int AbstractCallError = 211; // also a pure virtual operation reached at run time
 constexpr int RegistrationError = 212;
 constexpr int CollectionIndexError = 213;
 constexpr int CollectionOverflowError = 214;
