@@ -1,7 +1,15 @@
 #include "RecordListWindow.h"
 
+#include "DataForm.h"
 #include "RecordCollection.h"
+#include "app/Application.h"
+#include "app/Desktop.h"
+#include "devices/Event.h"
 #include "views/ScrollBar.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace qv {
 
@@ -42,12 +50,84 @@ RecordListWindow::RecordListWindow(const Rect& bounds, std::string_view aTitle,
 }
 
 void RecordListWindow::destroy() {
+  // A form left open would keep pointing at this window and its records. The
+  // forms are let go rather than closed: this may run while the desktop itself
+  // is taking its windows down one by one.
+  if (theDesktop != nullptr) {
+    theDesktop->forEachSubview([this](View* v) {
+      if (auto* form = dynamic_cast<DataForm*>(v); form != nullptr && form->listWindow == this) {
+        form->listWindow = nullptr;
+        form->savedRecord = nullptr;
+      }
+    });
+  }
   if (collection != nullptr) {
     collection->destroy();
     collection = nullptr;
   }
   listPane->collection = nullptr;
   Dialog::destroy();
+}
+
+void RecordListWindow::onEvent(Event& e) {
+  Dialog::onEvent(e);
+  if (e.what == BroadcastEvent && e.message.command == ItemChosenCmd &&
+      e.message.infoPtr == listPane) {
+    consumeEvent(e);
+    if (collection != nullptr && listPane->focused >= 0 && listPane->focused < collection->count) {
+      openForm(collection->itemAt(listPane->focused));
+    }
+  } else if (e.what == KeyPress && e.keyCode == KbIns) {
+    consumeEvent(e);
+    openForm(nullptr);
+  }
+}
+
+bool RecordListWindow::validate(uint16_t command) {
+  if ((command == CloseCmd || command == QuitCmd) && theDesktop != nullptr) {
+    if (sendMessage(theDesktop, BroadcastEvent, CanCloseFormsCmd, static_cast<void*>(this)) !=
+        nullptr) {
+      return false;
+    }
+    sendMessage(theDesktop, BroadcastEvent, CloseFormsCmd, static_cast<void*>(this));
+  }
+  return Dialog::validate(command);
+}
+
+DataForm* RecordListWindow::openForm(void* record) {
+  if (theDesktop == nullptr) {
+    return nullptr;
+  }
+  if (record != nullptr) {
+    if (auto* open = static_cast<View*>(
+            sendMessage(theDesktop, BroadcastEvent, FindRecordFormCmd, record))) {
+      open->bringToFront();
+      return dynamic_cast<DataForm*>(open);
+    }
+  }
+  if (makeForm == nullptr || collection == nullptr) {
+    return nullptr;
+  }
+  DataForm* form = makeForm();
+  if (form == nullptr) {
+    return nullptr;
+  }
+  form->listWindow = this;
+  form->savedRecord = record;
+  if (record != nullptr) {
+    // The form may take more bytes than a record holds: the rest reads as zeros.
+    std::vector<uint8_t> data(std::max<size_t>(form->dataLength(), collection->itemSize), 0);
+    std::memcpy(data.data(), record, collection->itemSize);
+    form->importData(data.data());
+  }
+  if (theApplication != nullptr) {
+    form = theApplication->checkNewView(form);
+    if (form == nullptr) {
+      return nullptr;
+    }
+  }
+  theDesktop->addSubview(form);
+  return form;
 }
 
 void RecordListWindow::recordsChanged() {

@@ -245,6 +245,59 @@ TEST_F(DataFormTest, LowMemoryWhileSavingLeavesTheCollectionAlone) {
   form->destroy();
 }
 
+// The list window's forms: choosing a key opens one form per record, Ins a
+// blank one, and closing the window asks its changed forms first.
+TEST_F(DataFormTest, ListWindowOpensOneFormPerRecordAndClosesThem) {
+  list->makeForm = makePartsForm;
+  auto formsOnDesktop = [] {
+    std::vector<DataForm*> forms;
+    theDesktop->forEachSubview([&](View* v) {
+      if (auto* f = dynamic_cast<DataForm*>(v)) {
+        forms.push_back(f);
+      }
+    });
+    return forms;
+  };
+  list->listPane->focusItem(1); // part 2
+  send(list, BroadcastEvent, ItemChosenCmd, list->listPane);
+  ASSERT_EQ(formsOnDesktop().size(), 1u);
+  DataForm* form = formsOnDesktop()[0];
+  EXPECT_EQ(form->savedRecord, recordWithKey(2));
+  EXPECT_EQ(numberFields(form)[1]->text, "-123");
+  EXPECT_FALSE(form->changed());
+
+  send(list, BroadcastEvent, ItemChosenCmd, list->listPane);
+  EXPECT_EQ(formsOnDesktop().size(), 1u) << "the open form is reused";
+
+  sendKey(list, KbIns);
+  ASSERT_EQ(formsOnDesktop().size(), 2u);
+  DataForm* blank = formsOnDesktop()[0] == form ? formsOnDesktop()[1] : formsOnDesktop()[0];
+  EXPECT_EQ(blank->savedRecord, nullptr);
+  EXPECT_FALSE(blank->changed()) << "an untouched blank form closes without asking";
+
+  form->importData(makePartRecord(2, 7, "Changed.").data());
+  app->answers = {CancelCmd};
+  EXPECT_FALSE(list->validate(CloseCmd));
+  EXPECT_EQ(formsOnDesktop().size(), 2u);
+  app->answers = {NoCmd};
+  EXPECT_TRUE(list->validate(CloseCmd));
+  EXPECT_TRUE(formsOnDesktop().empty());
+  EXPECT_EQ(app->boxes.size(), 2u);
+  EXPECT_EQ(readLittleInt32(static_cast<uint8_t*>(recordWithKey(2)) + PartQuantityOffset), -123);
+}
+
+TEST_F(DataFormTest, AFormOutlivingItsListWindowIsLetGo) {
+  list->makeForm = makePartsForm;
+  DataForm* form = list->openForm(recordWithKey(45));
+  ASSERT_NE(form, nullptr);
+  list->destroy();
+  list = nullptr;
+  EXPECT_EQ(form->listWindow, nullptr);
+  EXPECT_EQ(form->savedRecord, nullptr);
+  sendKey(form, KbEsc);
+  EXPECT_FALSE(onDesktop(form));
+}
+
 // A form on a text-keyed collection whose key field must be filled in.
 class NamesFormTest : public FormTest {
 protected:
