@@ -178,6 +178,13 @@ void DemoApp::openCommandLine(const std::vector<std::string>& arguments) {
     if (name.empty()) {
       continue;
     }
+    // A folder, with or without its final separator, opens the file dialog on it.
+    if (name.back() != '/' && !hasWildcards(name)) {
+      FileInfo info;
+      if (statFile(name, info) == 0 && info.isDirectory) {
+        name += '/';
+      }
+    }
     if (name.back() == '/') {
       name += "*.*";
     }

@@ -230,6 +230,40 @@ TEST_F(DemoApp80, CommandLineOpensViewersInOrderAndADialogForAFolder) {
   EXPECT_NE(shot.find("two.txt"), std::string::npos) << "the dialog lists the folder\n" << shot;
 }
 
+TEST_F(DemoApp80, AFolderNamedWithoutItsSeparatorOpensTheFileDialogOnIt) {
+  std::filesystem::create_directories(folder_ / "sub");
+  writeFile("sub/inside.txt", "text\n");
+  std::string shot;
+  app->atIdle = [&] {
+    shot = screenString();
+    app->atIdle = nullptr;
+    host().pressKey(KbEsc);
+  };
+  app->openCommandLine({"sub"});
+  EXPECT_EQ(desktopWindows().size(), 0u);
+  EXPECT_NE(shot.find("Open a File"), std::string::npos) << shot;
+  EXPECT_NE(shot.find("inside.txt"), std::string::npos) << "the dialog lists the folder\n" << shot;
+}
+
+TEST_F(DemoApp80, HelpInsideADialogShowsTheDialogsTopic) {
+  int step = 0;
+  std::string shot;
+  app->atIdle = [&] {
+    if (step == 0) {
+      host().pressKey(KbF1);
+    } else if (dynamic_cast<HelpWindow*>(modalTopView) != nullptr) {
+      shot = screenString();
+      host().pressKey(KbEsc); // help
+      host().pressKey(KbEsc); // the dialog
+      app->atIdle = nullptr;
+    }
+    ++step;
+  };
+  command(MouseOptionsCmd);
+  EXPECT_NE(shot.find("The mouse options dialog sets how"), std::string::npos) << shot;
+  EXPECT_FALSE(helpInUse);
+}
+
 TEST_F(DemoApp80, AMissingFileOnTheCommandLineOpensNothing) {
   std::string shot;
   app->atIdle = [&] {
