@@ -228,3 +228,34 @@ TEST_F(DesktopFile, AViewerWhoseFileIsGoneIsDroppedAndTheRestLoad) {
 
 } // namespace
 } // namespace qv::demotest
+
+namespace qv::demotest {
+namespace {
+
+// Every byte of a saved desktop of each kind of window, in turn set to 0xFF and to 0:
+// each retrieve ends, with the windows read or a message, and the desktop draws.
+TEST_F(DesktopFile, EveryDamagedByteIsSurvived) {
+  app->viewFile(writeFile("notes.txt", "line one\nline two\n"));
+  command(PuzzleCmd);
+  command(CalendarCmd);
+  command(AsciiTableCmd);
+  command(CalculatorCmd);
+  command(SaveDesktopCmd);
+  const std::vector<uint8_t> good = fileBytes(DesktopFileName);
+  ASSERT_GT(good.size(), 100u);
+  app->atIdle = [&] { host().pressKey(KbEsc); };
+  for (size_t i = 0; i < good.size(); ++i) {
+    for (uint8_t value : {uint8_t{0xFF}, uint8_t{0}}) {
+      std::vector<uint8_t> bytes = good;
+      bytes[i] = value;
+      writeBytes(DesktopFileName, bytes);
+      command(RetrieveDesktopCmd);
+      app->redrawSubviews();
+      host().discardKeys();
+    }
+  }
+  app->atIdle = nullptr;
+}
+
+} // namespace
+} // namespace qv::demotest
