@@ -61,6 +61,35 @@ bool isPlayableBoard(const std::array<uint8_t, 36>& board) {
                      [&](char ch) { return seen[static_cast<uint8_t>(ch)] == 1; });
 }
 
+// Whether play can bring a playable board back to the solved one. Every move
+// swaps the hole with a neighbour, so the parity of the field's permutation
+// always equals the parity of the hole's distance from its home corner.
+bool isSolvableBoard(const std::array<uint8_t, 36>& board) {
+  std::array<size_t, 16> target{}; // position i holds the symbol that belongs at target[i]
+  int holeDistance = 0;
+  for (int i = 0; i < 16; ++i) {
+    const int r = i / 4 + 1;
+    const int c = i % 4 + 1;
+    const char ch = static_cast<char>(board[static_cast<size_t>(cellIndex(r, c))]);
+    target[static_cast<size_t>(i)] = SolutionOrder.find(ch);
+    if (ch == ' ') {
+      holeDistance = (4 - r) + (4 - c);
+    }
+  }
+  // A cycle of length n is n - 1 swaps.
+  int swaps = 0;
+  std::array<bool, 16> visited{};
+  for (size_t i = 0; i < target.size(); ++i) {
+    for (size_t j = i; !visited[j]; j = target[j]) {
+      visited[j] = true;
+      if (target[j] != i) {
+        ++swaps;
+      }
+    }
+  }
+  return swaps % 2 == holeDistance % 2;
+}
+
 } // namespace
 
 PuzzleView::PuzzleView(const Rect& bounds) : View(bounds) {
@@ -78,7 +107,7 @@ PuzzleView::PuzzleView(Stream& s) : View(s) {
   s.read(board.data(), board.size());
   moves = s.readU16();
   solved = s.readU8() != 0;
-  if (s.ok() && (!isPlayableBoard(board) || moves > MaxPuzzleMoves)) {
+  if (s.ok() && (!isPlayableBoard(board) || !isSolvableBoard(board) || moves > MaxPuzzleMoves)) {
     s.invalidData(moves);
   }
 }

@@ -6,7 +6,8 @@
 // The board keeps a border of "?" around the field so that neighbour tests at
 // the edge never find the hole. Every board the view shows is reachable from the
 // solved one: shuffles make only legal moves, and a stored board that is not a
-// board (wrong border, missing or repeated tiles) is refused when loaded.
+// board (wrong border, missing or repeated tiles) or that no play can solve is
+// refused when loaded.
 #pragma once
 
 #include <array>
@@ -33,7 +34,8 @@ public:
   // Selectable; the solved board, then shuffled by 500 moves.
   explicit PuzzleView(const Rect& bounds);
   // The View's stored form, the 36 board bytes, moves and solved. A board that
-  // cannot arise from play puts the stream into StreamInvalidData.
+  // cannot arise from play (unsolvable ones included) puts the stream into
+  // StreamInvalidData.
   explicit PuzzleView(Stream& s);
 
   void draw() override;

@@ -252,6 +252,9 @@ TEST_F(PuzzleTest, BoardsThatCannotAriseAreRefused) {
       {"no hole", "???????ABCD??EFAH??IJGK??MNOL???????", 0},
       {"two holes", "???????ABCD??EF H??IJ K??MNOL???????", 0},
       {"counter past its ceiling", KnownBoard, 1001},
+      // Two tiles exchanged: no sequence of slides ever solves it.
+      {"N and O exchanged", "???????ABCD??EFGH??IJKL??MON ???????", 0},
+      {"A and B exchanged", "???????BACD??EF H??IJGK??MNOL???????", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -263,6 +266,24 @@ TEST_F(PuzzleTest, BoardsThatCannotAriseAreRefused) {
     s.seek(0);
     PuzzleView loaded(s);
     EXPECT_EQ(s.status, StreamInvalidData);
+  }
+}
+
+// The refusal of unsolvable boards never hits a real game: shuffled boards of
+// many seeds, and boards a few moves into play, all load.
+TEST_F(PuzzleTest, EveryPlayedBoardLoads) {
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    puzzleSeed = seed;
+    PuzzleView played(Rect(0, 0, 18, 4));
+    for (uint16_t key : {KbUp, KbLeft, KbDown, KbDown, KbRight}) {
+      played.moveByKey(key);
+      MemoryStream s;
+      played.store(s);
+      s.seek(0);
+      PuzzleView loaded(s);
+      EXPECT_TRUE(s.ok()) << "seed " << seed << ": " << boardText(played);
+      EXPECT_EQ(boardText(loaded), boardText(played));
+    }
   }
 }
 
