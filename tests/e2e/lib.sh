@@ -22,6 +22,8 @@ QV_WAIT_SECONDS="${QV_WAIT_SECONDS:-20}"
 # from the start (no resize right after the program started) and stays after it ends.
 QV_TMUX_CONF="$(mktemp "${TMPDIR:-/tmp}/qv-tmux-XXXXXX.conf")"
 printf 'set -g status off\nset -g remain-on-exit on\nset -g history-limit 1000\n' >"$QV_TMUX_CONF"
+QV_STATUS_DIR="$(mktemp -d "${TMPDIR:-/tmp}/qv-status-XXXXXX")"
+QV_STATUS_FILE=""
 
 qv_tmux() { tmux -L "$QV_SOCKET" "$@"; }
 
@@ -31,6 +33,7 @@ qv_cleanup() {
     tmux -L "$socket" kill-server >/dev/null 2>&1 || true
   done
   rm -f "$QV_TMUX_CONF"
+  rm -rf "$QV_STATUS_DIR"
 }
 trap qv_cleanup EXIT
 
@@ -59,8 +62,12 @@ qv_start() {
   shift 2
   QV_SOCKET="$QV_SOCKET_BASE-${#QV_SOCKETS[@]}"
   QV_SOCKETS+=("$QV_SOCKET")
+  # The pane's shell also writes its exit status to a file: tmux 3.3 does not
+  # always report the status of a pane that has ended.
+  QV_STATUS_FILE="$QV_STATUS_DIR/status-${#QV_SOCKETS[@]}"
+  rm -f "$QV_STATUS_FILE"
   qv_tmux -f "$QV_TMUX_CONF" new-session -d -s "$QV_SESSION" -x "$width" -y "$height" \
-    "$*" || qv_fail "tmux could not start"
+    "$*; echo \$? > '$QV_STATUS_FILE'" || qv_fail "tmux could not start"
 }
 
 # Keys as tmux names them (F1, C-Left, M-x, Escape, BTab, Enter ...).
@@ -100,6 +107,10 @@ qv_pid() { qv_tmux display-message -p -t "$QV_SESSION" '#{pane_pid}'; }
 qv_wait_exit() {
   local i status dead=0 limit=$((QV_WAIT_SECONDS * 20))
   for ((i = 0; i < limit; i++)); do
+    if [[ -s "$QV_STATUS_FILE" ]]; then
+      cat "$QV_STATUS_FILE"
+      return 0
+    fi
     if [[ "$(qv_tmux display-message -p -t "$QV_SESSION" '#{pane_dead}')" == 1 ]]; then
       status=$(qv_tmux display-message -p -t "$QV_SESSION" '#{pane_dead_status}')
       if [[ -z "$status" ]]; then
