@@ -12,12 +12,22 @@ qv_need "$program"
 work="$(mktemp -d)"
 trap 'qv_cleanup; rm -rf "$work"' EXIT
 
+# Polls COMMAND... until it succeeds, for at most QV_WAIT_SECONDS; false if it never does.
+poll_until() {
+  local i limit=$((QV_WAIT_SECONDS * 20))
+  for ((i = 0; i < limit; i++)); do
+    "$@" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
 run_demo() { # WIDTH HEIGHT ENVIRONMENT
   qv_start "$1" "$2" "cd '$work' && env $3 '$program'; s=\$?; echo; echo \"status=\$s\""
   qv_wait_for "F1 Help"
 }
+# Called once the last key's effect is on the pane, so Alt-X never joins an earlier Esc.
 quit_demo() {
-  sleep 0.2
   qv_keys M-x
   qv_wait_for "status="
   qv_capture | grep -qx "status=0" || qv_fail "qvdemo's exit status"
@@ -47,11 +57,12 @@ qv_keys F1
 qv_wait_for "Help"
 qv_capture | grep -qi "ascii" || qv_fail "help for the chart"
 qv_keys Escape
-sleep 0.2
+qv_wait_gone "═ Help ═"
 colour_codes 0 | grep -q . || qv_fail "no colours on a colour terminal"
 # The demo follows the terminal to another size.
 qv_tmux resize-window -t "$QV_SESSION" -x 100 -y 30
-for i in $(seq 1 40); do qv_row 29 | grep -q '^ F1 Help' && break; sleep 0.05; done
+row_starts() { qv_row "$1" | grep -q "^$2"; }
+poll_until row_starts 29 ' F1 Help' || true
 qv_row 29 | grep -Eq '^ F1 Help  F3 Open  Alt-F3 Close  F5 Zoom {30,}[0-9]+ ?$' ||
   qv_fail "the status line did not follow the terminal to 30 rows"
 qv_row 0 | grep -Eq '^  ≡  File  Windows  Options {60,}[0-9]{2}:[0-9]{2}:[0-9]{2}$' ||

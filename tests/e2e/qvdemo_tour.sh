@@ -18,6 +18,16 @@ start_demo() {
   qv_wait_for "F1 Help"
 }
 
+# Polls COMMAND... until it succeeds, for at most QV_WAIT_SECONDS; false if it never does.
+poll_until() {
+  local i limit=$((QV_WAIT_SECONDS * 20))
+  for ((i = 0; i < limit; i++)); do
+    "$@" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
 # The 0-based column of TEXT on 0-based row ROW of the pane.
 column_of() { qv_row "$1" | awk -v t="$2" '{ i = index($0, t); print i - 1 }'; }
 
@@ -36,7 +46,7 @@ for tool in "p:Puzzle" "l:Calendar" "t:ASCII Chart" "c:Calculator"; do
 done
 # The calculator is in front and takes digits.
 qv_text "12+30="
-qv_wait_for "42"
+qv_wait_for " 42   ║" # the display, not the clock or the memory count
 
 # One by mouse: click the system menu's title, then its Puzzle item.
 qv_text $'\e[<0;4;1M'
@@ -56,7 +66,6 @@ qv_keys Escape
 qv_wait_gone "The puzzle is a board"
 
 # F3: the file dialog, a name typed, the viewer scrolled.
-sleep 0.2
 qv_keys F3
 qv_wait_for "Open a File"
 qv_text "sample.txt"
@@ -73,19 +82,17 @@ qv_text "sample.txt"
 qv_keys Enter
 qv_wait_gone "Open a File"
 titles() { qv_capture | grep -c "sample.txt"; }
+titles_are() { [[ "$(titles)" == "$1" ]]; }
 qv_keys M-w
 qv_wait_for "Cascade"
 qv_keys t
 qv_wait_gone "Cascade"
-for i in $(seq 1 40); do [[ "$(titles)" == 2 ]] && break; sleep 0.05; done
-[[ "$(titles)" == 2 ]] || qv_fail "Tile does not show both viewers"
+poll_until titles_are 2 || qv_fail "Tile does not show both viewers"
 # Zoom the front one over the other with F5, and back.
 qv_keys F5
-for i in $(seq 1 40); do [[ "$(titles)" == 1 ]] && break; sleep 0.05; done
-[[ "$(titles)" == 1 ]] || qv_fail "the zoomed viewer does not cover the desktop"
+poll_until titles_are 1 || qv_fail "the zoomed viewer does not cover the desktop"
 qv_keys F5
-for i in $(seq 1 40); do [[ "$(titles)" == 2 ]] && break; sleep 0.05; done
-[[ "$(titles)" == 2 ]] || qv_fail "the viewer did not come back from its zoom"
+poll_until titles_are 2 || qv_fail "the viewer did not come back from its zoom"
 qv_keys M-Space
 qv_wait_for "About"
 qv_keys l
@@ -100,9 +107,7 @@ qv_keys M-o
 qv_wait_for "Save desktop"
 qv_keys s
 qv_wait_gone "Save desktop"
-for i in $(seq 1 40); do [[ -s "$work/QVDEMO.DSK" ]] && break; sleep 0.05; done
-[[ -s "$work/QVDEMO.DSK" ]] || qv_fail "no QVDEMO.DSK written"
-sleep 0.2
+poll_until test -s "$work/QVDEMO.DSK" || qv_fail "no QVDEMO.DSK written"
 qv_keys M-x
 qv_wait_for "status="
 qv_capture | grep -qx "status=0" || qv_fail "qvdemo's exit status"
@@ -142,7 +147,6 @@ qv_keys M-Space
 qv_wait_for "About"
 qv_keys Escape
 qv_wait_gone "About"
-sleep 0.2
 qv_keys M-x
 qv_wait_for "status="
 qv_capture | grep -qx "status=0" || qv_fail "qvdemo's exit status after the shell"
