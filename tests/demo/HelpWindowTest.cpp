@@ -15,6 +15,7 @@ constexpr uint16_t WrapContext = 1;
 constexpr uint16_t ReferenceContext = 2;
 constexpr uint16_t TargetContext = 3;
 constexpr uint16_t PlainContext = 4;
+constexpr uint16_t WideContext = 5;
 
 // A memory stream that counts its destruction.
 class CountedStream : public MemoryStream {
@@ -81,10 +82,19 @@ protected:
     target->appendParagraph(paragraph("Target reached.\r", true));
     auto* plain = new HelpTopic;
     plain->appendParagraph(paragraph("Nothing to follow.\r", true));
+    // Two unwrapped lines wider than the viewer, a reference far right on the
+    // first and one at column 18 of the second.
+    auto* wide = new HelpTopic;
+    wide->appendParagraph(paragraph(std::string(60, 'a') + "target" + "bbbb\r" +
+                                        std::string(18, 'c') + "second" + std::string(30, 'd') +
+                                        "\r",
+                                    false));
+    wide->crossRefs = {{TargetContext, 61, 6}, {TargetContext, 71 + 18 + 1, 6}};
     bytes_ = helpFileBytes({{WrapContext, wrapped},
                             {ReferenceContext, refs},
                             {TargetContext, target},
-                            {PlainContext, plain}});
+                            {PlainContext, plain},
+                            {WideContext, wide}});
   }
 
   HelpFile* newHelpFile() { return new HelpFile(new CountedStream(bytes_, streamsDestroyed)); }
@@ -192,6 +202,35 @@ TEST_F(HelpWindowTest, ReferencesAreHighlightedAndTabCyclesThroughThem) {
   EXPECT_EQ(viewer->delta.y, 9);
   sendKey(KbShiftTab);
   EXPECT_EQ(viewer->selected, 2);
+}
+
+TEST_F(HelpWindowTest, UnwrappedLinesScrollSidewaysToTheSelection) {
+  openHelp(WideContext);
+  const test::AttributeLegend legend = {
+      {'n', viewer->mapColour(1)}, {'r', viewer->mapColour(2)}, {'s', viewer->mapColour(3)}};
+  EXPECT_EQ(viewer->limit, Point(78, 2));
+  EXPECT_EQ(rows(2),
+            (std::vector<std::string>{std::string(46, 'a'),
+                                      std::string(18, 'c') + "second" + std::string(22, 'd')}));
+  // The selected first reference lies beyond column 46: nothing of it shows yet.
+  test::expectAttributes(
+      host(), {std::string(46, 'n'), std::string(18, 'n') + "rrrrrr" + std::string(22, 'n')},
+      legend, Rect(viewerArea().a, Point(viewerArea().b.x, viewerArea().a.y + 2)));
+
+  sendKeys({KbTab, KbTab}); // the second (in view), then the first again
+  EXPECT_EQ(viewer->selected, 1);
+  EXPECT_EQ(viewer->delta, Point(60 + 6 - 46 + 1, 0));
+  EXPECT_EQ(rows(2),
+            (std::vector<std::string>{std::string(39, 'a') + "targetb",
+                                      "ond" + std::string(30, 'd') + std::string(13, ' ')}));
+  // The second reference starts left of the view: only its last three cells are coloured.
+  test::expectAttributes(
+      host(), {std::string(39, 'n') + "ssssss" + "n", "rrr" + std::string(43, 'n')}, legend,
+      Rect(viewerArea().a, Point(viewerArea().b.x, viewerArea().a.y + 2)));
+
+  sendKey(KbShiftTab);
+  EXPECT_EQ(viewer->selected, 2);
+  EXPECT_EQ(viewer->delta, Point(18, 0));
 }
 
 TEST_F(HelpWindowTest, EnterFollowsTheSelectedReference) {
