@@ -37,6 +37,70 @@ TEST_F(DemoApp80, StartsWithMenuBarStatusLineClockAndHeap) {
   EXPECT_LT(app->indexOfSubview(app->clock), app->indexOfSubview(theMenuBar));
 }
 
+struct MenuEntry {
+  const char* name;
+  uint16_t command;
+  uint16_t keyCode; // 0: none asked for
+};
+
+void collectItems(const Menu* menu, std::vector<const MenuItem*>& items) {
+  for (const MenuItem* p = menu != nullptr ? menu->items : nullptr; p != nullptr; p = p->next) {
+    if (p->opensSubMenu()) {
+      collectItems(p->subMenu, items);
+    } else if (!p->isSeparator()) {
+      items.push_back(p);
+    }
+  }
+}
+
+TEST_F(DemoApp80, TheLoadedMenusAndStatusLineCarryEveryCommandWithItsKey) {
+  ASSERT_NE(theMenuBar, nullptr);
+  std::vector<const MenuItem*> items;
+  collectItems(theMenuBar->menu, items);
+  const MenuEntry entries[] = {
+      {"~T~ile", TileCmd, 0},
+      {"C~a~scade", CascadeCmd, 0},
+      {"~O~pen...", OpenFileCmd, KbF3},
+      {"~C~hange dir...", ChangeDirMenuCmd, 0},
+      {"~A~bout", AboutCmd, 0},
+      {"~P~uzzle", PuzzleCmd, 0},
+      {"Ca~l~endar", CalendarCmd, 0},
+      {"Ascii ~t~able", AsciiTableCmd, 0},
+      {"~C~alculator", CalculatorCmd, 0},
+      {"~M~ouse...", MouseOptionsCmd, 0},
+      {"~C~olors...", ColorsCmd, 0},
+      {"~D~OS shell", DosShellCmd, 0},
+      {"~S~ave desktop", SaveDesktopCmd, 0},
+      {"~R~etrieve desktop", RetrieveDesktopCmd, 0},
+      {"E~x~it", QuitCmd, KbAltX},
+      {"~R~esize/move", ResizeCmd, KbCtrlF5},
+      {"~Z~oom", ZoomCmd, KbF5},
+      {"~N~ext", NextCmd, KbF6},
+      {"~C~lose", CloseCmd, KbAltF3},
+  };
+  for (const MenuEntry& c : entries) {
+    auto found = std::find_if(items.begin(), items.end(), [&](const MenuItem* p) {
+      return p->name == c.name && p->command == c.command;
+    });
+    ASSERT_NE(found, items.end()) << c.name;
+    if (c.keyCode != 0) {
+      EXPECT_EQ((*found)->keyCode, c.keyCode) << c.name;
+    }
+  }
+
+  ASSERT_NE(theStatusLine, nullptr);
+  const uint16_t statusKeys[][2] = {{KbF1, HelpCmd}, {KbF10, MenuCmd}, {KbF3, OpenFileCmd}};
+  for (const auto& k : statusKeys) {
+    bool found = false;
+    for (const StatusRange* r = theStatusLine->defs; r != nullptr; r = r->next) {
+      for (const StatusEntry* e = r->items; e != nullptr; e = e->next) {
+        found = found || (e->keyCode == k[0] && e->command == k[1]);
+      }
+    }
+    EXPECT_TRUE(found) << "status key " << k[0];
+  }
+}
+
 struct ToolCase {
   uint16_t command;
   const char* title;
