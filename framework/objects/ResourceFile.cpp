@@ -289,6 +289,11 @@ void ResourceFile::put(const BaseObject* object, std::string_view key) {
   if (index.search(&wanted, i)) {
     entry = index.entryAt(i);
   } else {
+    // A stored index may say it never grows (delta 0 or below); that is no reason to
+    // refuse a new key, let alone to end the program over it.
+    if (index.count == index.limit && index.delta <= 0) {
+      index.delta = 8;
+    }
     const int16_t before = index.count;
     entry = new ResourceEntry{0, 0, wanted};
     index.insertAt(i, entry);

@@ -228,6 +228,36 @@ TEST_F(ResourceFileTest, AnElfImageEndsAtItsFurthestSectionSegmentOrTable) {
   }
 }
 
+TEST_F(ResourceFileTest, AStoredIndexThatSaysItCannotGrowStillTakesNewKeys) {
+  // A block with one record under "a" and an index of count 1, limit 1, delta 0.
+  MemoryStream* stream = nullptr;
+  {
+    auto* rf = new ResourceFile(stream = new MemoryStream());
+    Leaf leaf(1, "one");
+    rf->put(&leaf, "a");
+    rf->index.setLimit(1);
+    rf->index.delta = 0;
+    rf->flush();
+    const Bytes stored = stream->bytes();
+    rf->destroy();
+    stream = new MemoryStream(stored);
+  }
+  auto* rf = new ResourceFile(stream);
+  ASSERT_EQ(rf->count(), 1);
+  ASSERT_EQ(rf->index.delta, 0);
+  Leaf second(2, "two");
+  rf->put(&second, "b");
+  EXPECT_EQ(rf->count(), 2);
+  for (const char* key : {"a", "b"}) {
+    auto* back = dynamic_cast<Leaf*>(rf->get(key));
+    ASSERT_NE(back, nullptr) << key;
+    EXPECT_EQ(back->number, key[0] == 'a' ? 1 : 2);
+    destroy(back);
+  }
+  EXPECT_EQ(rf->stream->status, StreamOk);
+  rf->destroy();
+}
+
 TEST_F(ResourceFileTest, FilesWithoutABlockOrWithADamagedOneGiveNothing) {
   struct Case {
     const char* name;
