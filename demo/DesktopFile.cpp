@@ -97,9 +97,13 @@ void saveDesktop() {
 
 void retrieveDesktop() {
   auto* s = new BufferedFileStream(DesktopFileName, OpenForReading, DesktopBufferSize);
+  // A folder opens for reading here but reads nothing: it is no desktop file, and
+  // finding that out only after closing every window would lose them for nothing.
+  FileInfo info;
+  const bool folder = statFile(DesktopFileName, info) == 0 && info.isDirectory;
   if (lowMemory()) {
     theApplication->reportLowMemory();
-  } else if (s->status != StreamOk) {
+  } else if (s->status != StreamOk || folder) {
     errorBox("Could not open desktop file");
   } else {
     loadDesktop(*s);

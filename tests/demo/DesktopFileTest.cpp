@@ -146,6 +146,12 @@ TEST_F(DesktopFile, AMissingFileSaysItCouldNotBeOpened) {
   const std::string shot = screenDuring(RetrieveDesktopCmd);
   EXPECT_NE(shot.find("Could not open desktop file"), std::string::npos) << shot;
   EXPECT_EQ(desktopWindows().size(), 1u);
+
+  // A folder of that name is no desktop file either: the windows stay.
+  std::filesystem::create_directory(DesktopFileName);
+  const std::string folderShot = screenDuring(RetrieveDesktopCmd);
+  EXPECT_NE(folderShot.find("Could not open desktop file"), std::string::npos) << folderShot;
+  EXPECT_EQ(desktopWindows().size(), 1u);
 }
 
 TEST_F(DesktopFile, LowMemoryStopsARetrieveWithItsMessageAndASaveSilently) {
