@@ -407,13 +407,7 @@ void DemoApp::colors() {
   qv::destroy(d);
 }
 
-void DemoApp::dosShell() {
-  stopErrorHandling();
-  stopEvents();
-  closeScreen();
-  stopMemory();
-
-  writeStandardOutput("Type EXIT to return...");
+std::string DemoApp::shellProgram() {
   std::string program = environmentValue("COMSPEC");
   if (program.empty()) {
     program = environmentValue("SHELL");
@@ -421,7 +415,17 @@ void DemoApp::dosShell() {
   if (program.empty()) {
     program = "/bin/sh";
   }
-  runChildProgram(program);
+  return program;
+}
+
+void DemoApp::dosShell() {
+  stopErrorHandling();
+  stopEvents();
+  closeScreen();
+  stopMemory();
+
+  writeStandardOutput("Type EXIT to return...");
+  runChildProgram(shellProgram());
 
   startMemory();
   openScreen();

@@ -105,6 +105,8 @@ public:
   void viewFile(const std::string& name);
   // DEMOHELP.HLP in the current directory, else beside the executable; "" if absent.
   static std::string helpFileName();
+  // The command interpreter the shell command runs: COMSPEC, else SHELL, else /bin/sh.
+  static std::string shellProgram();
 
   // The command actions.
   void tile();

@@ -38,6 +38,38 @@ TEST(DemoAppShellProcess, ExecutableAndEnvironment) {
   EXPECT_EQ(environmentValue("QV_DEMO_TEST_VALUE"), "");
 }
 
+TEST(DemoAppShellProcess, TheShellIsComspecElseShellElseBinSh) {
+  const std::string savedComspec = environmentValue("COMSPEC");
+  const std::string savedShell = environmentValue("SHELL");
+  const struct {
+    const char* comspec; // nullptr: unset
+    const char* shell;
+    const char* program;
+  } cases[] = {
+      {"/bin/dash", "/bin/bash", "/bin/dash"},
+      {nullptr, "/bin/bash", "/bin/bash"},
+      {"", "/bin/bash", "/bin/bash"},
+      {nullptr, nullptr, "/bin/sh"},
+  };
+  for (const auto& c : cases) {
+    for (auto [name, value] : {std::pair{"COMSPEC", c.comspec}, std::pair{"SHELL", c.shell}}) {
+      if (value != nullptr) {
+        setenv(name, value, 1);
+      } else {
+        unsetenv(name);
+      }
+    }
+    EXPECT_EQ(DemoApp::shellProgram(), c.program) << (c.comspec ? c.comspec : "(unset)");
+  }
+  for (auto [name, value] : {std::pair{"COMSPEC", savedComspec}, std::pair{"SHELL", savedShell}}) {
+    if (!value.empty()) {
+      setenv(name, value.c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+}
+
 using DemoAppShell = DemoAppTest;
 
 TEST_F(DemoAppShell, TheShellCommandGivesTheScreenUpAndTakesItBackWhole) {
