@@ -328,6 +328,26 @@ TEST_F(DemoApp80, HelpInsideADialogShowsTheDialogsTopic) {
   EXPECT_FALSE(helpInUse);
 }
 
+TEST_F(DemoApp80, HelpInsideAMenuShowsTheItemsTopic) {
+  int step = 0;
+  std::string shot;
+  app->atIdle = [&] {
+    if (step == 0) {
+      host().pressKey(KbF1); // on the Options menu's first item, Mouse...
+    } else if (dynamic_cast<HelpWindow*>(modalTopView) != nullptr) {
+      shot = screenString();
+      host().pressKey(KbEsc); // help
+      host().pressKey(KbEsc); // the menu
+      app->atIdle = nullptr;
+    }
+    ++step;
+  };
+  host().pressKey(0x1800); // Alt-O
+  runUntil([&] { return app->atIdle == nullptr; });
+  EXPECT_NE(shot.find("Mouse shows the"), std::string::npos) << shot;
+  EXPECT_FALSE(helpInUse);
+}
+
 TEST_F(DemoApp80, AMissingFileOnTheCommandLineOpensNothing) {
   std::string shot;
   app->atIdle = [&] {
