@@ -4,7 +4,8 @@
 # keys and one by mouse, F1 help, F3 to open a prepared text file and scroll it,
 # Tile, Zoom, Alt-F3, Options/Save desktop, Alt-X (status 0, terminal given
 # back); started again, Options/Retrieve desktop brings the same windows; the
-# command shell runs `echo` and `exit` and the desktop comes back.
+# command shell runs `echo` and `exit` and the desktop comes back; started with a
+# file name and a wildcard, it shows a viewer and the file dialog.
 source "$(dirname "$0")/lib.sh"
 
 program="$QV_BUILD/demo/qvdemo"
@@ -13,8 +14,8 @@ work="$(mktemp -d)"
 trap 'qv_cleanup; rm -rf "$work"' EXIT
 for i in $(seq 1 60); do echo "sample line $i"; done >"$work/sample.txt"
 
-start_demo() {
-  qv_start 80 25 "cd '$work' && COMSPEC=/bin/sh '$program'; s=\$?; echo; echo \"status=\$s\"; stty -a | tr ' ' '\n' | grep -x -- '-\?icanon'"
+start_demo() { # [ARGUMENTS...] (already quoted for the shell)
+  qv_start 80 25 "cd '$work' && COMSPEC=/bin/sh '$program' $*; s=\$?; echo; echo \"status=\$s\"; stty -a | tr ' ' '\n' | grep -x -- '-\?icanon'"
   qv_wait_for "F1 Help"
 }
 
@@ -150,4 +151,17 @@ qv_wait_gone "About"
 qv_keys M-x
 qv_wait_for "status="
 qv_capture | grep -qx "status=0" || qv_fail "qvdemo's exit status after the shell"
+qv_stop
+
+# Names on the command line: a viewer on a file, then the file dialog for a wildcard.
+cp "$work/sample.txt" "$work/second.txt"
+start_demo "sample.txt" "'*.txt'"
+qv_wait_for "Open a File"
+qv_wait_for "second.txt"
+qv_keys Escape
+qv_wait_gone "Open a File"
+qv_wait_for "sample line 1 "
+qv_keys M-x
+qv_wait_for "status="
+qv_capture | grep -qx "status=0" || qv_fail "qvdemo's exit status after the command-line names"
 echo "PASS"
