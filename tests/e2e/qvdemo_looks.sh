@@ -4,7 +4,8 @@
 # then the looks of the three screen modes at 80x25: colours on an ordinary
 # terminal, no colours and no shadows under TERM=vt100 (monochrome), no colours
 # but shadows and the reversed bar with NO_COLOR (black and white); and the exit
-# codes of a start-up without resources (1) and with a damaged resource block (255).
+# codes of a start-up without resources (1), with a damaged resource block (255)
+# and of a resource file cut short while the program runs (255).
 source "$(dirname "$0")/lib.sh"
 
 program="$QV_BUILD/demo/qvdemo"
@@ -103,4 +104,19 @@ for case in "bare:1:No resources in" "cut:255:Runtime error 255"; do
   qv_capture | grep -qx -- "icanon" || qv_fail "$name: terminal not back in canonical mode"
   qv_stop
 done
+# A resource read that fails while the program runs (the resource file beside a
+# program without its own block is cut short under it): 255, the terminal given back.
+cp "$QV_BUILD/rezgen/QVRDEMO.REZ" "$work/QVRDEMO.REZ"
+qv_start 80 25 "cd '$work' && ./bare; s=\$?; echo; echo \"status=\$s\"; stty -a | tr ' ' '\n' | grep -x -- '-\?icanon'"
+qv_wait_for "F1 Help"
+truncate -s 64 "$work/QVRDEMO.REZ"
+qv_keys M-Space
+qv_wait_for "About"
+qv_keys a
+qv_wait_for "status="
+qv_capture | grep -qx "status=255" || qv_fail "a failed resource read while running: exit status"
+qv_capture -S - | grep -qF "Runtime error 255" || qv_fail "no 'Runtime error 255'"
+[[ "$(qv_alternate_on)" == 0 ]] || qv_fail "still on the alternate screen after the resource failure"
+qv_capture | grep -qx -- "icanon" || qv_fail "terminal not back in canonical mode after the resource failure"
+qv_stop
 echo "PASS"
