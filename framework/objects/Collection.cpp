@@ -56,6 +56,7 @@ void Collection::setLimit(int16_t newLimit) {
   }
   items_ = std::move(array);
   limit = newLimit;
+  capacity_ = newLimit;
 }
 
 bool Collection::checkIndex(int16_t index, int16_t allowedEnd) {
@@ -86,6 +87,15 @@ void Collection::insertAt(int16_t index, Item item) {
       error(CollectionOverflow, count);
       return;
     }
+  }
+  if (count == capacity_) {
+    // The rest of a loaded collection's stored limit.
+    auto array = std::make_unique<Item[]>(static_cast<size_t>(limit));
+    if (count > 0) {
+      std::copy_n(items_.get(), count, array.get());
+    }
+    items_ = std::move(array);
+    capacity_ = limit;
   }
   Item* array = items_.get();
   std::move_backward(array + index, array + count, array + count + 1);
@@ -143,7 +153,13 @@ void Collection::load(Stream& stream) {
     return;
   }
   delta = storedDelta;
-  setLimit(std::max(storedLimit, storedCount));
+  setLimit(storedCount);
+  if (capacity_ < storedCount) {
+    // A derived setLimit refused the array (memory is low): the items have no room.
+    stream.invalidData(storedCount);
+    return;
+  }
+  limit = std::clamp(storedLimit, storedCount, MaxCollectionSize);
   count = storedCount;
   for (int16_t i = 0; i < count; ++i) {
     items_[i] = stream.ok() ? readItem(stream) : nullptr;

@@ -126,6 +126,10 @@ private:
   bool checkIndex(int16_t index, int16_t allowedEnd);
 
   std::unique_ptr<Item[]> items_;
+  // Slots actually allocated: `limit` except after a load, which allocates only the
+  // loaded items and takes the rest of the stored limit at the first insertion, so
+  // that a few stored bytes cannot claim a large array.
+  int16_t capacity_ = 0;
 };
 
 class SortedCollection : public Collection {

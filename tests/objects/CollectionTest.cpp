@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <vector>
 
 using namespace qv;
@@ -223,6 +224,39 @@ TEST_F(CollectionTest, LoadsFromStoredBytes) {
   EXPECT_EQ(static_cast<Leaf*>(items->itemAt(0))->text, "q");
   EXPECT_EQ(items->itemAt(1), nullptr);
   destroy(loaded);
+  EXPECT_EQ(Leaf::live, 0);
+}
+
+TEST_F(CollectionTest, AStoredLimitIsKeptButOnlyTheItemsAreAllocatedUntilAnInsert) {
+  // 2000 records of 8 bytes, each an empty collection claiming the largest array:
+  // held at once they would take 2000 x 16380 slots.
+  Bytes bytes = hex("32 00  D0 07 D0 07 00 00");
+  for (int i = 0; i < 2000; ++i) {
+    bytes = bytes + hex("32 00  00 00 FC 3F 08 00");
+  }
+  const auto heapInUse = [] {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+  };
+  const size_t before = heapInUse();
+  MemoryStream s(bytes);
+  auto* outer = dynamic_cast<Collection*>(s.readObject());
+  ASSERT_NE(outer, nullptr);
+  EXPECT_LT(heapInUse() - before, size_t{16} << 20);
+  auto* inner = static_cast<Collection*>(outer->itemAt(1999));
+  EXPECT_EQ(inner->limit, 16380);
+
+  // The stored form comes back unchanged, and the first insertion takes the array.
+  MemoryStream again;
+  again.writeObject(outer);
+  EXPECT_EQ(again.bytes(), bytes);
+  for (int i = 0; i < 3; ++i) {
+    inner->insert(new Leaf(static_cast<uint16_t>(i), "x"));
+  }
+  EXPECT_EQ(inner->count, 3);
+  EXPECT_EQ(inner->limit, 16380);
+  EXPECT_EQ(static_cast<Leaf*>(inner->itemAt(2))->number, 2);
+  destroy(outer);
   EXPECT_EQ(Leaf::live, 0);
 }
 
