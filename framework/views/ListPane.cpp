@@ -212,7 +212,7 @@ void ListPane::draw() {
         }
         if (showMarkers) {
           setCharacter(row, x, markerChars[static_cast<size_t>(marker)]);
-          setCharacter(row, x + colWidth - 2, markerChars[static_cast<size_t>(marker + 1)]);
+          setCharacter(row, x + colWidth - 2, markerChars[static_cast<size_t>(marker) + 1]);
         }
       }
       fillCells(row, x + colWidth - 1, ColumnDivider, dividerColour, 1);

@@ -185,7 +185,8 @@ int ScrollBar::partAt(Point m, int pos) const {
   int part;
   if (c == pos) {
     return IndicatorPart;
-  } else if (c < 1) {
+  }
+  if (c < 1) {
     part = LeftArrowPart;
   } else if (c < pos) {
     part = PageLeftPart;
