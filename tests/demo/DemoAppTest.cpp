@@ -376,6 +376,26 @@ TEST_F(DemoApp80, ColoursChosenWithOkRepaintTheWholeScreen) {
   appPalettes[appPaletteIndex] = before;
 }
 
+TEST_F(DemoApp80, ColoursChosenWithOkRepaintTheInsideOfBufferedWindows) {
+  const AppPaletteTable before = appPalettes[appPaletteIndex];
+  command(PuzzleCmd); // a group: its picture is kept in a cache buffer
+  ASSERT_NE(theDesktop->current->options & Buffered, 0);
+  const Point corner{1, 2}; // the window's frame, on the screen
+  const Point inside{3, 3}; // a tile of its board
+  ASSERT_NE(host().cell(corner.x, corner.y) >> 8, 0x2A);
+  app->atIdle = [&] {
+    if (auto* d = dynamic_cast<ColorDialog*>(modalTopView)) {
+      std::fill(d->pal.begin() + 1, d->pal.begin() + 1 + before.size(), uint8_t{0x2A});
+      d->finishModal(OkCmd);
+    }
+    app->atIdle = nullptr;
+  };
+  command(ColorsCmd);
+  EXPECT_EQ(host().cell(corner.x, corner.y) >> 8, 0x2A);
+  EXPECT_EQ(host().cell(inside.x, inside.y) >> 8, 0x2A);
+  appPalettes[appPaletteIndex] = before;
+}
+
 TEST_F(DemoApp80, ResourcesAreFoundOnTheExecutableOrBesideIt) {
   std::string message;
   EXPECT_FALSE(openDemoResources(folder_.string() + "/missing", message));
