@@ -61,6 +61,8 @@ AppShell::AppShell() : AppShell(nullptr) {}
 
 AppShell::AppShell(ServiceStep before) : Group(screenRectAfter(before)) {
   theApplication = this;
+  // An event posted to an application that has gone must not reach this one.
+  pendingEvent = Event();
   AppShell::detectScreen();
   detectedMode_ = screenMode;
   state = ApplicationState;
@@ -98,6 +100,7 @@ void AppShell::destroy() {
   theStatusLine = nullptr;
   if (theApplication == this) {
     theApplication = nullptr;
+    pendingEvent = Event();
   }
   // Screen memory belongs to the screen manager, never to the memory pool.
   cacheBuffer = nullptr;

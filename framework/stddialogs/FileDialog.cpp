@@ -439,7 +439,9 @@ FileDialog::FileDialog(std::string_view wildcard, std::string_view aTitle,
                        std::string_view inputLabel, uint16_t options_, uint16_t historyId)
     : Dialog(Rect(15, 1, 64, 20), aTitle) {
   options |= CenterX | CenterY;
-  wildCard.assign(wildcard.substr(0, StoredWildCardBytes - 1));
+  // Kept whole: a directory part moves into `directory` when the list is read, so
+  // only the stored field's limit applies to what remains.
+  wildCard.assign(wildcard.substr(0, MaxFileNameLength));
 
   fileName = new FileNameInput(Rect(3, 3, 31, 4), MaxFileNameLength);
   fileName->text = shownNameOf(wildCard).substr(0, MaxFileNameLength);

@@ -186,7 +186,7 @@ TEST_F(FileViewerTest, WindowsAreNumberedOnFromTheCounter) {
   ASSERT_NE(first, nullptr);
   theDesktop->addSubview(first);
   const int16_t n = first->number;
-  EXPECT_EQ(first->title, path);
+  EXPECT_EQ(first->title, path.substr(0, MaxTitleLength)); // however deep the test folder
   EXPECT_NE(first->options & Tileable, 0);
   EXPECT_EQ(first->bounds(), theDesktop->extent());
   first->closeWindow();
@@ -222,7 +222,7 @@ TEST_F(FileViewerTest, StoredFormKeepsTheNameAndReadsTheFileAgain) {
   EXPECT_TRUE(lv->isValid);
   EXPECT_EQ(lv->lines, (std::vector<std::string>{"after", "and more"}));
   EXPECT_EQ(lv->limit, Point(8, 2));
-  EXPECT_EQ(loaded->title, path);
+  EXPECT_EQ(loaded->title, path.substr(0, MaxTitleLength));
   loaded->destroy();
 
   // The file went away before the load: reported, and the window is not valid.
