@@ -223,8 +223,11 @@ TEST_F(PuzzleTest, StoredFormLayout) {
       0x00, 0x00, 0x00, 0x00, 0x00, 0x20, 0x00, 0x00, // cursor, grow, drag, help
       0x01, 0x00, 0x01, 0x00, 0x11, 0x01,             // state, options, event mask
   };
+  record.reserve(record.size() + 36 + 3);
   record.insert(record.end(), KnownBoard, KnownBoard + 36);
-  record.insert(record.end(), {0x05, 0x00, 0x00});
+  for (uint8_t b : {0x05, 0x00, 0x00}) {
+    record.push_back(b);
+  }
 
   MemoryStream in(record);
   std::unique_ptr<BaseObject, void (*)(BaseObject*)> loaded(in.readObject(),

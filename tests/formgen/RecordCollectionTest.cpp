@@ -128,7 +128,7 @@ TEST_F(RecordCollectionTest, DamagedStoredFormsLoadNothing) {
   tooSmall.erase(tooSmall.begin() + 10, tooSmall.begin() + 22);
   tooSmall.insert(tooSmall.begin() + 10, {1, 0, 2, 0});
   std::vector<uint8_t> unknownKind = StoredFixture;
-  unknownKind.back() = 7;
+  unknownKind.at(StoredFixture.size() - 1) = 7;
   std::vector<uint8_t> countBeyondStream = StoredFixture;
   countBeyondStream[4] = 0x00;
   countBeyondStream[5] = 0x30; // 12288 records of 6 bytes
