@@ -55,4 +55,5 @@ void haltProgram(int code) {
 // The C++ run time calls this when an operation a class must provide is reached
 // while only its abstract base exists (from a constructor or destructor): that is
 // run-time error 211, with the terminal given back, not a bare abort.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the run time's own hook name.
 extern "C" [[noreturn]] void __cxa_pure_virtual() { qv::runError(qv::AbstractCallError); }

@@ -14,8 +14,6 @@
 
 namespace qv {
 
-uint16_t systemErrorPrompt(uint16_t code, uint8_t drive);
-
 SystemErrorHandler systemErrorHandler = systemErrorPrompt;
 uint16_t errorColours = 0x4E4F;
 uint16_t errorMonoColours = 0x7070;
