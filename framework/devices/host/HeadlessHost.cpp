@@ -4,30 +4,12 @@
 
 #include "devices/EventSource.h"
 #include "devices/host/CodePage437.h"
+#include "devices/host/UsKeyboard.h"
 
 namespace qv {
 namespace {
 
 constexpr uint16_t BlankCell = 0x0720;
-
-// Scan codes of the US keyboard's character keys, unshifted and shifted.
-struct KeyRow {
-  uint8_t scan;
-  char plain;
-  char shifted;
-};
-constexpr KeyRow keyRows[] = {
-    {0x02, '1', '!'}, {0x03, '2', '@'},  {0x04, '3', '#'}, {0x05, '4', '$'}, {0x06, '5', '%'},
-    {0x07, '6', '^'}, {0x08, '7', '&'},  {0x09, '8', '*'}, {0x0A, '9', '('}, {0x0B, '0', ')'},
-    {0x0C, '-', '_'}, {0x0D, '=', '+'},  {0x10, 'q', 'Q'}, {0x11, 'w', 'W'}, {0x12, 'e', 'E'},
-    {0x13, 'r', 'R'}, {0x14, 't', 'T'},  {0x15, 'y', 'Y'}, {0x16, 'u', 'U'}, {0x17, 'i', 'I'},
-    {0x18, 'o', 'O'}, {0x19, 'p', 'P'},  {0x1A, '[', '{'}, {0x1B, ']', '}'}, {0x1E, 'a', 'A'},
-    {0x1F, 's', 'S'}, {0x20, 'd', 'D'},  {0x21, 'f', 'F'}, {0x22, 'g', 'G'}, {0x23, 'h', 'H'},
-    {0x24, 'j', 'J'}, {0x25, 'k', 'K'},  {0x26, 'l', 'L'}, {0x27, ';', ':'}, {0x28, '\'', '"'},
-    {0x29, '`', '~'}, {0x2B, '\\', '|'}, {0x2C, 'z', 'Z'}, {0x2D, 'x', 'X'}, {0x2E, 'c', 'C'},
-    {0x2F, 'v', 'V'}, {0x30, 'b', 'B'},  {0x31, 'n', 'N'}, {0x32, 'm', 'M'}, {0x33, ',', '<'},
-    {0x34, '.', '>'}, {0x35, '/', '?'},  {0x39, ' ', ' '},
-};
 
 } // namespace
 
@@ -59,10 +41,8 @@ uint16_t HeadlessHost::keyCodeOf(char c) {
   if (c == 0x08) {
     return 0x0E08;
   }
-  for (const KeyRow& row : keyRows) {
-    if (row.plain == c || row.shifted == c) {
-      return static_cast<uint16_t>((row.scan << 8) | static_cast<uint8_t>(c));
-    }
+  if (const CharKey key = usKeyOf(static_cast<uint8_t>(c)); key.scan != 0) {
+    return static_cast<uint16_t>((key.scan << 8) | static_cast<uint8_t>(c));
   }
   // Other characters (code page 437 above 0x7F) come with no scan code.
   return static_cast<uint8_t>(c);

@@ -6,49 +6,13 @@
 #include "devices/EventSource.h"
 #include "devices/ScreenLimits.h"
 #include "devices/host/CodePage437.h"
+#include "devices/host/UsKeyboard.h"
 
 namespace qv {
 
 namespace {
 
 constexpr uint8_t Esc = 0x1B;
-
-// The US keyboard: scan code of the key that types each printable character, and
-// whether that character needs Shift.
-struct KeyRow {
-  uint8_t scan;
-  char plain;
-  char shifted;
-};
-constexpr KeyRow keyRows[] = {
-    {0x02, '1', '!'}, {0x03, '2', '@'},  {0x04, '3', '#'}, {0x05, '4', '$'}, {0x06, '5', '%'},
-    {0x07, '6', '^'}, {0x08, '7', '&'},  {0x09, '8', '*'}, {0x0A, '9', '('}, {0x0B, '0', ')'},
-    {0x0C, '-', '_'}, {0x0D, '=', '+'},  {0x10, 'q', 'Q'}, {0x11, 'w', 'W'}, {0x12, 'e', 'E'},
-    {0x13, 'r', 'R'}, {0x14, 't', 'T'},  {0x15, 'y', 'Y'}, {0x16, 'u', 'U'}, {0x17, 'i', 'I'},
-    {0x18, 'o', 'O'}, {0x19, 'p', 'P'},  {0x1A, '[', '{'}, {0x1B, ']', '}'}, {0x1E, 'a', 'A'},
-    {0x1F, 's', 'S'}, {0x20, 'd', 'D'},  {0x21, 'f', 'F'}, {0x22, 'g', 'G'}, {0x23, 'h', 'H'},
-    {0x24, 'j', 'J'}, {0x25, 'k', 'K'},  {0x26, 'l', 'L'}, {0x27, ';', ':'}, {0x28, '\'', '"'},
-    {0x29, '`', '~'}, {0x2B, '\\', '|'}, {0x2C, 'z', 'Z'}, {0x2D, 'x', 'X'}, {0x2E, 'c', 'C'},
-    {0x2F, 'v', 'V'}, {0x30, 'b', 'B'},  {0x31, 'n', 'N'}, {0x32, 'm', 'M'}, {0x33, ',', '<'},
-    {0x34, '.', '>'}, {0x35, '/', '?'},  {0x39, ' ', ' '},
-};
-
-struct CharKey {
-  uint8_t scan = 0;
-  bool shifted = false;
-};
-
-constexpr std::array<CharKey, 128> makeCharKeys() {
-  std::array<CharKey, 128> table{};
-  for (const KeyRow& row : keyRows) {
-    table[static_cast<uint8_t>(row.plain)] = {row.scan, false};
-    if (row.shifted != row.plain) {
-      table[static_cast<uint8_t>(row.shifted)] = {row.scan, true};
-    }
-  }
-  return table;
-}
-constexpr std::array<CharKey, 128> charKeys = makeCharKeys();
 
 // Cursor and editing keys: the code alone, with Ctrl, and with Alt.
 enum EditKey : uint8_t { Up, Down, Right, Left, Home, End, PgUp, PgDn, Ins, Del, NoEditKey };
@@ -249,7 +213,7 @@ void InputDecoder::key(uint16_t code, uint8_t shift, std::vector<InputEvent>& ou
 
 // A printable ASCII character typed, possibly with Alt (an ESC before it).
 void InputDecoder::character(uint8_t c, bool alt, std::vector<InputEvent>& out) {
-  const CharKey k = c < 0x80 ? charKeys[c] : CharKey{};
+  const CharKey k = usKeyOf(c);
   uint8_t flags = k.shifted ? LeftShiftDown : 0;
   if (!alt) {
     key(static_cast<uint16_t>(k.scan << 8 | c), flags, out);
@@ -291,7 +255,7 @@ void InputDecoder::ground(uint8_t b, bool alt, std::vector<InputEvent>& out) {
   default: break;
   }
   // Ctrl-A ... Ctrl-Z: the letter's scan code and the control character.
-  const uint8_t scan = charKeys[static_cast<uint8_t>('a' + b - 1)].scan;
+  const uint8_t scan = usKeyOf(static_cast<uint8_t>('a' + b - 1)).scan;
   key(alt ? static_cast<uint16_t>(scan << 8) : static_cast<uint16_t>(scan << 8 | b),
       CtrlDown | altFlag, out);
 }
