@@ -112,17 +112,12 @@ AsciiChartWindow::AsciiChartWindow() : Window(Rect(0, 0, 34, 12), "ASCII Chart",
 }
 
 void registerAsciiTable() {
-  static bool registered = false;
-  if (registered) {
-    return;
-  }
-  registered = true;
-  static StreamRegistration table = registrationFor<AsciiTableView>(AsciiTableViewTypeId);
-  static StreamRegistration report = registrationFor<AsciiReportLine>(AsciiReportLineTypeId);
-  static StreamRegistration window = registrationFor<AsciiChartWindow>(AsciiChartWindowTypeId);
-  registerType(table);
-  registerType(report);
-  registerType(window);
+  static StreamRegistration records[] = {
+      registrationFor<AsciiTableView>(AsciiTableViewTypeId),
+      registrationFor<AsciiReportLine>(AsciiReportLineTypeId),
+      registrationFor<AsciiChartWindow>(AsciiChartWindowTypeId),
+  };
+  registerTypes(records);
 }
 
 } // namespace qv

@@ -279,15 +279,11 @@ CalcDialog::CalcDialog() : Dialog(Rect(5, 3, 29, 18), "Calculator") {
 }
 
 void registerCalculator() {
-  static bool registered = false;
-  if (registered) {
-    return;
-  }
-  registered = true;
-  static StreamRegistration display = registrationFor<CalcDisplay>(CalcDisplayTypeId);
-  static StreamRegistration dialog = registrationFor<CalcDialog>(CalcDialogTypeId);
-  registerType(display);
-  registerType(dialog);
+  static StreamRegistration records[] = {
+      registrationFor<CalcDisplay>(CalcDisplayTypeId),
+      registrationFor<CalcDialog>(CalcDialogTypeId),
+  };
+  registerTypes(records);
 }
 
 } // namespace qv

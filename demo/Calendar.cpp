@@ -172,15 +172,11 @@ CalendarWindow::CalendarWindow() : Window(Rect(1, 1, 23, 11), "Calendar", 0) {
 }
 
 void registerCalendar() {
-  static bool registered = false;
-  if (registered) {
-    return;
-  }
-  registered = true;
-  static StreamRegistration view = registrationFor<CalendarView>(CalendarViewTypeId);
-  static StreamRegistration window = registrationFor<CalendarWindow>(CalendarWindowTypeId);
-  registerType(view);
-  registerType(window);
+  static StreamRegistration records[] = {
+      registrationFor<CalendarView>(CalendarViewTypeId),
+      registrationFor<CalendarWindow>(CalendarWindowTypeId),
+  };
+  registerTypes(records);
 }
 
 } // namespace qv

@@ -187,15 +187,11 @@ FileWindow::FileWindow(const std::string& fileName)
 }
 
 void registerFileViewer() {
-  static bool registered = false;
-  if (registered) {
-    return;
-  }
-  registered = true;
-  static StreamRegistration viewer = registrationFor<FileViewer>(FileViewerTypeId);
-  static StreamRegistration window = registrationFor<FileWindow>(FileWindowTypeId);
-  registerType(viewer);
-  registerType(window);
+  static StreamRegistration records[] = {
+      registrationFor<FileViewer>(FileViewerTypeId),
+      registrationFor<FileWindow>(FileWindowTypeId),
+  };
+  registerTypes(records);
 }
 
 } // namespace qv

@@ -304,15 +304,11 @@ HelpTopic* HelpFile::topic(uint16_t context) {
 }
 
 void registerHelpFile() {
-  static bool registered = false;
-  if (registered) {
-    return;
-  }
-  registered = true;
-  static StreamRegistration topic = registrationFor<HelpTopic>(HelpTopicTypeId);
-  static StreamRegistration index = registrationFor<HelpIndex>(HelpIndexTypeId);
-  registerType(topic);
-  registerType(index);
+  static StreamRegistration records[] = {
+      registrationFor<HelpTopic>(HelpTopicTypeId),
+      registrationFor<HelpIndex>(HelpIndexTypeId),
+  };
+  registerTypes(records);
 }
 
 } // namespace qv

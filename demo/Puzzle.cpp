@@ -260,15 +260,11 @@ PuzzleWindow::PuzzleWindow() : Window(Rect(1, 1, 21, 7), "Puzzle", 0) {
 }
 
 void registerPuzzle() {
-  static bool registered = false;
-  if (registered) {
-    return;
-  }
-  registered = true;
-  static StreamRegistration view = registrationFor<PuzzleView>(PuzzleViewTypeId);
-  static StreamRegistration window = registrationFor<PuzzleWindow>(PuzzleWindowTypeId);
-  registerType(view);
-  registerType(window);
+  static StreamRegistration records[] = {
+      registrationFor<PuzzleView>(PuzzleViewTypeId),
+      registrationFor<PuzzleWindow>(PuzzleWindowTypeId),
+  };
+  registerTypes(records);
 }
 
 } // namespace qv

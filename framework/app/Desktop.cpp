@@ -176,15 +176,11 @@ void Desktop::cascade(const Rect& r) {
 }
 
 void registerDesktopTypes() {
-  static StreamRegistration background = registrationFor<Background>(BackgroundTypeId);
-  static StreamRegistration desktop = registrationFor<Desktop>(DesktopTypeId);
-  static bool registered = false;
-  if (registered) {
-    return;
-  }
-  registered = true;
-  registerType(background);
-  registerType(desktop);
+  static StreamRegistration records[] = {
+      registrationFor<Background>(BackgroundTypeId),
+      registrationFor<Desktop>(DesktopTypeId),
+  };
+  registerTypes(records);
 }
 
 } // namespace qv

@@ -83,14 +83,7 @@ void registerDialogs() {
       registrationFor<HistoryButton>(HistoryButtonTypeId),
       registrationFor<FormattedText>(FormattedTextTypeId),
   };
-  static bool registered = false;
-  if (registered) {
-    return;
-  }
-  registered = true;
-  for (StreamRegistration& r : registrations) {
-    registerType(r);
-  }
+  registerTypes(registrations);
 }
 
 } // namespace qv

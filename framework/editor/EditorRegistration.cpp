@@ -9,21 +9,14 @@
 namespace qv {
 
 void registerEditorTypes() {
-  static bool registered = false;
-  if (registered) {
-    return;
-  }
-  registered = true;
-  static StreamRegistration editor = registrationFor<Editor>(EditorTypeId);
-  static StreamRegistration memo = registrationFor<Memo>(MemoTypeId);
-  static StreamRegistration fileEditor = registrationFor<FileEditor>(FileEditorTypeId);
-  static StreamRegistration indicator = registrationFor<PositionIndicator>(PositionIndicatorTypeId);
-  static StreamRegistration editWindow = registrationFor<EditWindow>(EditWindowTypeId);
-  registerType(editor);
-  registerType(memo);
-  registerType(fileEditor);
-  registerType(indicator);
-  registerType(editWindow);
+  static StreamRegistration records[] = {
+      registrationFor<Editor>(EditorTypeId),
+      registrationFor<Memo>(MemoTypeId),
+      registrationFor<FileEditor>(FileEditorTypeId),
+      registrationFor<PositionIndicator>(PositionIndicatorTypeId),
+      registrationFor<EditWindow>(EditWindowTypeId),
+  };
+  registerTypes(records);
 }
 
 } // namespace qv

@@ -6,18 +6,12 @@
 namespace qv {
 
 void registerMenuTypes() {
-  static StreamRegistration menuBar = registrationFor<MenuBar>(MenuBarTypeId);
-  static StreamRegistration dropDownMenu = registrationFor<DropDownMenu>(DropDownMenuTypeId);
-  static StreamRegistration statusLine = registrationFor<StatusLine>(StatusLineTypeId);
-  // A program calls each unit's routine once; a second call must not register twice.
-  static bool registered = false;
-  if (registered) {
-    return;
-  }
-  registered = true;
-  registerType(menuBar);
-  registerType(dropDownMenu);
-  registerType(statusLine);
+  static StreamRegistration records[] = {
+      registrationFor<MenuBar>(MenuBarTypeId),
+      registrationFor<DropDownMenu>(DropDownMenuTypeId),
+      registrationFor<StatusLine>(StatusLineTypeId),
+  };
+  registerTypes(records);
 }
 
 } // namespace qv

@@ -284,22 +284,17 @@ void storeCollection(const BaseObject& object, Stream& stream) {
   static_cast<const Collection&>(object).store(stream);
 }
 
-StreamRegistration collectionRegistration{CollectionTypeId, &typeid(Collection),
-                                          &Collection::loadNew, &storeCollection};
-StreamRegistration stringCollectionRegistration{StringCollectionTypeId, &typeid(StringCollection),
-                                                &StringCollection::loadNew, &storeCollection};
+StreamRegistration collectionRegistrations[] = {
+    {CollectionTypeId, &typeid(Collection), &Collection::loadNew, &storeCollection},
+    {StringCollectionTypeId, &typeid(StringCollection), &StringCollection::loadNew,
+     &storeCollection},
+};
 
 } // namespace
 
 void registerCollections() {
   // Several units and programs may each ask for the collections; once is enough.
-  static bool registered = false;
-  if (registered) {
-    return;
-  }
-  registered = true;
-  registerType(collectionRegistration);
-  registerType(stringCollectionRegistration);
+  registerTypes(collectionRegistrations);
 }
 
 } // namespace qv

@@ -73,6 +73,20 @@ void registerType(StreamRegistration& registration) {
   registry = &registration;
 }
 
+void registerTypes(std::span<StreamRegistration> table) {
+  if (table.empty()) {
+    return;
+  }
+  for (const StreamRegistration* r = registry; r != nullptr; r = r->next) {
+    if (r == &table.front()) {
+      return;
+    }
+  }
+  for (StreamRegistration& record : table) {
+    registerType(record);
+  }
+}
+
 const StreamRegistration* findRegistration(uint16_t typeId) {
   for (const StreamRegistration* r = registry; r != nullptr; r = r->next) {
     if (r->typeId == typeId && r->load != nullptr) {

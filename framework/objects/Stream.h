@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -65,6 +66,10 @@ struct StreamRegistration {
 // record with the same id could be chosen for the same direction (both can load,
 // or both can store). A load-only and a store-only record may share an id.
 void registerType(StreamRegistration& registration);
+// Registers every record of a unit's table. A unit's routine may be reached on
+// several start-up paths: when the table's first record is already registered,
+// the whole table is, and nothing happens.
+void registerTypes(std::span<StreamRegistration> table);
 // The newest record with a load operation for `typeId`; none when there is none.
 const StreamRegistration* findRegistration(uint16_t typeId);
 // The newest record with a store operation for the class of `object`; none when none.

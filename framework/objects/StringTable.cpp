@@ -127,21 +127,14 @@ void storeStringTableWriter(const BaseObject& object, Stream& stream) {
   static_cast<const StringTableWriter&>(object).store(stream);
 }
 
-StreamRegistration writerRegistration{StringTableTypeId, &typeid(StringTableWriter), nullptr,
-                                      &storeStringTableWriter};
-StreamRegistration tableRegistration{StringTableTypeId, &typeid(StringTable), &loadStringTable,
-                                     nullptr};
+// The writer only stores and the table only loads, so they share their id.
+StreamRegistration stringTableRegistrations[] = {
+    {StringTableTypeId, &typeid(StringTableWriter), nullptr, &storeStringTableWriter},
+    {StringTableTypeId, &typeid(StringTable), &loadStringTable, nullptr},
+};
 
 } // namespace
 
-void registerStringTables() {
-  static bool registered = false;
-  if (registered) {
-    return;
-  }
-  registered = true;
-  registerType(writerRegistration);
-  registerType(tableRegistration);
-}
+void registerStringTables() { registerTypes(stringTableRegistrations); }
 
 } // namespace qv

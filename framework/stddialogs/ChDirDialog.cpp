@@ -360,14 +360,7 @@ void registerChDirDialog() {
       registrationFor<DirectoryTree>(DirectoryTreeTypeId),
       registrationFor<ChDirDialog>(ChDirDialogTypeId),
   };
-  static bool registered = false;
-  if (registered) {
-    return;
-  }
-  registered = true;
-  for (StreamRegistration& r : registrations) {
-    registerType(r);
-  }
+  registerTypes(registrations);
 }
 
 } // namespace qv

@@ -506,14 +506,7 @@ void registerColorDialog() {
       registrationFor<ColorItemPane>(ColorItemPaneTypeId),
       registrationFor<ColorDialog>(ColorDialogTypeId),
   };
-  static bool registered = false;
-  if (registered) {
-    return;
-  }
-  registered = true;
-  for (StreamRegistration& r : registrations) {
-    registerType(r);
-  }
+  registerTypes(registrations);
 }
 
 } // namespace qv

@@ -693,14 +693,7 @@ void registerFileDialog() {
       registrationFor<FileDetailsLine>(FileDetailsLineTypeId),
       registrationFor<FileDialog>(FileDialogTypeId),
   };
-  static bool registered = false;
-  if (registered) {
-    return;
-  }
-  registered = true;
-  for (StreamRegistration& r : registrations) {
-    registerType(r);
-  }
+  registerTypes(registrations);
 }
 
 } // namespace qv

@@ -14,22 +14,16 @@
 namespace qv {
 
 void registerViews() {
-  static bool registered = false;
-  if (registered) {
-    return;
-  }
-  registered = true;
-  static StreamRegistration view = registrationFor<View>(ViewTypeId);
-  static StreamRegistration frame = registrationFor<Frame>(FrameTypeId);
-  static StreamRegistration scrollBar = registrationFor<ScrollBar>(ScrollBarTypeId);
-  static StreamRegistration scrollingView = registrationFor<ScrollingView>(ScrollingViewTypeId);
-  static StreamRegistration listPane = registrationFor<ListPane>(ListPaneTypeId);
-  static StreamRegistration group = registrationFor<Group>(GroupTypeId);
-  static StreamRegistration window = registrationFor<Window>(WindowTypeId);
-  for (StreamRegistration* r :
-       {&view, &frame, &scrollBar, &scrollingView, &listPane, &group, &window}) {
-    registerType(*r);
-  }
+  static StreamRegistration records[] = {
+      registrationFor<View>(ViewTypeId),
+      registrationFor<Frame>(FrameTypeId),
+      registrationFor<ScrollBar>(ScrollBarTypeId),
+      registrationFor<ScrollingView>(ScrollingViewTypeId),
+      registrationFor<ListPane>(ListPaneTypeId),
+      registrationFor<Group>(GroupTypeId),
+      registrationFor<Window>(WindowTypeId),
+  };
+  registerTypes(records);
 }
 
 } // namespace qv

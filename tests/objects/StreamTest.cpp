@@ -200,6 +200,16 @@ TEST_F(StreamDeathTest, FaultyRegistrationsEndTheProgramWith212) {
       ::testing::ExitedWithCode(212), "Runtime error 212");
 }
 
+TEST_F(StreamTest, AUnitsTableRegistersOnceHoweverOftenItIsAsked) {
+  // Load-only, so storing a Leaf still finds its own record.
+  static StreamRegistration table[] = {{31010, &typeid(Leaf), &loadObject<Leaf>, nullptr},
+                                       {31011, &typeid(Leaf), &loadObject<Leaf>, nullptr}};
+  registerTypes(table);
+  registerTypes(table); // a second start-up path: no run-time error 212
+  EXPECT_EQ(findRegistration(31010), &table[0]);
+  EXPECT_EQ(findRegistration(31011), &table[1]);
+}
+
 TEST_F(StreamTest, ALoadOnlyAndAStoreOnlyRecordMayShareAnId) {
   // The string list pair does exactly this (registered by registerTestTypes).
   const StreamRegistration* reader = findRegistration(StringTableTypeId);
