@@ -76,7 +76,9 @@ struct ColorGroupEntry {
   std::span<const ColorEntry> items;
 };
 
-constexpr ColorEntry DesktopColors[] = {{"Color", 32}};
+// The background draws with application palette entry 1; entry 32 is the passive frame of
+// dialogs, so a "Desktop" item on 32 would recolour dialog frames and leave the desktop as it was.
+constexpr ColorEntry DesktopColors[] = {{"Color", 1}};
 constexpr ColorEntry MenuColors[] = {
     {"Normal", 2},   {"Disabled", 3},          {"Shortcut", 4},
     {"Selected", 5}, {"Selected disabled", 6}, {"Shortcut selected", 7}};

@@ -376,6 +376,25 @@ TEST_F(DemoApp80, ColoursChosenWithOkRepaintTheWholeScreen) {
   appPalettes[appPaletteIndex] = before;
 }
 
+TEST_F(DemoApp80, TheDesktopColourItemRecoloursTheDesktop) {
+  const AppPaletteTable before = appPalettes[appPaletteIndex];
+  const uint16_t backgroundCell = host().cell(5, 5);
+  app->atIdle = [&] {
+    if (auto* d = dynamic_cast<ColorDialog*>(modalTopView)) {
+      // The dialog opens on the first group, "Desktop", and its only item; the user's
+      // choice goes into the palette byte the sample is attached to.
+      ASSERT_NE(d->display, nullptr);
+      ASSERT_NE(d->display->color, nullptr);
+      *d->display->color = 0x4E;
+      d->finishModal(OkCmd);
+    }
+    app->atIdle = nullptr;
+  };
+  command(ColorsCmd);
+  EXPECT_EQ(host().cell(5, 5), static_cast<uint16_t>(0x4E00 | (backgroundCell & 0xFF)));
+  appPalettes[appPaletteIndex] = before;
+}
+
 TEST_F(DemoApp80, ColoursChosenWithOkRepaintTheInsideOfBufferedWindows) {
   const AppPaletteTable before = appPalettes[appPaletteIndex];
   command(PuzzleCmd); // a group: its picture is kept in a cache buffer
