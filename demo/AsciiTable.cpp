@@ -9,6 +9,8 @@ namespace qv {
 namespace {
 
 constexpr int ChartColumns = 32;
+// The window: the 32 by 8 block and the report line inside a frame.
+constexpr Point ChartSize(34, 12);
 constexpr char ReportPattern[] = "  Char: %c Decimal: %0#%3d Hex: %0#%02x  ";
 
 } // namespace
@@ -95,7 +97,7 @@ void AsciiReportLine::onEvent(Event& e) {
   }
 }
 
-AsciiChartWindow::AsciiChartWindow() : Window(Rect(0, 0, 34, 12), "ASCII Chart", 0) {
+AsciiChartWindow::AsciiChartWindow() : Window(Rect(Point(0, 0), ChartSize), "ASCII Chart", 0) {
   flags &= static_cast<uint8_t>(~(CanResize | CanZoom));
   paletteIndex = GrayWindow;
 
@@ -109,6 +111,11 @@ AsciiChartWindow::AsciiChartWindow() : Window(Rect(0, 0, 34, 12), "ASCII Chart",
   table->setBlockCursor();
   addSubview(table);
   table->makeCurrent();
+}
+
+void AsciiChartWindow::sizeRange(Point& min, Point& max) {
+  min = ChartSize;
+  max = ChartSize;
 }
 
 void registerAsciiTable() {

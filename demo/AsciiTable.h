@@ -48,6 +48,10 @@ public:
   // the report line and the table, which has the focus.
   AsciiChartWindow();
   explicit AsciiChartWindow(Stream& s) : Window(s) {}
+
+  // Always the chart's own size: the window follows a resized desktop by moving
+  // only, since its block and report line do not fit any other size.
+  void sizeRange(Point& min, Point& max) override;
 };
 
 // Registers AsciiTableView (10030), AsciiReportLine (10031) and AsciiChartWindow
