@@ -117,8 +117,10 @@ void FileViewer::readFile(const std::string& name) {
 
   HostFile file;
   FileInfo info;
+  // Only plain files: a device or pipe may never end, or wait for a writer, or take
+  // the terminal's input.
   const bool opened =
-      statFile(name, info) == 0 && !info.isDirectory && file.open(name, OpenMode::ReadOnly) == 0;
+      statFile(name, info) == 0 && info.isRegular && file.open(name, OpenMode::ReadOnly) == 0;
   if (!opened) {
     messageBox("Cannot open file %s.", {&fileName}, ErrorKind | OkButton);
     isValid = false;

@@ -133,6 +133,8 @@ TEST_F(FileViewerTest, FilesThatCannotBeOpenedAreReportedAndRefused) {
   const std::vector<Case> cases = {
       {"missing", folder_ + "/gone.txt"},
       {"a directory", folder_},
+      // A device that never reaches its end would keep the viewer reading forever.
+      {"an endless device", "/dev/zero"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
