@@ -171,6 +171,11 @@ CalendarWindow::CalendarWindow() : Window(Rect(1, 1, 23, 11), "Calendar", 0) {
   addSubview(new CalendarView(r));
 }
 
+void CalendarWindow::sizeRange(Point& min, Point& max) {
+  min = Point(22, 10);
+  max = min;
+}
+
 void registerCalendar() {
   static StreamRegistration records[] = {
       registrationFor<CalendarView>(CalendarViewTypeId),

@@ -52,6 +52,10 @@ public:
   // with a CalendarView filling the inside of the frame.
   CalendarWindow();
   explicit CalendarWindow(Stream& s) : Window(s) {}
+
+  // Always the month's own size: a desktop made smaller than the window must not
+  // cut it, since it never grows back (grow mode 0).
+  void sizeRange(Point& min, Point& max) override;
 };
 
 // Registers CalendarView (10020) and CalendarWindow (10021); later calls do nothing.

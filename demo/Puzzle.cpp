@@ -259,6 +259,11 @@ PuzzleWindow::PuzzleWindow() : Window(Rect(1, 1, 21, 7), "Puzzle", 0) {
   addSubview(new PuzzleView(r));
 }
 
+void PuzzleWindow::sizeRange(Point& min, Point& max) {
+  min = Point(20, 6);
+  max = min;
+}
+
 void registerPuzzle() {
   static StreamRegistration records[] = {
       registrationFor<PuzzleView>(PuzzleViewTypeId),

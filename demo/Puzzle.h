@@ -70,6 +70,10 @@ public:
   // PuzzleView filling the inside of the frame.
   PuzzleWindow();
   explicit PuzzleWindow(Stream& s) : Window(s) {}
+
+  // Always the board's own size: a desktop made smaller than the window must not
+  // cut it, since it never grows back (grow mode 0).
+  void sizeRange(Point& min, Point& max) override;
 };
 
 // Registers PuzzleView (10010) and PuzzleWindow (10011); later calls do nothing.
