@@ -278,6 +278,11 @@ CalcDialog::CalcDialog() : Dialog(Rect(5, 3, 29, 18), "Calculator") {
   addSubview(new CalcDisplay(Rect(3, 2, 21, 3)));
 }
 
+void CalcDialog::sizeRange(Point& min, Point& max) {
+  min = Point(24, 15);
+  max = min;
+}
+
 void registerCalculator() {
   static StreamRegistration records[] = {
       registrationFor<CalcDisplay>(CalcDisplayTypeId),

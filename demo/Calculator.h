@@ -70,6 +70,10 @@ public:
   // (5,3)-(29,18), "Calculator", first click; the twenty buttons and the display.
   CalcDialog();
   explicit CalcDialog(Stream& s) : Dialog(s) {}
+
+  // Always the keypad's own size: a desktop made smaller than the calculator must
+  // not cut it, since it never grows back (grow mode 0).
+  void sizeRange(Point& min, Point& max) override;
 };
 
 // Registers CalcDisplay (10040) and CalcDialog (10041); later calls do nothing.
