@@ -35,6 +35,14 @@ Dialog::Dialog(Stream& s) : Window(s) {}
 
 Palette Dialog::palette() const { return Palette(dialogPalette); }
 
+void Dialog::sizeRange(Point& min, Point& max) {
+  Window::sizeRange(min, max);
+  if ((flags & CanResize) == 0) {
+    min = size;
+    max = size;
+  }
+}
+
 void Dialog::onEvent(Event& e) {
   Window::onEvent(e);
   switch (e.what) {

@@ -22,6 +22,10 @@ public:
   Palette palette() const override;
   void onEvent(Event& e) override;
   bool validate(uint16_t command) override;
+  // Without CanResize, exactly the dialog's present size: a desktop made smaller
+  // than the dialog must not cut it, since grow mode 0 never brings the size back
+  // and its controls would stay squeezed.
+  void sizeRange(Point& min, Point& max) override;
 };
 
 // Registers the stream types of the dialogs and their controls (ids 10 to 20).
