@@ -146,7 +146,7 @@ const std::vector<Case> cases = {
     // Bracketed paste
     {"paste",
      "\x1b[200~ab\r\nc\td\x1b[201~x",
-     {K(0x1E61), K(0x3062), K(0x1C0D), K(0x2E63), K(0x2064), K(0x2D78)}},
+     {K(0x1E61), K(0x3062), K(0x1C0D), K(0x2E63), K(0x0009), K(0x2064), K(0x2D78)}},
     {"paste lone LF is Enter", "\x1b[200~a\nb\x1b[201~", {K(0x1E61), K(0x1C0D), K(0x3062)}},
     {"paste types no sequence", "\x1b[200~\x1b[A\x03\x1b[201~", {K(0x1A5B), K(0x1E41, 0x02)}},
     {"paste UTF-8", "\x1b[200~\xc3\xa9\x1b[201~", {K(0x0082)}},

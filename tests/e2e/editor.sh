@@ -45,14 +45,14 @@ qv_wait_for " 1:1 "
 qv_text "typed text"
 qv_keys Enter
 qv_wait_for " 2:1 "
-# A paste arrives as typed characters and Enter.
-qv_tmux set-buffer -b qvpaste $'pasted\n'
+# A paste arrives as typed characters and Enter, and keeps its tabs.
+qv_tmux set-buffer -b qvpaste $'pasted\tcell\n'
 qv_tmux paste-buffer -p -b qvpaste -t "$QV_SESSION"
 qv_wait_for " 3:1 "
-qv_wait_for "pasted"
+qv_wait_for "pasted  cell"
 
 qv_keys F2
-wait_file "$file" $'typed text\npasted\nfirst line\n'
+wait_file "$file" $'typed text\npasted\tcell\nfirst line\n'
 wait_file "$work/note.BAK" $'first line\n'
 
 qv_keys M-x

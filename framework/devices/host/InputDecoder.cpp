@@ -652,6 +652,10 @@ void InputDecoder::pasteByte(uint8_t b, std::vector<InputEvent>& out) {
     if (!afterCr) {
       key(KbEnter, 0, out);
     }
+  } else if (b == 0x09) {
+    // Pasted text keeps its tabs, but not as the Tab key: that would move the focus in a
+    // dialog halfway through the paste. Character 9 with no scan code is what an editor inserts.
+    key(0x0009, 0, out);
   } else if (b >= 0x20 && b < 0x7F) {
     character(b, false, out);
   } else if (b >= 0x80) {
