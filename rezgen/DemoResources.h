@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "DemoCommands.h"
+
 namespace qv {
 
 class ChDirDialog;
@@ -18,22 +20,6 @@ class Dialog;
 class FileDialog;
 class MenuBar;
 class StatusLine;
-
-// Commands the stored objects issue; the demo gives them their meaning.
-constexpr uint16_t TileCmd = 25;
-constexpr uint16_t CascadeCmd = 26;
-constexpr uint16_t OpenFileCmd = 1000;
-constexpr uint16_t ChangeDirMenuCmd = 1001;
-constexpr uint16_t AboutCmd = 1002;
-constexpr uint16_t PuzzleCmd = 1003;
-constexpr uint16_t CalendarCmd = 1004;
-constexpr uint16_t AsciiTableCmd = 1005;
-constexpr uint16_t CalculatorCmd = 1006;
-constexpr uint16_t MouseOptionsCmd = 1007;
-constexpr uint16_t ColorsCmd = 1008;
-constexpr uint16_t DosShellCmd = 1009;
-constexpr uint16_t SaveDesktopCmd = 1010;
-constexpr uint16_t RetrieveDesktopCmd = 1011;
 
 // The file rezgen writes in the current directory.
 inline constexpr std::string_view DemoResourceFileName = "QVRDEMO.REZ";
