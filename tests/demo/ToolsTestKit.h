@@ -23,39 +23,16 @@
 #include "objects/MemoryStream.h"
 #include "support/DeviceSession.h"
 #include "support/ScreenPicture.h"
+#include "support/ScriptedApplication.h"
 #include "views/ViewRegistration.h"
 
 namespace qv::tooltest {
 
 using test::DeviceSession;
 
-class ToolApp : public Application {
+class ToolApp : public test::ScriptedApplication {
 public:
-  void onIdle() override {
-    Application::onIdle();
-    static_cast<HeadlessHost*>(host())->advanceTicks(1);
-    if (atIdle) {
-      atIdle();
-    }
-    if (++idlePasses > 200) {
-      idlePasses = 0;
-      ++starvedRuns;
-      Event e;
-      e.what = CommandEvent;
-      e.message.command = CancelCmd;
-      postEvent(e);
-    }
-  }
-  void fetchEvent(Event& e) override {
-    Application::fetchEvent(e);
-    if (e.what != NoEvent) {
-      idlePasses = 0;
-    }
-  }
-
-  std::function<void()> atIdle;
-  int idlePasses = 0;
-  int starvedRuns = 0;
+  ToolApp() { idleLimit = 200; }
 };
 
 // Wednesday 14 February 2024, 09:05:07.

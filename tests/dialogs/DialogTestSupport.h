@@ -15,6 +15,7 @@
 #include "objects/Collection.h"
 #include "support/DeviceSession.h"
 #include "support/ScreenPicture.h"
+#include "support/ScriptedApplication.h"
 #include "views/ViewRegistration.h"
 
 namespace qv::test {
@@ -30,35 +31,7 @@ inline void registerStreamTypes() {
   (void)registered;
 }
 
-class TestApplication : public Application {
-public:
-  void onIdle() override {
-    Application::onIdle();
-    auto* headless = static_cast<HeadlessHost*>(host());
-    headless->advanceTicks(1);
-    if (atIdle) {
-      atIdle();
-    }
-    if (++idlePasses > 500) {
-      idlePasses = 0;
-      ++starvedRuns;
-      Event e;
-      e.what = CommandEvent;
-      e.message.command = CancelCmd;
-      postEvent(e);
-    }
-  }
-  void fetchEvent(Event& e) override {
-    Application::fetchEvent(e);
-    if (e.what != NoEvent) {
-      idlePasses = 0;
-    }
-  }
-
-  std::function<void()> atIdle;
-  int idlePasses = 0;
-  int starvedRuns = 0;
-};
+class TestApplication : public ScriptedApplication {};
 
 class DialogTest : public ::testing::Test {
 protected:

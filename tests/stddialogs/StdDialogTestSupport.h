@@ -22,37 +22,11 @@
 #include "stddialogs/StdDialogRegistration.h"
 #include "support/DeviceSession.h"
 #include "support/ScreenPicture.h"
+#include "support/ScriptedApplication.h"
 
 namespace qv::test {
 
-class StdTestApplication : public Application {
-public:
-  void onIdle() override {
-    Application::onIdle();
-    static_cast<HeadlessHost*>(host())->advanceTicks(1);
-    if (atIdle) {
-      atIdle();
-    }
-    if (++idlePasses > 500) {
-      idlePasses = 0;
-      ++starvedRuns;
-      Event e;
-      e.what = CommandEvent;
-      e.message.command = CancelCmd;
-      postEvent(e);
-    }
-  }
-  void fetchEvent(Event& e) override {
-    Application::fetchEvent(e);
-    if (e.what != NoEvent) {
-      idlePasses = 0;
-    }
-  }
-
-  std::function<void()> atIdle;
-  int idlePasses = 0;
-  int starvedRuns = 0;
-};
+class StdTestApplication : public ScriptedApplication {};
 
 // A directory made for one test under the test run's scratch folder, removed
 // (permissions restored first) when the test ends.
