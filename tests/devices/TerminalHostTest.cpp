@@ -16,9 +16,13 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 #include "devices/RunError.h"
+#include "devices/Screen.h"
+#include "devices/SystemError.h"
+#include "support/DeviceSession.h"
 
 namespace qv {
 namespace {
@@ -46,8 +50,12 @@ public:
     w.ws_row = static_cast<unsigned short>(rows);
     ::ioctl(master_, TIOCSWINSZ, &w);
   }
-  void type(std::string_view bytes) {
+  // Writes what the user types; `type` also waits until it can be read.
+  void send(std::string_view bytes) {
     ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  void type(std::string_view bytes) {
+    send(bytes);
     pollfd p{terminal_, POLLIN, 0};
     ::poll(&p, 1, 2000); // until the bytes have crossed over
   }
@@ -182,10 +190,14 @@ TEST(TerminalHostTest, TakesTheTerminalAndGivesItBackExactly) {
     host.leaveDisplay();
     EXPECT_TRUE(sameSettings(pty.settings(), before));
     const std::string left = pty.output();
-    for (const char* mode : {"\x1b[?1049l", "\x1b[?1002l", "\x1b[?1003l", "\x1b[?1006l",
-                             "\x1b[?2004l", "\x1b[?25h", "\x1b[0 q"}) {
+    // First whatever a frame cut short left open: CAN ends a sequence cut in half,
+    // then synchronized output and the scroll region end; the main screen comes last.
+    EXPECT_EQ(left.rfind("\x18\x1b[?2026l\x1b[r", 0), 0u) << testing::PrintToString(left);
+    for (const char* mode : {"\x1b[?1002l", "\x1b[?1003l", "\x1b[?1006l", "\x1b[?2004l",
+                             "\x1b[?25h", "\x1b[0 q", "\x1b[0m"}) {
       EXPECT_NE(left.find(mode), std::string::npos) << mode + 1;
     }
+    EXPECT_TRUE(left.ends_with("\x1b[?1049l")) << testing::PrintToString(left);
     host.enterDisplay(); // taken again, and given back by the destructor
   }
   EXPECT_TRUE(sameSettings(pty.settings(), before));
@@ -261,6 +273,66 @@ TEST(TerminalHostTest, ResizeSignalGivesTheNewSizeOnce) {
   EXPECT_EQ(host.cells().size(), 120u * 40u);
 }
 
+// Stopped by a signal that cannot be caught and resized meanwhile: continued, the
+// host measures again.
+TEST(TerminalHostTest, ContinueAfterAStopMeasuresAgain) {
+  Pty pty(80, 25);
+  TerminalHost host(pty.terminal(), pty.terminal());
+  host.enterDisplay();
+  EXPECT_FALSE(host.pollResize());
+  pty.setSize(100, 30); // no resize signal reaches us: the terminal is not ours
+  ::raise(SIGCONT);
+  EXPECT_TRUE(host.pollResize());
+  EXPECT_EQ(host.videoState().columns, 100);
+  EXPECT_EQ(host.cells().size(), 100u * 30u);
+  ::raise(SIGCONT);
+  EXPECT_FALSE(host.pollResize()) << "the same size is no resize";
+}
+
+// Keys typed ahead are thrown away wherever they are: queued, half decoded, or not
+// yet read from the terminal.
+TEST(TerminalHostTest, DiscardThrowsAwayEveryKeyTypedAhead) {
+  Pty pty;
+  TerminalHost host(pty.terminal(), pty.terminal());
+  host.enterDisplay();
+  pty.type("q");
+  host.pumpInput();
+  pty.type("\x1b[1");
+  host.pumpInput();
+  ASSERT_TRUE(host.keyWaiting());
+  pty.type("\r");
+  host.discardKeys();
+  host.pumpInput();
+  EXPECT_FALSE(host.keyWaiting());
+  pty.type("a");
+  host.pumpInput();
+  EXPECT_EQ(host.readKey(), 0x1E61);
+  EXPECT_FALSE(host.keyWaiting());
+}
+
+// The error prompt on a real terminal: an Enter typed before it appeared (still
+// unread on the terminal) does not answer it; the Esc typed at the prompt does.
+TEST(TerminalHostTest, ErrorPromptWaitsForAKeyTypedAfterItAppeared) {
+  test::DeviceSession session(80, 25, test::DeviceSession::Start::LayerOnly);
+  Pty pty;
+  TerminalHost terminal(pty.terminal(), pty.terminal());
+  installHost(&terminal);
+  openScreen();
+  pty.type("\r");
+  std::thread user([&] {
+    std::string seen;
+    for (int i = 0; i < 100 && seen.find(" Retry ") == std::string::npos; ++i) {
+      seen += pty.output();
+    }
+    pty.send("\x1b");
+  });
+  const uint16_t answer = systemErrorPrompt(2, NoDrive);
+  user.join();
+  EXPECT_EQ(answer, 1) << "answered by the Enter typed ahead";
+  closeScreen();
+  installHost(&session.host());
+}
+
 TEST(TerminalHostTest, InterruptFromOutsideSetsTheBreakFlag) {
   Pty pty;
   TerminalHost host(pty.terminal(), pty.terminal());
@@ -273,19 +345,34 @@ TEST(TerminalHostTest, InterruptFromOutsideSetsTheBreakFlag) {
 }
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitizerOwnsSegv = true;
+constexpr bool sanitizerOwnsCrashes = true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr bool sanitizerOwnsSegv = true;
+constexpr bool sanitizerOwnsCrashes = true;
 #else
-constexpr bool sanitizerOwnsSegv = false;
+constexpr bool sanitizerOwnsCrashes = false;
 #endif
 #else
-constexpr bool sanitizerOwnsSegv = false;
+constexpr bool sanitizerOwnsCrashes = false;
 #endif
 
-// In a child: take the terminal, then end by `how`. The parent sees the terminal as
-// it was and the true end of the child.
+bool ignoredHere(int sig) {
+  struct sigaction now {};
+  ::sigaction(sig, nullptr, &now);
+  return (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_IGN;
+}
+
+void brokenPipe() {
+  int ends[2];
+  if (::pipe(ends) == 0) {
+    ::close(ends[0]);
+    [[maybe_unused]] const ssize_t n = ::write(ends[1], "x", 1);
+  }
+}
+
+// In a child: take the terminal, start a frame and end by `how` in the middle of one
+// of its sequences. The parent sees the terminal as it was, the frame closed and the
+// true end of the child.
 TEST(TerminalHostTest, RestoredOnFatalSignalsAndTheFatalErrorExit) {
   struct Case {
     const char* name;
@@ -296,13 +383,28 @@ TEST(TerminalHostTest, RestoredOnFatalSignalsAndTheFatalErrorExit) {
   const Case cases[] = {
       {"SIGTERM", [] { ::raise(SIGTERM); }, true, SIGTERM},
       {"SIGHUP", [] { ::raise(SIGHUP); }, true, SIGHUP},
+      {"SIGQUIT", [] { ::raise(SIGQUIT); }, true, SIGQUIT},
       {"SIGSEGV", [] { ::raise(SIGSEGV); }, true, SIGSEGV},
+      {"SIGBUS", [] { ::raise(SIGBUS); }, true, SIGBUS},
       {"SIGABRT", [] { std::abort(); }, true, SIGABRT},
+      {"SIGFPE", [] { ::raise(SIGFPE); }, true, SIGFPE},
+      {"SIGILL", [] { ::raise(SIGILL); }, true, SIGILL},
+      {"SIGTRAP", [] { ::raise(SIGTRAP); }, true, SIGTRAP},
+      {"SIGUSR1", [] { ::raise(SIGUSR1); }, true, SIGUSR1},
+      {"SIGUSR2", [] { ::raise(SIGUSR2); }, true, SIGUSR2},
+      {"SIGALRM", [] { ::raise(SIGALRM); }, true, SIGALRM},
+      {"SIGXCPU", [] { ::raise(SIGXCPU); }, true, SIGXCPU},
+      {"SIGXFSZ", [] { ::raise(SIGXFSZ); }, true, SIGXFSZ},
+      {"SIGPIPE from a write to a closed pipe", brokenPipe, true, SIGPIPE},
       {"SIGINT without a break flag", [] { ::raise(SIGINT); }, true, SIGINT},
       {"runError", [] { runError(216); }, false, 216},
       {"exit", [] { std::exit(3); }, false, 3},
   };
+  constexpr std::string_view cutFrame = "\x1b[?2026h\x1b[3";
   for (const Case& c : cases) {
+    if (c.signalled && ignoredHere(c.code)) {
+      continue; // ignored from the start, it ends nothing (the test runner's choice)
+    }
     Pty pty;
     const termios before = pty.settings();
     const pid_t child = ::fork();
@@ -312,12 +414,14 @@ TEST(TerminalHostTest, RestoredOnFatalSignalsAndTheFatalErrorExit) {
       ::setrlimit(RLIMIT_CORE, &none);
       auto* host = new TerminalHost(pty.terminal(), pty.terminal());
       host->enterDisplay();
+      [[maybe_unused]] const ssize_t n = ::write(pty.terminal(), cutFrame.data(), cutFrame.size());
       c.end();
       ::_exit(99);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
-    if (c.signalled && c.code == SIGSEGV && sanitizerOwnsSegv && WIFEXITED(status)) {
+    const bool crash = c.code == SIGSEGV || c.code == SIGBUS || c.code == SIGFPE;
+    if (c.signalled && crash && sanitizerOwnsCrashes && WIFEXITED(status)) {
       // The previous handler runs: here the sanitizer's, which reports and exits.
       EXPECT_NE(WEXITSTATUS(status), 0) << c.name;
     } else if (c.signalled) {
@@ -329,6 +433,10 @@ TEST(TerminalHostTest, RestoredOnFatalSignalsAndTheFatalErrorExit) {
     }
     EXPECT_TRUE(sameSettings(pty.settings(), before)) << c.name;
     const std::string out = pty.output();
+    const size_t cut = out.find(cutFrame);
+    ASSERT_NE(cut, std::string::npos) << c.name;
+    EXPECT_EQ(out.find("\x18\x1b[?2026l", cut), cut + cutFrame.size())
+        << c.name << ": the cut frame is not closed first";
     const size_t left = out.find("\x1b[?1049l");
     EXPECT_NE(left, std::string::npos) << c.name;
     EXPECT_EQ(out.find("\x1b[?1049l", left + 1), std::string::npos) << c.name << ": restored twice";
@@ -336,7 +444,9 @@ TEST(TerminalHostTest, RestoredOnFatalSignalsAndTheFatalErrorExit) {
 }
 
 // Stopped from outside (SIGTSTP) the program gives the terminal back; continued, it
-// takes it again; ended by SIGTERM it gives it back once more.
+// takes it again and sees the size the terminal was given meanwhile (the resize
+// signal went to whoever had the terminal then); ended by SIGTERM it gives it back
+// once more.
 TEST(TerminalHostTest, SuspendGivesTheTerminalBackAndContinueTakesIt) {
   Pty pty;
   const termios before = pty.settings();
@@ -349,15 +459,23 @@ TEST(TerminalHostTest, SuspendGivesTheTerminalBackAndContinueTakesIt) {
     auto* host = new TerminalHost(pty.terminal(), pty.terminal());
     host->enterDisplay();
     for (;;) {
-      ::pause();
+      host->idleWait();
+      host->pumpInput();
+      if (host->pollResize()) {
+        const std::string size = "[size " + std::to_string(host->videoState().columns) + "x" +
+                                 std::to_string(host->videoState().rowsMinusOne + 1) + "]";
+        [[maybe_unused]] const ssize_t n = ::write(pty.terminal(), size.data(), size.size());
+      }
     }
   }
+  std::string seen; // what came after the text waited for last
   auto waitFor = [&](std::string_view text) {
-    std::string seen;
     for (int i = 0; i < 100 && seen.find(text) == std::string::npos; ++i) {
       seen += pty.output();
     }
-    return seen.find(text) != std::string::npos;
+    const size_t at = seen.find(text);
+    seen.erase(0, at == std::string::npos ? seen.size() : at + text.size());
+    return at != std::string::npos;
   };
   ASSERT_TRUE(waitFor("\x1b[?1049h"));
   ::kill(child, SIGTSTP);
@@ -366,9 +484,11 @@ TEST(TerminalHostTest, SuspendGivesTheTerminalBackAndContinueTakesIt) {
   ASSERT_TRUE(WIFSTOPPED(status));
   EXPECT_TRUE(sameSettings(pty.settings(), before));
   EXPECT_TRUE(waitFor("\x1b[?1049l"));
+  pty.setSize(100, 30);
   ::kill(child, SIGCONT);
   EXPECT_TRUE(waitFor("\x1b[?1049h"));
   EXPECT_EQ(pty.settings().c_lflag & ICANON, 0u) << "raw again";
+  EXPECT_TRUE(waitFor("[size 100x30]"));
   ::kill(child, SIGTERM);
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <string_view>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #if defined(__linux__)
@@ -259,8 +260,31 @@ uint16_t TerminalHost::readKey() {
 }
 
 void TerminalHost::discardKeys() {
+  // Keys typed ahead may still be bytes on the terminal, or half a sequence in the
+  // decoder: they go too.
+  if (::tcflush(inputFd_, TCIFLUSH) != 0) {
+    dropWaitingInput();
+  }
+  decoder_.reset();
   keyHead_ = 0;
   keyCount_ = 0;
+}
+
+void TerminalHost::dropWaitingInput() {
+  uint8_t buffer[4096];
+  for (int i = 0; i < MaxReadsPerPump && !inputClosed_; ++i) {
+    pollfd p{inputFd_, POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0 || (p.revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
+      return;
+    }
+    const ssize_t n = ::read(inputFd_, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+      continue;
+    }
+    if (n <= 0) {
+      inputClosed_ = true;
+    }
+  }
 }
 
 uint16_t TerminalHost::waitKey() {
@@ -340,7 +364,9 @@ void TerminalHost::enterDisplay() {
     return;
   }
   std::string enter = "\x1b[?1049h\x1b[r\x1b[0m\x1b[H\x1b[2J";
-  std::string leave = "\x1b[0m\x1b[?2004l";
+  // A signal may cut a frame short: CAN ends a sequence cut in half, then the frame's
+  // synchronized output and scroll region end.
+  std::string leave = "\x18\x1b[?2026l\x1b[r\x1b[0m\x1b[?2004l";
   if (mouseAllowed_) {
     enter += "\x1b[?1002h\x1b[?1003h\x1b[?1006h";
     leave += "\x1b[?1006l\x1b[?1003l\x1b[?1002l";

@@ -99,6 +99,8 @@ private:
   void start();
   void resizeCells(uint16_t columns, uint16_t rows);
   void dispatch();
+  // Reads and throws away what input is waiting (when it cannot be flushed).
+  void dropWaitingInput();
   void waitForInput(int timeoutMs);
   int idleTimeoutMs();
 

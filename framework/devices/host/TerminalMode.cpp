@@ -38,7 +38,24 @@ std::atomic<volatile uint8_t*> breakFlag{nullptr};
 int wakePipe[2] = {-1, -1};
 bool handlersInstalled = false;
 
-constexpr int fatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGABRT, SIGINT};
+// Every signal whose default action ends the process. These are taken whatever
+// handler was there, which then runs behind ours (a sanitizer's reports a crash) ...
+constexpr int takenSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGSEGV, SIGBUS,
+                                SIGABRT, SIGFPE, SIGILL,  SIGTRAP, SIGSYS};
+// ... these only while they have their default action: a handler of the program's
+// own means it deals with that signal itself.
+constexpr int defaultOnlySignals[] = {
+    SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ, SIGPIPE, SIGVTALRM, SIGPROF,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
 struct sigaction previous[65];
 
 void writeAll(int fd, const char* data, size_t length) {
@@ -87,6 +104,8 @@ void retakeNow() {
   }
   writeAll(prepared.outputFd, prepared.enter, prepared.enterLength);
   redrawPending.store(1);
+  // A resize while stopped was signalled to whoever had the terminal, not to us.
+  resizePending.store(1);
   wake();
   errno = saved;
 }
@@ -141,6 +160,7 @@ void onContinue(int) {
     }
     writeAll(prepared.outputFd, prepared.enter, prepared.enterLength);
     redrawPending.store(1);
+    resizePending.store(1);
     wake();
     errno = saved;
   }
@@ -153,11 +173,20 @@ void onResize(int) {
 
 alignas(16) char alternateStack[64 * 1024];
 
-void install(int sig, void (*handler)(int), bool keepIgnored) {
+enum class Found : uint8_t {
+  Replace,       // take the signal whatever was there
+  KeepIgnored,   // a signal ignored at start stays ignored (SIGHUP under nohup)
+  KeepHandled,   // ... and one with a handler of the program's own keeps it
+};
+
+void install(int sig, void (*handler)(int), Found keep) {
   struct sigaction old {};
   ::sigaction(sig, nullptr, &old);
-  if (keepIgnored && old.sa_handler == SIG_IGN) {
-    return; // e.g. SIGHUP under nohup stays ignored
+  const bool ignored = (old.sa_flags & SA_SIGINFO) == 0 && old.sa_handler == SIG_IGN;
+  const bool handled = (old.sa_flags & SA_SIGINFO) != 0 || (old.sa_handler != SIG_IGN &&
+                                                             old.sa_handler != SIG_DFL);
+  if ((keep != Found::Replace && ignored) || (keep == Found::KeepHandled && handled)) {
+    return;
   }
   struct sigaction action {};
   action.sa_handler = handler;
@@ -181,12 +210,15 @@ void installHandlers() {
   stack.ss_sp = alternateStack;
   stack.ss_size = sizeof alternateStack;
   ::sigaltstack(&stack, nullptr);
-  for (const int sig : fatalSignals) {
-    install(sig, onFatal, true);
+  for (const int sig : takenSignals) {
+    install(sig, onFatal, Found::KeepIgnored);
   }
-  install(SIGTSTP, onStop, true);
-  install(SIGCONT, onContinue, false);
-  install(SIGWINCH, onResize, false);
+  for (const int sig : defaultOnlySignals) {
+    install(sig, onFatal, Found::KeepHandled);
+  }
+  install(SIGTSTP, onStop, Found::KeepIgnored);
+  install(SIGCONT, onContinue, Found::Replace);
+  install(SIGWINCH, onResize, Found::Replace);
   addExitStep(restoreStep);
   std::atexit(restoreStep);
 }

@@ -1,13 +1,16 @@
 // The process' one terminal, taken and given back: raw mode (no signals from the
 // keyboard, no echo, no output processing), the set-up bytes the caller prepared,
 // and the restore that runs on every way out — the normal end, the end-of-program
-// steps, exit(), and SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGABRT (and SIGINT
-// when no break flag is set). The restore bytes are prepared in advance and written
-// with async-signal-safe calls, exactly once per take; then the signal goes on to
-// its previous action, so a crash still dumps core and the exit status is true.
+// steps, exit(), and every signal that ends the process: SIGTERM, SIGHUP, SIGQUIT,
+// SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGINT (when no break
+// flag is set), and SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ, SIGPIPE, SIGVTALRM,
+// SIGPROF and the like while they have their default action (a signal ignored at
+// start stays ignored). The restore bytes are prepared in advance and written with
+// async-signal-safe calls, exactly once per take; then the signal goes on to its
+// previous action, so a crash still dumps core and the exit status is the signal's.
 // SIGTSTP gives the terminal back and stops; SIGCONT takes it again and asks for a
-// full redraw. SIGWINCH is noted for the next size check. Never more than one take
-// is in force in a process.
+// full redraw and a size check. SIGWINCH is noted for the next size check. Never more
+// than one take is in force in a process.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +38,8 @@ public:
   void giveBack();
   bool taken() const;
 
-  // True once after the terminal changed size (SIGWINCH).
+  // True once after the terminal changed size (SIGWINCH) or may have (taken back
+  // after a stop).
   static bool resized();
   // True once after the terminal was taken back after a stop (SIGCONT): everything
   // must be drawn again.
