@@ -40,12 +40,12 @@ bool handlersInstalled = false;
 
 // Every signal whose default action ends the process. These are taken whatever
 // handler was there, which then runs behind ours (a sanitizer's reports a crash) ...
-constexpr int takenSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGSEGV, SIGBUS,
+constexpr int takenSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT,  SIGSEGV, SIGBUS,
                                 SIGABRT, SIGFPE, SIGILL,  SIGTRAP, SIGSYS};
 // ... these only while they have their default action: a handler of the program's
 // own means it deals with that signal itself.
 constexpr int defaultOnlySignals[] = {
-    SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ, SIGPIPE, SIGVTALRM, SIGPROF,
+    SIGUSR1,   SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ, SIGPIPE, SIGVTALRM, SIGPROF,
 #ifdef SIGPOLL
     SIGPOLL,
 #endif
@@ -174,17 +174,17 @@ void onResize(int) {
 alignas(16) char alternateStack[64 * 1024];
 
 enum class Found : uint8_t {
-  Replace,       // take the signal whatever was there
-  KeepIgnored,   // a signal ignored at start stays ignored (SIGHUP under nohup)
-  KeepHandled,   // ... and one with a handler of the program's own keeps it
+  Replace,     // take the signal whatever was there
+  KeepIgnored, // a signal ignored at start stays ignored (SIGHUP under nohup)
+  KeepHandled, // ... and one with a handler of the program's own keeps it
 };
 
 void install(int sig, void (*handler)(int), Found keep) {
   struct sigaction old {};
   ::sigaction(sig, nullptr, &old);
   const bool ignored = (old.sa_flags & SA_SIGINFO) == 0 && old.sa_handler == SIG_IGN;
-  const bool handled = (old.sa_flags & SA_SIGINFO) != 0 || (old.sa_handler != SIG_IGN &&
-                                                             old.sa_handler != SIG_DFL);
+  const bool handled =
+      (old.sa_flags & SA_SIGINFO) != 0 || (old.sa_handler != SIG_IGN && old.sa_handler != SIG_DFL);
   if ((keep != Found::Replace && ignored) || (keep == Found::KeepHandled && handled)) {
     return;
   }
