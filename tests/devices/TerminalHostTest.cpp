@@ -1,7 +1,9 @@
 // The terminal host on a pseudo-terminal: the mode and the mouse from the
 // environment, the size from the terminal, raw mode taken and given back exactly,
-// input read and decoded, the resize signal, the break flag, and the restore on a
-// fatal signal and on the fatal-error exit (in a child process).
+// input read and decoded, keys typed ahead thrown away (also under the error
+// prompt), the resize signal and the size after a stop, the break flag, and the
+// restore on every fatal signal, on the fatal-error exit and around a stop (in a
+// child process).
 #include "devices/host/TerminalHost.h"
 
 #include <gtest/gtest.h>
@@ -308,6 +310,25 @@ TEST(TerminalHostTest, DiscardThrowsAwayEveryKeyTypedAhead) {
   host.pumpInput();
   EXPECT_EQ(host.readKey(), 0x1E61);
   EXPECT_FALSE(host.keyWaiting());
+}
+
+TEST(TerminalHostTest, DiscardThrowsAwayInputWaitingInAPipe) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const int nowhere = ::open("/dev/null", O_WRONLY);
+  {
+    TerminalHost host(ends[0], nowhere);
+    ASSERT_EQ(::write(ends[1], "\r\x1b[1", 4), 4);
+    host.discardKeys();
+    host.pumpInput();
+    EXPECT_FALSE(host.keyWaiting());
+    ASSERT_EQ(::write(ends[1], "a", 1), 1);
+    host.pumpInput();
+    EXPECT_EQ(host.readKey(), 0x1E61);
+  }
+  ::close(nowhere);
+  ::close(ends[0]);
+  ::close(ends[1]);
 }
 
 // The error prompt on a real terminal: an Enter typed before it appeared (still
