@@ -135,8 +135,8 @@ TEST_F(FileEditorSave, EveryFailingCallKeepsAWholeFileAndIsReported) {
       if (saved) {
         EXPECT_EQ(now, "new old text\n");
         EXPECT_FALSE(e->content.modified);
-        EXPECT_EQ(PromptLog::prompts, c.saveAs ? std::vector<uint16_t>{SaveAsPrompt}
-                                               : std::vector<uint16_t>{});
+        EXPECT_EQ(PromptLog::prompts,
+                  c.saveAs ? std::vector<uint16_t>{SaveAsPrompt} : std::vector<uint16_t>{});
       } else {
         ++failures;
         EXPECT_TRUE(e->content.modified) << "the text is kept until a save succeeds";
@@ -269,13 +269,12 @@ TEST_F(FileEditorSave, AFolderThatTakesNoNewFilesStillSavesTheFileInPlace) {
     fs::perms folder;
     bool backupMade;
   };
-  const fs::perms readable = fs::perms::owner_all | fs::perms::group_read |
-                             fs::perms::group_exec | fs::perms::others_read |
-                             fs::perms::others_exec;
+  const fs::perms readable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec;
   const Case cases[] = {
-      {"read-only folder", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                               fs::perms::group_exec | fs::perms::others_read |
-                               fs::perms::others_exec,
+      {"read-only folder",
+       fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+           fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec,
        false},
       {"sticky folder", fs::perms::all | fs::perms::sticky_bit, true},
   };
@@ -286,9 +285,9 @@ TEST_F(FileEditorSave, AFolderThatTakesNoNewFilesStillSavesTheFileInPlace) {
     fs::permissions(folder, readable);
     const fs::path file = folder / "f.txt";
     writeBytes(file, "old text\n");
-    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write |
-                              fs::perms::group_read | fs::perms::group_write |
-                              fs::perms::others_read | fs::perms::others_write);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::group_write | fs::perms::others_read |
+                              fs::perms::others_write);
     fs::permissions(folder, c.folder);
     {
       OrdinaryUser user;

@@ -163,7 +163,7 @@ ssize_t write(int fd, const void* buffer, size_t count) {
   if (isTracked(fd) && faultHere()) {
     return -1;
   }
-  return REAL("write", ssize_t (*)(int, const void*, size_t))(fd, buffer, count);
+  return REAL("write", ssize_t(*)(int, const void*, size_t))(fd, buffer, count);
 }
 
 int fsync(int fd) {

@@ -84,9 +84,9 @@ inline void sweepProgramFaults(const std::string& program, const std::string& fi
                                const std::string& cleanOutput, const std::string& errorLine) {
   namespace fs = std::filesystem;
   const char* base = std::getenv("QV_TEST_TMP");
-  const fs::path folder = fs::path(base != nullptr ? base : "/tmp") /
-                          (fs::path(program).filename().string() + "-faults-" +
-                           std::to_string(::getpid()));
+  const fs::path folder =
+      fs::path(base != nullptr ? base : "/tmp") /
+      (fs::path(program).filename().string() + "-faults-" + std::to_string(::getpid()));
   const fs::path countFile = folder.string() + ".count";
   // A sanitized program accepts the shim in front of its run time.
   std::string sanitizer = "verify_asan_link_order=0";
@@ -98,7 +98,8 @@ inline void sweepProgramFaults(const std::string& program, const std::string& fi
 
   fs::remove_all(folder);
   fs::create_directories(folder);
-  const ProgramRun clean = runProgram(program, folder, {preload, asan, {"QV_FAULT_COUNT", countFile}});
+  const ProgramRun clean =
+      runProgram(program, folder, {preload, asan, {"QV_FAULT_COUNT", countFile}});
   ASSERT_EQ(clean.exitCode, 0) << clean.output;
   ASSERT_EQ(clean.output, cleanOutput);
   const std::string fresh = fileText(folder / fileName);
@@ -122,8 +123,8 @@ inline void sweepProgramFaults(const std::string& program, const std::string& fi
           program, folder,
           {preload, asan, {"QV_FAULT_AT", std::to_string(n)}, {"QV_FAULT_ACTION", action}});
       const std::string now = fileText(folder / fileName);
-      EXPECT_TRUE(now == old || now == fresh) << "the file is neither old nor new: " << now.size()
-                                              << " bytes";
+      EXPECT_TRUE(now == old || now == fresh)
+          << "the file is neither old nor new: " << now.size() << " bytes";
       keptOld += now == old ? 1 : 0;
       if (action == "kill") {
         EXPECT_EQ(run.signal, SIGKILL) << run.output;
@@ -140,7 +141,8 @@ inline void sweepProgramFaults(const std::string& program, const std::string& fi
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(std::regex_search(run.output, reported)) << run.output;
       }
-      EXPECT_EQ(folderNames(folder), std::vector<std::string>{fileName}) << "nothing left beside it";
+      EXPECT_EQ(folderNames(folder), std::vector<std::string>{fileName})
+          << "nothing left beside it";
     }
     if (action == "fail") {
       EXPECT_LE(unnoticed, 1);

@@ -253,7 +253,7 @@ int HostFile::changeOwner(unsigned owner, unsigned group) {
     return EBADF;
   }
   return ::fchown(descriptor_, static_cast<uid_t>(owner), static_cast<gid_t>(group)) == 0 ? 0
-                                                                                            : errno;
+                                                                                          : errno;
 }
 
 int HostFile::sync() {
@@ -268,15 +268,14 @@ int removeFile(const std::string& path) {
 }
 
 int renameFile(const std::string& from, const std::string& to) {
-  return attemptWriting(FileCall::Rename,
-                        [&] { return std::rename(from.c_str(), to.c_str()); });
+  return attemptWriting(FileCall::Rename, [&] { return std::rename(from.c_str(), to.c_str()); });
 }
 
 int syncDirectory(const std::string& path) {
   const std::string folder = path.empty() ? std::string(".") : path;
   int fd = -1;
-  int failure = attempt(
-      [&] { return fd = ::open(folder.c_str(), O_CLOEXEC | O_RDONLY | O_DIRECTORY); });
+  int failure =
+      attempt([&] { return fd = ::open(folder.c_str(), O_CLOEXEC | O_RDONLY | O_DIRECTORY); });
   if (failure != 0) {
     return failure;
   }

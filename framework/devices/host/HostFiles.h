@@ -103,7 +103,8 @@ struct FileInfo {
   bool isDirectory = false;
   bool isRegular = false;
   bool writable = false; // the owner's write permission
-  unsigned permissions = 0; // setuid, setgid, sticky and the 0777 bits
+  // The setuid, setgid and sticky bits and the 0777 bits.
+  unsigned permissions = 0;
   unsigned owner = 0;
   unsigned group = 0;
 };

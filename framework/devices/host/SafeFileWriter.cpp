@@ -79,7 +79,8 @@ void SafeFileWriter::removeStaleTemporaries(const std::string& target) {
   readDirectory(folder.empty() ? std::string(".") : folder, entries);
   for (const DirectoryEntry& entry : entries) {
     const std::string& name = entry.name;
-    if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+    if (name.size() <= prefix.size() + suffix.size() ||
+        name.compare(0, prefix.size(), prefix) != 0 ||
         name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
       continue;
     }
