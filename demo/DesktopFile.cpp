@@ -8,7 +8,6 @@
 #include "app/Desktop.h"
 #include "devices/MemoryPool.h"
 #include "devices/host/HostFiles.h"
-#include "devices/host/HostProcess.h"
 #include "dialogs/MessageBox.h"
 #include "objects/FileStream.h"
 #include "views/Window.h"
@@ -22,11 +21,6 @@ namespace {
 constexpr uint16_t DesktopBufferSize = 1024;
 
 void errorBox(const char* text) { messageBox(text, {}, ErrorKind | OkButton); }
-
-// A name beside the desktop file that no other running demo uses.
-std::string temporaryName() {
-  return std::string(DesktopFileName) + "." + std::to_string(processId()) + ".tmp";
-}
 
 } // namespace
 
@@ -77,20 +71,19 @@ void saveDesktop() {
   if (lowMemory()) {
     return;
   }
-  const std::string temporary = temporaryName();
-  auto* s = new BufferedFileStream(temporary, CreateFile, DesktopBufferSize);
+  auto* s = new BufferedFileStream(DesktopFileName, ReplaceFile, DesktopBufferSize);
   if (s->status != StreamOk) {
     qv::destroy(s);
-    removeFile(temporary);
     errorBox("Could not create QVDEMO.DSK.");
     return;
   }
   storeDesktop(*s);
-  s->flush();
-  const bool written = s->status == StreamOk;
+  // Written, synced and closed, or the old file stays: every step is checked here,
+  // where its failure can still be told.
+  s->close();
+  const bool saved = s->status == StreamOk;
   qv::destroy(s);
-  if (!written || renameFile(temporary, DesktopFileName) != 0) {
-    removeFile(temporary);
+  if (!saved) {
     errorBox("Could not create QVDEMO.DSK.");
   }
 }

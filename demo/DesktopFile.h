@@ -14,7 +14,8 @@ class Stream;
 // The desktop file's name, in the current directory.
 extern const char* const DesktopFileName;
 
-// Writes the desktop to DesktopFileName (through a temporary file beside it).
+// Writes the desktop to DesktopFileName through a new file that takes the old
+// one's place only when it is wholly written.
 void saveDesktop();
 // Closes the desktop's windows (when all agree) and loads those of DesktopFileName.
 void retrieveDesktop();

@@ -76,7 +76,7 @@ RecordCollection* makePartsCollection() {
 }
 
 PartsStream::PartsStream(const std::string& name) : BufferedFileStream(PartsStreamBufferSize) {
-  open(name, CreateFile);
+  open(name, ReplaceFile);
 }
 
 std::string partsErrorLine(int16_t status, int16_t info) {
@@ -85,6 +85,7 @@ std::string partsErrorLine(int16_t status, int16_t info) {
 
 void PartsStream::error(int16_t code, int16_t info) {
   BufferedFileStream::error(code, info);
+  abandon();
   printText(partsErrorLine(status, errorInfo));
   haltProgram(1);
 }

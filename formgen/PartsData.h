@@ -50,11 +50,12 @@ DataForm* makePartsForm();
 // integer key, no duplicates.
 RecordCollection* makePartsCollection();
 
-// formgen's stream: its first error prints "Stream error: <status> (<info>)" and
-// ends the program with exit code 1.
+// formgen's stream: a new file that replaces the old one once wholly written. Its
+// first error drops the new file (the old one stays), prints
+// "Stream error: <status> (<info>)" and ends the program with exit code 1.
 class PartsStream : public BufferedFileStream {
 public:
-  // Creates (or empties) `name`; a failed create reaches `error`.
+  // Writes a new `name`; a failed create reaches `error`.
   explicit PartsStream(const std::string& name);
   void error(int16_t code, int16_t info) override;
 };

@@ -8,7 +8,7 @@ namespace qv {
 
 GeneratorStream::GeneratorStream(const std::string& name, uint16_t bufferSize)
     : BufferedFileStream(bufferSize) {
-  open(name, CreateFile);
+  open(name, ReplaceFile);
 }
 
 std::string generatorErrorLine(int16_t code, int16_t info) {
@@ -18,6 +18,7 @@ std::string generatorErrorLine(int16_t code, int16_t info) {
 
 void GeneratorStream::error(int16_t code, int16_t info) {
   BufferedFileStream::error(code, info);
+  abandon();
   printText(generatorErrorLine(code, info));
   haltProgram(1);
 }

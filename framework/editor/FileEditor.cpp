@@ -9,6 +9,7 @@
 
 #include "devices/host/HostDirectory.h"
 #include "devices/host/HostFiles.h"
+#include "devices/host/SafeFileWriter.h"
 #include "dialogs/DialogCommands.h"
 #include "editor/BufferHeap.h"
 #include "objects/Stream.h"
@@ -223,14 +224,16 @@ bool FileEditor::saveFile() {
   if (target.empty()) {
     target = fileName;
   }
-  const size_t slash = target.rfind('/');
-  const size_t base = slash == std::string::npos ? 0 : slash + 1;
-  const std::string temporary = target.substr(0, base) + "." + target.substr(base) + ".qvsave";
-  // Whatever sits at the temporary name (a stale copy, or a link that would
-  // lead the write elsewhere) goes first.
-  removeFile(temporary);
+  SafeFileWriter::Options saving;
+  // A writable file in a folder that takes no new files is still saved, in place.
+  saving.inPlaceFallback = true;
+  const std::string backup = backupFileName(target);
+  if ((editorFlags & KeepBackup) != 0 && backup != target && !tooLong(backup)) {
+    saving.backup = backup;
+  }
+  SafeFileWriter writer(target, saving);
   HostFile file;
-  if (file.open(temporary, OpenMode::Create) != 0) {
+  if (writer.open(file) != 0) {
     editorPrompt(CreateErrorPrompt, info);
     return false;
   }
@@ -240,27 +243,11 @@ bool FileEditor::saveFile() {
   const size_t tail = c.textLength - c.cursorOffset;
   ok = ok && file.write(c.buffer + c.cursorOffset + c.gapLength, tail, written) == 0 &&
        written == tail;
-  ok = file.close() == 0 && ok;
-  if (ok && exists) {
-    // The new copy keeps who may read and run the file.
-    copyPermissions(target, temporary);
-  }
   if (!ok) {
-    removeFile(temporary);
-    editorPrompt(WriteErrorPrompt, info);
-    return false;
+    writer.discard(file);
   }
-  const std::string backup = backupFileName(target);
-  bool backedUp = false;
-  if ((editorFlags & KeepBackup) != 0 && backup != target && !tooLong(backup)) {
-    removeFile(backup);
-    backedUp = renameFile(target, backup) == 0;
-  }
-  if (renameFile(temporary, target) != 0) {
-    if (backedUp) {
-      renameFile(backup, target);
-    }
-    removeFile(temporary);
+  // The text stays modified in memory until a save has wholly succeeded.
+  if (!ok || writer.commit(file) != 0) {
     editorPrompt(WriteErrorPrompt, info);
     return false;
   }

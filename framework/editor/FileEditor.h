@@ -3,9 +3,12 @@
 // when `KeepBackup` is set), saves under a new name, and asks to save changes
 // before it lets its window close.
 //
-// A save never leaves a half-written file: the text goes to a temporary file in
-// the same directory, which then takes the file's place. Line ends stay as the
-// file has them. A file over 65520 bytes is refused, never cut.
+// A save never leaves a half-written file: the text goes to a new file in the
+// same directory, which takes the file's place only when it is wholly written,
+// and the ".BAK" copy is made before that. Killed at any moment, the name holds
+// the old text or the new. A writable file in a folder that takes no new files
+// is written in place. Line ends stay as the file has them. A file over 65520
+// bytes is refused, never cut.
 #pragma once
 
 #include <string>

@@ -30,7 +30,16 @@ FileStream::FileStream(const std::string& name, uint16_t mode) { open(name, mode
 
 void FileStream::open(const std::string& name, uint16_t mode) {
   flush();
-  file_.close();
+  abandon();
+  if (mode == ReplaceFile) {
+    replacement_ = std::make_unique<SafeFileWriter>(name);
+    const int failure = replacement_->open(file_);
+    if (failure != 0) {
+      replacement_.reset();
+      error(StreamOpenError, errnoInfo(failure));
+    }
+    return;
+  }
   OpenMode request{};
   if (!modeFor(mode, request)) {
     error(StreamOpenError, errnoInfo(EINVAL));
@@ -47,10 +56,30 @@ void FileStream::close() {
     return;
   }
   flush();
+  if (replacement_ != nullptr) {
+    const std::unique_ptr<SafeFileWriter> writer = std::move(replacement_);
+    if (!ok()) {
+      writer->discard(file_);
+      return;
+    }
+    const int failure = writer->commit(file_);
+    if (failure != 0) {
+      error(StreamAccessError, errnoInfo(failure));
+    }
+    return;
+  }
   const int failure = file_.close();
   if (failure != 0 && ok()) {
     error(StreamAccessError, errnoInfo(failure));
   }
+}
+
+void FileStream::abandon() {
+  if (replacement_ != nullptr) {
+    const std::unique_ptr<SafeFileWriter> writer = std::move(replacement_);
+    writer->discard(file_);
+  }
+  file_.close();
 }
 
 void FileStream::destroy() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "devices/host/HostFiles.h"
+#include "devices/host/SafeFileWriter.h"
 #include "objects/Stream.h"
 
 #include <cstdint>
@@ -18,6 +19,9 @@ constexpr uint16_t CreateFile = 0x3C00;     // create or empty the file, read an
 constexpr uint16_t OpenForReading = 0x3D00; // an existing file, reading only
 constexpr uint16_t OpenForWriting = 0x3D01; // an existing file, writing only
 constexpr uint16_t OpenReadWrite = 0x3D02;  // an existing file, reading and writing
+// A new file, read and write, that takes the name's place when the stream closes
+// with no error; until then, and for good after any error, the old file stays whole.
+constexpr uint16_t ReplaceFile = 0x3C01;
 
 class FileStream : public Stream {
 public:
@@ -40,8 +44,13 @@ public:
   // Whether a file is open (it is not after a failed open).
   bool isOpen() const { return file_.isOpen(); }
   // Writes what is pending and closes the file; a failing close (the last place a
-  // write error can show) is reported as StreamAccessError with its errno.
+  // write error can show) is reported as StreamAccessError with its errno. A
+  // `ReplaceFile` stream with no error then syncs its file and puts it in the old
+  // one's place (a failing step is reported the same way); one in error is dropped.
   void close();
+  // Closes the file without writing what is pending; a `ReplaceFile` stream's new
+  // file is removed and the old one stays. For a program that stops at an error.
+  void abandon();
   // Closes the file as `close` does, so its errors reach `error`, then ends the stream.
   void destroy() override;
 
@@ -57,6 +66,7 @@ protected:
 
 private:
   HostFile file_;
+  std::unique_ptr<SafeFileWriter> replacement_; // a ReplaceFile stream's writer
 };
 
 class BufferedFileStream : public FileStream {

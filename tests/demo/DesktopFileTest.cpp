@@ -11,6 +11,7 @@
 #include "DemoAppTestKit.h"
 #include "DesktopFile.h"
 #include "devices/MemoryPool.h"
+#include "devices/host/SafeFileWriter.h"
 #include "objects/MemoryStream.h"
 
 namespace qv::demotest {
@@ -183,8 +184,7 @@ TEST_F(DesktopFile, AFailedSaveSaysSoAndKeepsTheDesktopSavedBefore) {
   command(CalendarCmd);
 
   // The temporary file cannot be made: a folder holds its name.
-  const std::string temporary =
-      std::string(DesktopFileName) + "." + std::to_string(getpid()) + ".tmp";
+  const std::string temporary = SafeFileWriter::temporaryNameFor(DesktopFileName, getpid());
   std::filesystem::create_directory(temporary);
   std::string shot = screenDuring(SaveDesktopCmd);
   EXPECT_NE(shot.find("Could not create QVDEMO.DSK."), std::string::npos) << shot;

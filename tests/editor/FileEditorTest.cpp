@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 
+#include "devices/host/SafeFileWriter.h"
 #include "editor/BufferHeap.h"
 #include "editor/EditWindow.h"
 #include "editor/EditorTestKit.h"
@@ -81,7 +82,8 @@ TEST_F(FileEditorTest, EditAndSaveKeepsABackup) {
   EXPECT_EQ(readBytes(file), "Xline one\r\nline two\r\nnew\r\n")
       << "CR LF kept, also for new lines";
   EXPECT_EQ(readBytes(dir / "A.BAK"), "line one\r\nline two\r\n");
-  EXPECT_FALSE(fs::exists(dir / ".A.TXT.qvsave")) << "no temporary file is left";
+  EXPECT_FALSE(fs::exists(SafeFileWriter::temporaryNameFor(file.string(), ::getpid())))
+      << "no temporary file is left";
 }
 
 TEST_F(FileEditorTest, LineFeedFilesStayLineFeedAndBytesRoundTrip) {
@@ -128,7 +130,7 @@ TEST_F(FileEditorTest, SavingThroughALinkWritesItsFileAndKeepsPermissions) {
   writeBytes(victim, "untouched");
   const fs::path plain = dir / "plain.txt";
   writeBytes(plain, "p");
-  fs::create_symlink(victim, dir / ".plain.txt.qvsave");
+  fs::create_symlink(victim, SafeFileWriter::temporaryNameFor(plain.string(), ::getpid()));
   FileEditor* f = open(plain);
   type(*f, "q");
   ASSERT_TRUE(f->save());

@@ -34,7 +34,29 @@ template <class Call> int attempt(Call call) {
   }
 }
 
+FileFaultHook theFileFaultHook = nullptr;
+
+// `attempt` for a call of the writing side: the fault hook may fail it first.
+template <class Call> int attemptWriting(FileCall kind, Call call) {
+  return attempt([&]() -> long {
+    if (theFileFaultHook != nullptr) {
+      const int injected = theFileFaultHook(kind);
+      if (injected != 0) {
+        errno = injected;
+        return -1;
+      }
+    }
+    return static_cast<long>(call());
+  });
+}
+
 } // namespace
+
+FileFaultHook setFileFaultHook(FileFaultHook hook) {
+  const FileFaultHook before = theFileFaultHook;
+  theFileFaultHook = hook;
+  return before;
+}
 
 CriticalErrorHook setCriticalErrorHook(CriticalErrorHook hook) {
   const CriticalErrorHook before = theCriticalErrorHook;
@@ -88,8 +110,10 @@ int HostFile::close() {
   }
   const int fd = descriptor_;
   descriptor_ = -1;
+  const int injected = theFileFaultHook != nullptr ? theFileFaultHook(FileCall::Close) : 0;
   // close is not retried: after EINTR the descriptor is already gone on Linux.
-  return ::close(fd) == 0 ? 0 : errno;
+  const int failure = ::close(fd) == 0 ? 0 : errno;
+  return injected != 0 ? injected : failure;
 }
 
 int HostFile::read(void* buffer, size_t count, size_t& got) {
@@ -121,8 +145,9 @@ int HostFile::write(const void* buffer, size_t count, size_t& written) {
   const auto* bytes = static_cast<const unsigned char*>(buffer);
   while (written < count) {
     ssize_t n = 0;
-    const int failure = attempt(
-        [&] { return (n = ::write(descriptor_, bytes + written, count - written)) < 0 ? -1 : 0; });
+    const int failure = attemptWriting(FileCall::Write, [&] {
+      return (n = ::write(descriptor_, bytes + written, count - written)) < 0 ? -1 : 0;
+    });
     if (failure != 0) {
       return failure;
     }
@@ -189,12 +214,78 @@ int HostFile::truncate() {
   return attempt([&] { return ::ftruncate(descriptor_, here); });
 }
 
+int HostFile::createNew(const std::string& path, std::optional<unsigned> permissions) {
+  close();
+  const int flags = O_CLOEXEC | O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
+  const auto mode = static_cast<mode_t>(permissions.value_or(0666) & 07777);
+  int fd = -1;
+  const int failure =
+      attemptWriting(FileCall::Create, [&] { return fd = ::open(path.c_str(), flags, mode); });
+  if (failure != 0) {
+    return failure;
+  }
+  descriptor_ = fd;
+  // The umask may have taken bits away; giving them back cannot widen the file
+  // beyond what it is meant to have.
+  if (permissions.has_value() && ::fchmod(fd, mode) != 0) {
+    const int chmodFailure = errno;
+    close();
+    ::unlink(path.c_str());
+    return chmodFailure;
+  }
+  return 0;
+}
+
+int HostFile::openForOverwrite(const std::string& path) {
+  close();
+  int fd = -1;
+  const int failure = attemptWriting(
+      FileCall::Create, [&] { return fd = ::open(path.c_str(), O_CLOEXEC | O_WRONLY); });
+  if (failure != 0) {
+    return failure;
+  }
+  descriptor_ = fd;
+  return 0;
+}
+
+int HostFile::changeOwner(unsigned owner, unsigned group) {
+  if (descriptor_ < 0) {
+    return EBADF;
+  }
+  return ::fchown(descriptor_, static_cast<uid_t>(owner), static_cast<gid_t>(group)) == 0 ? 0
+                                                                                          : errno;
+}
+
+int HostFile::sync() {
+  if (descriptor_ < 0) {
+    return EBADF;
+  }
+  return attemptWriting(FileCall::Sync, [&] { return ::fsync(descriptor_); });
+}
+
 int removeFile(const std::string& path) {
-  return attempt([&] { return ::unlink(path.c_str()); });
+  return attemptWriting(FileCall::Remove, [&] { return ::unlink(path.c_str()); });
 }
 
 int renameFile(const std::string& from, const std::string& to) {
-  return attempt([&] { return std::rename(from.c_str(), to.c_str()); });
+  return attemptWriting(FileCall::Rename, [&] { return std::rename(from.c_str(), to.c_str()); });
+}
+
+int syncDirectory(const std::string& path) {
+  const std::string folder = path.empty() ? std::string(".") : path;
+  int fd = -1;
+  int failure =
+      attempt([&] { return fd = ::open(folder.c_str(), O_CLOEXEC | O_RDONLY | O_DIRECTORY); });
+  if (failure != 0) {
+    return failure;
+  }
+  failure = attemptWriting(FileCall::Sync, [&] { return ::fsync(fd); });
+  // Some file systems cannot sync a folder; that loses nothing the rename did.
+  if (failure == EINVAL) {
+    failure = 0;
+  }
+  ::close(fd);
+  return failure;
 }
 
 bool fileExists(const std::string& path) {
@@ -213,6 +304,9 @@ int statFile(const std::string& path, FileInfo& info) {
   info.isDirectory = S_ISDIR(raw.st_mode);
   info.isRegular = S_ISREG(raw.st_mode);
   info.writable = (raw.st_mode & S_IWUSR) != 0;
+  info.permissions = raw.st_mode & 07777;
+  info.owner = raw.st_uid;
+  info.group = raw.st_gid;
   return 0;
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace qv {
@@ -24,6 +25,17 @@ CriticalErrorHook setCriticalErrorHook(CriticalErrorHook hook);
 CriticalErrorHook criticalErrorHook();
 // Whether `errnoValue` is one of the errors that go through the hook.
 bool isCriticalError(int errnoValue);
+
+// The calls of the writing side, as a fault hook sees them.
+enum class FileCall : uint8_t { Create, Write, Sync, Close, Rename, Remove };
+
+// A test seam: asked before each writing call (creating, writing, syncing, closing,
+// renaming, removing) is made. Answers 0 to make the call, or an errno value the
+// call then fails with, exactly as if the OS had answered it (a critical one goes
+// to the critical-error hook). The hook may also end the process there.
+using FileFaultHook = int (*)(FileCall call);
+// Installs `hook` (none removes it); answers the hook installed before.
+FileFaultHook setFileFaultHook(FileFaultHook hook);
 
 // How a file is opened. The values are the open requests of the stream layer's
 // mode word: the high byte creates or opens, the low byte is the access.
@@ -67,6 +79,19 @@ public:
   // Cuts the file at the current position.
   int truncate();
 
+  // Creates `path`, which must not exist yet (a link at the name is not followed),
+  // for reading and writing: with exactly `permissions` when given (the umask only
+  // narrows them at creation, so the file is never open to more users than it ends
+  // up with, not even for a moment), else as 0666 narrowed by the umask. EEXIST
+  // when something holds the name.
+  int createNew(const std::string& path, std::optional<unsigned> permissions);
+  // Opens the existing `path` for writing from its start without emptying it.
+  int openForOverwrite(const std::string& path);
+  // Gives `owner` and `group` to the file; 0 or errno.
+  int changeOwner(unsigned owner, unsigned group);
+  // Waits until the file's data is on the disk (fsync).
+  int sync();
+
 private:
   int descriptor_ = -1;
 };
@@ -78,6 +103,10 @@ struct FileInfo {
   bool isDirectory = false;
   bool isRegular = false;
   bool writable = false; // the owner's write permission
+  // The setuid, setgid and sticky bits and the 0777 bits.
+  unsigned permissions = 0;
+  unsigned owner = 0;
+  unsigned group = 0;
 };
 
 // Removes the file at `path`; 0 or errno.
@@ -88,5 +117,8 @@ int renameFile(const std::string& from, const std::string& to);
 bool fileExists(const std::string& path);
 // Fills `info` for `path` (following symbolic links); 0 or errno.
 int statFile(const std::string& path, FileInfo& info);
+// Waits until the entries of folder `path` ("" is the current one) are on the
+// disk, so that a rename done in it survives a crash; 0 or errno.
+int syncDirectory(const std::string& path);
 
 } // namespace qv
