@@ -17,21 +17,20 @@ namespace {
 constexpr uint8_t ListPanePalette[] = {26, 26, 27, 28, 29};
 constexpr uint8_t ColumnDivider = 0xB3;
 
-// A wheel notch: the list moves by `delta` items and the focus moves with it, so it
-// keeps its row (and the bar, which shows the focused item, follows). At either end
-// of the list the focus alone moves on, so the wheel still reaches the first and the
-// last item.
+// A wheel notch: the items shown move by `delta`, within the list. The focused item
+// stays the same (and so does the bar, which shows it), so a dialog's other views
+// that follow the focus do not change; a key brings the focus back into view.
 void scrollListByWheel(ListPane& list, int delta) {
   const int height = std::max<int>(list.size.y, 1);
   const int columns = std::max<int>(list.columnCount, 1);
   // The last first item that still fills the pane (a column's start in columns).
-  const int lastFirst = std::max(
-      0, columns == 1 ? list.range - height : (list.range + height - 1) / height * height - height * columns);
-  const int first = std::max(0, std::min(list.firstShown + delta, std::max<int>(lastFirst, list.firstShown)));
-  const int moved = first - list.firstShown;
-  list.firstShown = static_cast<decltype(list.firstShown)>(first);
-  list.focusItemClamped(list.focused + (moved != 0 ? moved : delta));
-  if (moved != 0) {
+  const int lastFirst = std::max(0, columns == 1 ? list.range - height
+                                                 : (list.range + height - 1) / height * height -
+                                                       height * columns);
+  const int first = std::max(
+      0, std::min(list.firstShown + delta, std::max<int>(lastFirst, list.firstShown)));
+  if (first != list.firstShown) {
+    list.firstShown = static_cast<decltype(list.firstShown)>(first);
     list.refresh();
   }
 }

@@ -1,6 +1,6 @@
 // The mouse wheel in a running application: a notch goes to what is under the
-// pointer, and only that moves. A list box in a dialog scrolls and its neighbours
-// stay as they were; a window's scroller scrolls, and so does its window when the
+// pointer, and only that moves. A list box in a dialog scrolls (its focus, which
+// the dialog may follow, stays) and its neighbours stay as they were; a window's scroller scrolls, and so does its window when the
 // notch lands on the frame; a window behind scrolls without coming to the front;
 // menus, open or closed, ignore the wheel.
 #include <string>
@@ -92,8 +92,8 @@ TEST_F(WheelRoutingTest, AListBoxInADialogScrollsUnderThePointerAndNothingElseMo
                        " item 07    ▼    item 04    ▼ "},
                       lists);
          EXPECT_EQ(a->firstShown, 3);
-         EXPECT_EQ(a->focused, 3) << "the focus keeps its row";
-         EXPECT_EQ(barA->value, 3);
+         EXPECT_EQ(a->focused, 0) << "the focus stays on its item";
+         EXPECT_EQ(barA->value, 0);
          EXPECT_EQ(b->firstShown, 0);
          EXPECT_EQ(b->focused, 1);
          EXPECT_EQ(dialog->current, b) << "the wheel does not take the focus";
@@ -103,22 +103,27 @@ TEST_F(WheelRoutingTest, AListBoxInADialogScrollsUnderThePointerAndNothingElseMo
        [&] {
          EXPECT_EQ(a->firstShown, 3);
          EXPECT_EQ(b->firstShown, 0);
-         wheel(WheelUp, 14, 3);   // over A's bar: three items back
+         wheel(WheelUp, 6, 4);    // A back to its start
          wheel(WheelDown, 22, 4); // over B
        },
        [&] {
          EXPECT_EQ(a->firstShown, 0);
-         EXPECT_EQ(a->focused, 0);
          EXPECT_EQ(b->firstShown, 3);
-         EXPECT_EQ(b->focused, 4);
+         EXPECT_EQ(b->focused, 1);
          for (int i = 0; i < 8; ++i) {
            wheel(WheelDown, 22, 4);
          }
+         wheel(WheelDown, 14, 5); // over A's bar: the bar steps, and A's focus with it
        },
        [&] {
-         // At the end the list stops and the focus goes on to the last item.
-         EXPECT_EQ(b->firstShown, 15);
-         EXPECT_EQ(b->focused, 19);
+         EXPECT_EQ(b->firstShown, 15) << "no further than the last item";
+         EXPECT_EQ(a->focused, 3);
+         EXPECT_EQ(barA->value, 3);
+         key(KbDown); // B's next item: the list comes back to its focus
+       },
+       [&] {
+         EXPECT_EQ(b->focused, 2);
+         EXPECT_EQ(b->firstShown, 2);
        }});
   EXPECT_TRUE(app->commands.empty());
 }
