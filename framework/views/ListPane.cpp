@@ -24,11 +24,11 @@ void scrollListByWheel(ListPane& list, int delta) {
   const int height = std::max<int>(list.size.y, 1);
   const int columns = std::max<int>(list.columnCount, 1);
   // The last first item that still fills the pane (a column's start in columns).
-  const int lastFirst = std::max(0, columns == 1 ? list.range - height
-                                                 : (list.range + height - 1) / height * height -
-                                                       height * columns);
-  const int first = std::max(
-      0, std::min(list.firstShown + delta, std::max<int>(lastFirst, list.firstShown)));
+  const int lastFirst =
+      std::max(0, columns == 1 ? list.range - height
+                               : (list.range + height - 1) / height * height - height * columns);
+  const int first =
+      std::max(0, std::min(list.firstShown + delta, std::max<int>(lastFirst, list.firstShown)));
   if (first != list.firstShown) {
     list.firstShown = static_cast<decltype(list.firstShown)>(first);
     list.refresh();

@@ -1,8 +1,8 @@
 // The mouse wheel in a running application: a notch goes to what is under the
 // pointer, and only that moves. A list box in a dialog scrolls (its focus, which
-// the dialog may follow, stays) and its neighbours stay as they were; a window's scroller scrolls, and so does its window when the
-// notch lands on the frame; a window behind scrolls without coming to the front;
-// menus, open or closed, ignore the wheel.
+// the dialog may follow, stays) and its neighbours stay as they were; a window's scroller scrolls,
+// and so does its window when the notch lands on the frame; a window behind scrolls without coming
+// to the front; menus, open or closed, ignore the wheel.
 #include <string>
 
 #include "app/TestApplication.h"
@@ -174,7 +174,7 @@ TEST_F(WheelRoutingTest, MenusIgnoreTheWheel) {
          open = screenRows(host());
          wheel(WheelDown, 5, 2); // over the open box
          wheel(WheelUp, 5, 3);
-         wheel(WheelDown, 9, 0); // over the bar while the box is open
+         wheel(WheelDown, 9, 0);   // over the bar while the box is open
          wheel(WheelDown, 40, 10); // outside the menu
        },
        [&] {

@@ -46,7 +46,7 @@ TEST(ExactColoursTest, SgrBytesInEachWay) {
       {ExactColours::Palette256, 0x4E, "\x1b[0;38;5;227;48;5;124mA"},
       {ExactColours::Palette256, 0x78, "\x1b[0;38;5;240;48;5;248mA"},
       {ExactColours::Rgb, 0x1F, "\x1b[0;38;2;255;255;255;48;2;0;0;170mA"},
-      {ExactColours::Rgb, 0x06, "\x1b[0;38;2;170;85;0;48;2;0;0;0mA"}, // brown, not dark yellow
+      {ExactColours::Rgb, 0x06, "\x1b[0;38;2;170;85;0;48;2;0;0;0mA"},    // brown, not dark yellow
       {ExactColours::Rgb, 0xF0, "\x1b[0;38;2;0;0;0;48;2;255;255;255mA"}, // bright background
   };
   for (const Case& c : cases) {
@@ -57,7 +57,8 @@ TEST(ExactColoursTest, SgrBytesInEachWay) {
 
 TEST(ExactColoursTest, EveryColourHasItsNearestFixedPaletteEntry) {
   // Entries 16-255 only: 0-15 are the theme's.
-  const int expected[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+  const int expected[16] = {16,  19, 34, 37, 124, 127, 130, 248,
+                            240, 63, 83, 87, 203, 207, 227, 231};
   for (int colour = 0; colour < 16; ++colour) {
     EXPECT_EQ(firstFrame(ExactColours::Palette256, static_cast<uint8_t>(colour)),
               "\x1b[0;38;5;" + std::to_string(expected[colour]) + ";48;5;16mA")
@@ -113,8 +114,8 @@ TEST(ExactColoursTest, TerminalHostChoosesFromTheEnvironment) {
     host.flush();
     const std::string bytes = pty.output();
     EXPECT_NE(bytes.find(std::string(c.pen) + "A"), std::string::npos)
-        << (c.colours ? c.colours : "-") << " " << c.term << " " << (c.colourTerm ? c.colourTerm : "-")
-        << ": " << bytes.substr(1);
+        << (c.colours ? c.colours : "-") << " " << c.term << " "
+        << (c.colourTerm ? c.colourTerm : "-") << ": " << bytes.substr(1);
   }
 }
 

@@ -85,9 +85,8 @@ TEST(SystemClipboardTest, SwitchedOffByTheEnvironmentAndOnTerminalsWithoutIt) {
     bool sent;
   };
   const Case cases[] = {
-      {"xterm-256color", nullptr, true}, {"tmux-256color", "0", true},
-      {"xterm", "1", false},             {"linux", nullptr, false},
-      {"dumb", nullptr, false},
+      {"xterm-256color", nullptr, true}, {"tmux-256color", "0", true}, {"xterm", "1", false},
+      {"linux", nullptr, false},         {"dumb", nullptr, false},
   };
   for (const Case& c : cases) {
     test::ScopedEnvironment env;

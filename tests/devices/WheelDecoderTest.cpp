@@ -37,8 +37,8 @@ std::string describe(const std::vector<InputEvent>& events) {
     if (e.kind == InputEvent::Kind::Key) {
       std::snprintf(buffer, sizeof buffer, "key %04X ", e.keyCode);
     } else {
-      std::snprintf(buffer, sizeof buffer, "mouse %03X b%u (%d,%d)/%02X ", e.conditions,
-                    e.buttons, e.x, e.y, e.shift);
+      std::snprintf(buffer, sizeof buffer, "mouse %03X b%u (%d,%d)/%02X ", e.conditions, e.buttons,
+                    e.x, e.y, e.shift);
     }
     s += buffer;
   }
@@ -62,7 +62,8 @@ const Case cases[] = {
     {"down", "\x1b[<65;5;3M", {M(Down | Moved, 0, 4, 2)}},
     {"left", "\x1b[<66;5;3M", {M(Left | Moved, 0, 4, 2)}},
     {"right", "\x1b[<67;5;3M", {M(Right | Moved, 0, 4, 2)}},
-    {"two notches in one place", "\x1b[<65;5;3M\x1b[<65;5;3M",
+    {"two notches in one place",
+     "\x1b[<65;5;3M\x1b[<65;5;3M",
      {M(Down | Moved, 0, 4, 2), M(Down, 0, 4, 2)}},
     {"Shift turns up into left", "\x1b[<68;5;3M", {M(Left | Moved, 0, 4, 2, LeftShiftDown)}},
     {"Shift turns down into right", "\x1b[<69;5;3M", {M(Right | Moved, 0, 4, 2, LeftShiftDown)}},
@@ -71,7 +72,8 @@ const Case cases[] = {
     {"Ctrl", "\x1b[<81;5;3M", {M(Down | Moved, 0, 4, 2, CtrlDown)}},
     {"Ctrl+Shift", "\x1b[<85;5;3M", {M(Right | Moved, 0, 4, 2, CtrlDown | LeftShiftDown)}},
     {"with the motion bit", "\x1b[<96;5;3M", {M(Up | Moved, 0, 4, 2)}},
-    {"while the left button is held", "\x1b[<0;5;3M\x1b[<65;7;3M\x1b[<0;7;3m",
+    {"while the left button is held",
+     "\x1b[<0;5;3M\x1b[<65;7;3M\x1b[<0;7;3m",
      {M(0x03, 1, 4, 2), M(Down | Moved, 1, 6, 2), M(0x04, 0, 6, 2)}},
     {"a notch's release is not a report", "\x1b[<64;5;3m", {}},
     {"extra buttons are not reported", "\x1b[<128;5;3M\x1b[<131;5;3M", {}},
@@ -175,7 +177,7 @@ TEST_F(WheelEventTest, NotchesKeepTheirPlaceAmongClicksAndLeaveTheDoubleClickAlo
       {MousePress, LeftButton, 0, 0, Point(5, 5)},
       {MouseRelease, 0, 0, 0, Point(5, 5)},
       {MouseWheel, 0, 0, WheelUp, Point(5, 5)},
-      {MousePress, LeftButton, 1, 0, Point(5, 5)}, // still a double click
+      {MousePress, LeftButton, 1, 0, Point(5, 5)},         // still a double click
       {MouseWheel, LeftButton, 0, WheelDown, Point(5, 5)}, // with the button held
       {MouseRelease, 0, 1, 0, Point(5, 5)},
       {NoEvent, 0, 0, 0, Point(0, 0)},

@@ -5,8 +5,8 @@
 #include "devices/Event.h"
 #include "devices/EventSource.h"
 #include "devices/ScreenLimits.h"
-#include "devices/host/Host.h"
 #include "devices/host/CodePage437.h"
+#include "devices/host/Host.h"
 #include "devices/host/UsKeyboard.h"
 
 namespace qv {
@@ -546,8 +546,8 @@ void InputDecoder::mouseReport(int code, bool release, int column, int row,
   if ((code & 64) != 0) {
     // A notch changes no button. Shift turns the vertical wheel sideways, so wide
     // text scrolls on a mouse without a sideways wheel.
-    static constexpr uint16_t notch[] = {WheelUpCondition, WheelDownCondition,
-                                         WheelLeftCondition, WheelRightCondition};
+    static constexpr uint16_t notch[] = {WheelUpCondition, WheelDownCondition, WheelLeftCondition,
+                                         WheelRightCondition};
     const int direction = (code & 4) != 0 && index < 2 ? index + 2 : index;
     conditions = static_cast<uint16_t>(conditions | notch[direction]);
   } else if (index == 3) {

@@ -19,7 +19,7 @@ size_t utf8SequenceAt(std::string_view s, size_t at) {
     length = 2;
   } else if (b >= 0xE0 && b <= 0xEF) {
     length = 3;
-    low = b == 0xE0 ? 0xA0 : 0x80; // no overlong forms
+    low = b == 0xE0 ? 0xA0 : 0x80;  // no overlong forms
     high = b == 0xED ? 0x9F : 0xBF; // no surrogates
   } else if (b >= 0xF0 && b <= 0xF4) {
     length = 4;

@@ -135,7 +135,8 @@ constexpr std::array<uint8_t, 16> vga256 = [] {
 void appendColour(std::string& out, ExactColours exact, int colour, unsigned base) {
   switch (exact) {
   case ExactColours::None:
-    appendNumber(out, (colour & 8) ? base + 60 + ansiColour[colour & 7] : base + ansiColour[colour & 7]);
+    appendNumber(out,
+                 (colour & 8) ? base + 60 + ansiColour[colour & 7] : base + ansiColour[colour & 7]);
     break;
   case ExactColours::Palette256:
     appendNumber(out, base + 8);

@@ -130,8 +130,8 @@ void TerminalHost::start() {
       mode_->isTerminal() && !term.empty() && term != "dumb" && (noMouse.empty() || noMouse == "0");
   linuxConsole_ = term == "linux";
   // The Linux console would print the control string as text.
-  clipboardAllowed_ =
-      mode_->isTerminal() && !term.empty() && term != "dumb" && !linuxConsole_ && !switchedOn("QV_NO_OSC52");
+  clipboardAllowed_ = mode_->isTerminal() && !term.empty() && term != "dumb" && !linuxConsole_ &&
+                      !switchedOn("QV_NO_OSC52");
   modeKind_ = modeFromEnvironment();
   ScreenEncoderOptions options;
   options.colour = modeKind_ == 3;
