@@ -4,6 +4,7 @@
 
 #include "objects/Stream.h"
 #include "views/Frame.h"
+#include "views/ListPane.h"
 #include "views/ScrollBar.h"
 
 namespace qv {
@@ -120,8 +121,19 @@ void Window::onEvent(Event& e) {
                        : p->size.y == 1 && p->origin.y == size.y - 1);
     });
     if (edgeBar != nullptr) {
-      static_cast<ScrollBar*>(edgeBar)->wheelScroll(wheelForward(e));
-      consumeEvent(e);
+      // A list the bar serves scrolls as it does under the pointer (its focus stays);
+      // for other views the bar's value is the scroll.
+      auto* bar = static_cast<ScrollBar*>(edgeBar);
+      if (View* list = findSubview([&](View* p) {
+            auto* l = dynamic_cast<ListPane*>(p);
+            return l != nullptr && (l->vBar == bar || l->hBar == bar);
+          })) {
+        list->onEvent(e);
+      }
+      if (e.what == MouseWheel) {
+        bar->wheelScroll(wheelForward(e));
+        consumeEvent(e);
+      }
     }
   }
   if (e.what == CommandEvent) {

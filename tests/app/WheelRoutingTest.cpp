@@ -126,6 +126,8 @@ TEST_F(WheelRoutingTest, AListBoxInADialogScrollsUnderThePointerAndNothingElseMo
          EXPECT_EQ(b->firstShown, 2);
        }});
   EXPECT_TRUE(app->commands.empty());
+  a->newList(nullptr); // a list box does not own its list: this frees it
+  b->newList(nullptr);
 }
 
 TEST_F(WheelRoutingTest, AWindowScrollsUnderThePointerAndFromItsFrame) {

@@ -1,7 +1,8 @@
 // List panes under the wheel: one column moves three items a notch, a list in
 // columns one column, neither past its ends; the focus and its bar stay; the
 // sideways wheel moves a pane's horizontal bar, or the columns when it has none;
-// a pane without bars leaves the notch to its owner.
+// a pane without bars leaves the notch to its owner; a notch on the frame of a
+// window whose edge bar serves a list scrolls that list the same way.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -92,6 +93,23 @@ TEST_F(ListPaneWheelTest, SidewaysMovesTheHorizontalBarAndNoBarsLeaveItToTheOwne
   NumberList* bare = build(1, 20, false);
   EXPECT_FALSE(notch(bare, WheelDown));
   EXPECT_EQ(bare->firstShown, 0);
+}
+
+TEST_F(ListPaneWheelTest, ANotchOnTheFrameOfAWindowWithAListScrollsTheList) {
+  auto* window = new Window(Rect(0, 0, 20, 8), "", 0);
+  ScrollBar* bar = window->addStandardScrollBar(VerticalBar);
+  auto* list = new NumberList(Rect(1, 1, 19, 7), 1, nullptr, bar);
+  window->addSubview(list);
+  list->setRange(20);
+  desk->addSubview(window);
+  Event e;
+  e.what = MouseWheel;
+  e.mouse.wheel = WheelDown;
+  e.mouse.where = Point(5, 1); // the frame's top edge (the desk starts on row 1)
+  root->onEvent(e);
+  EXPECT_EQ(e.what, NoEvent);
+  EXPECT_EQ(list->firstShown, 3);
+  EXPECT_EQ(list->focused, 0) << "as under the pointer: the focus stays";
 }
 
 } // namespace
