@@ -16,15 +16,23 @@ constexpr uint16_t MouseRelease = 0x0002;
 constexpr uint16_t MouseMotion = 0x0004;
 constexpr uint16_t MouseRepeat = 0x0008;
 constexpr uint16_t KeyPress = 0x0010;
+// A notch of the mouse wheel, at the pointer (`mouse.wheel` says which way).
+constexpr uint16_t MouseWheel = 0x0020;
 constexpr uint16_t CommandEvent = 0x0100;
 constexpr uint16_t BroadcastEvent = 0x0200;
-constexpr uint16_t AnyMouseEvent = 0x000F;
+constexpr uint16_t AnyMouseEvent = 0x002F;
 constexpr uint16_t MessageEvent = 0xFF00;
 
 // Mouse button bits.
 constexpr uint8_t LeftButton = 0x01;
 constexpr uint8_t RightButton = 0x02;
 constexpr uint8_t MiddleButton = 0x04;
+
+// Wheel directions (`mouse.wheel` of a MouseWheel event).
+constexpr uint8_t WheelUp = 0x01;
+constexpr uint8_t WheelDown = 0x02;
+constexpr uint8_t WheelLeft = 0x04;
+constexpr uint8_t WheelRight = 0x08;
 
 // Shift-state bits, as `readShiftState` answers them.
 constexpr uint8_t RightShiftDown = 0x01;
@@ -36,6 +44,7 @@ constexpr uint8_t AltDown = 0x08;
 struct MouseEventData {
   uint8_t buttons = 0;
   uint8_t isDouble = 0;
+  uint8_t wheel = 0; // MouseWheel only
   Point where;
 };
 

@@ -30,6 +30,10 @@ uint16_t repeatStart = 0;
 uint16_t repeatInterval = 0;
 
 constexpr uint16_t QueuedConditions = 0x001E; // left and right presses and releases
+// A wheel notch is queued too, its direction (WheelUp ...) in the high byte of the buttons.
+constexpr int WheelShift = 7;
+static_assert((WheelUpCondition >> WheelShift) == WheelUp &&
+              (WheelRightCondition >> WheelShift) == WheelRight);
 
 // Letters by scan code from 0x10; 0 marks a scan code with no letter.
 using namespace std::string_view_literals;
@@ -43,15 +47,17 @@ struct Sample {
   uint8_t buttons;
   Point where;
   uint16_t time;
+  uint8_t wheel;
 };
 
 Sample readSample() {
   Sample s{};
   if (mouseQueue.count == 0) {
-    s = {mouseButtonsNow, mousePositionNow, host()->tickTime()};
+    s = {mouseButtonsNow, mousePositionNow, host()->tickTime(), 0};
   } else {
     const MouseQueueEntry& entry = mouseQueue.entries[mouseQueue.head];
-    s = {static_cast<uint8_t>(entry.buttons & 0xFF), Point(entry.x, entry.y), entry.time};
+    s = {static_cast<uint8_t>(entry.buttons & 0xFF), Point(entry.x, entry.y), entry.time,
+         static_cast<uint8_t>(entry.buttons >> 8)};
     mouseQueue.head = static_cast<uint16_t>((mouseQueue.head + 1) % MouseQueue::Capacity);
     --mouseQueue.count;
   }
@@ -128,9 +134,12 @@ void hideMouse() {
 void mouseEventCallback(uint16_t conditions, uint8_t buttons, int16_t x, int16_t y) {
   mouseButtonsNow = buttons;
   mousePositionNow = Point(x / 8, y / 8);
-  if ((conditions & QueuedConditions) != 0 && mouseQueue.count != MouseQueue::Capacity) {
+  if ((conditions & (QueuedConditions | WheelConditions)) != 0 &&
+      mouseQueue.count != MouseQueue::Capacity) {
+    const auto wheel = static_cast<uint16_t>((conditions & WheelConditions) << (8 - WheelShift));
     mouseQueue.entries[mouseQueue.tail] = {host() != nullptr ? host()->tickTime() : uint16_t{0},
-                                           buttons, mousePositionNow.x, mousePositionNow.y};
+                                           static_cast<uint16_t>(buttons | wheel),
+                                           mousePositionNow.x, mousePositionNow.y};
     mouseQueue.tail = static_cast<uint16_t>((mouseQueue.tail + 1) % MouseQueue::Capacity);
     ++mouseQueue.count;
   }
@@ -147,6 +156,15 @@ void pollMouseEvent(Event& e) {
     return;
   }
   const Sample s = readSample();
+  if (s.wheel != 0) {
+    // A notch stands beside the button transitions: the press, release and
+    // double-click state stay as they were.
+    e.what = MouseWheel;
+    e.mouse.buttons = lastButtons;
+    e.mouse.wheel = s.wheel;
+    e.mouse.where = s.where;
+    return;
+  }
   uint8_t b = s.buttons;
   uint8_t d = lastDouble;
   uint16_t kind = NoEvent;

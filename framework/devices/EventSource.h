@@ -35,7 +35,7 @@ extern volatile uint8_t mouseMoved;
 
 struct MouseQueueEntry {
   uint16_t time = 0;
-  uint16_t buttons = 0; // button bits in the low byte
+  uint16_t buttons = 0; // button bits in the low byte; a wheel notch's direction in the high
   int16_t x = 0;        // cells
   int16_t y = 0;
 };
@@ -60,14 +60,15 @@ void startEvents();
 void stopEvents();
 void showMouse();
 void hideMouse();
-// The next mouse event, or an all-zero record.
+// The next mouse event (a wheel notch included), or an all-zero record.
 void pollMouseEvent(Event& e);
 // The next key event, or an all-zero record. No translation happens here. With no
 // key waiting the host's display is brought up to date (flushed).
 void pollKeyEvent(Event& e);
 
 // The driver callback: conditions (0x01 moved, 0x02/0x04 left down/up, 0x08/0x10 right
-// down/up, 0x20/0x40 middle down/up), buttons, position in driver units (cell x 8).
+// down/up, 0x20/0x40 middle down/up, 0x80 ... 0x400 a wheel notch up, down, left, right),
+// buttons, position in driver units (cell x 8). A notch becomes a MouseWheel event.
 void mouseEventCallback(uint16_t conditions, uint8_t buttons, int16_t x, int16_t y);
 
 // The letter or digit an Alt key stands for (0xF0 for Alt-Space), else 0.

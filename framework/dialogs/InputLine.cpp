@@ -5,6 +5,7 @@
 
 #include "devices/DrawBuffer.h"
 #include "devices/EventSource.h"
+#include "devices/host/Host.h"
 #include "objects/Stream.h"
 
 namespace qv {
@@ -139,6 +140,9 @@ void InputLine::copySelection() const {
   if (selectionStart < selectionEnd) {
     inputLineClipboard = text.substr(static_cast<size_t>(selectionStart),
                                      static_cast<size_t>(selectionEnd - selectionStart));
+    if (Host* h = host(); h != nullptr) {
+      h->setSystemClipboard(inputLineClipboard); // so other programs can paste it
+    }
   }
 }
 

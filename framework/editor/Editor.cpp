@@ -449,6 +449,14 @@ void Editor::onEvent(Event& e) {
   const bool centre = !c.cursorVisible();
   uint8_t selectMode = (c.selecting || shiftHeld()) ? ExtendSelection : 0;
   switch (e.what) {
+  case MouseWheel:
+    // Through the bar, as its arrows scroll; without a bar that way the notch goes
+    // on to the owner.
+    if (ScrollBar* bar = barForWheel(e, horizontalScrollBar, verticalScrollBar); bar != nullptr) {
+      bar->wheelScroll(wheelForward(e));
+      consumeEvent(e);
+    }
+    break;
   case MousePress:
     handleMouse(e, selectMode);
     consumeEvent(e);
@@ -515,6 +523,13 @@ bool Editor::insertFromEditor(Editor& editor) {
 }
 
 bool Editor::clipboardCopy() {
+  // The system's clipboard gets the text too, so other programs can paste it; only
+  // the editor's own clipboard counts for a cut, which must not lose the text.
+  if (Host* h = host(); h != nullptr && content.hasSelection() && theClipboard != this) {
+    h->setSystemClipboard(
+        std::string_view(reinterpret_cast<const char*>(content.buffer) + content.selectionIndex(),
+                         content.selectionEnd - content.selectionStart));
+  }
   // Copying nothing would replace the clipboard's current text by nothing.
   if (theClipboard == nullptr || theClipboard == this || !content.hasSelection()) {
     return false;

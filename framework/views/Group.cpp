@@ -262,7 +262,11 @@ void deliver(Group& g, View* p, Event& e) {
   if (g.phase == PhasePostProcess && (p->options & PostProcess) == 0) {
     return;
   }
-  if (e.what & p->eventMask) {
+  // A view that takes clicks takes the wheel too, so views stored before the wheel
+  // existed get it with the masks they have. One that ignores it leaves it to the
+  // group, which goes on with it as unhandled.
+  const uint16_t mask = (p->eventMask & MousePress) ? (p->eventMask | MouseWheel) : p->eventMask;
+  if (e.what & mask) {
     p->onEvent(e);
   }
 }

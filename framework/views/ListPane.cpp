@@ -17,6 +17,24 @@ namespace {
 constexpr uint8_t ListPanePalette[] = {26, 26, 27, 28, 29};
 constexpr uint8_t ColumnDivider = 0xB3;
 
+// A wheel notch: the items shown move by `delta`, within the list. The focused item
+// stays the same (and so does the bar, which shows it), so a dialog's other views
+// that follow the focus do not change; a key brings the focus back into view.
+void scrollListByWheel(ListPane& list, int delta) {
+  const int height = std::max<int>(list.size.y, 1);
+  const int columns = std::max<int>(list.columnCount, 1);
+  // The last first item that still fills the pane (a column's start in columns).
+  const int lastFirst =
+      std::max(0, columns == 1 ? list.range - height
+                               : (list.range + height - 1) / height * height - height * columns);
+  const int first =
+      std::max(0, std::min(list.firstShown + delta, std::max<int>(lastFirst, list.firstShown)));
+  if (first != list.firstShown) {
+    list.firstShown = static_cast<decltype(list.firstShown)>(first);
+    list.refresh();
+  }
+}
+
 // Sets whole cells [x, x + count) of `row`, cut at the row's end.
 void fillCells(DrawBuffer& row, int x, uint8_t c, uint8_t attr, int count) {
   for (int i = std::max(x, 0); i < x + count && i < static_cast<int>(DrawBuffer::size()); ++i) {
@@ -299,6 +317,16 @@ void ListPane::onEvent(Event& e) {
     }
     focusItemClamped(newItem);
     consumeEvent(e);
+  } else if (e.what == MouseWheel) {
+    // Sideways: the text of wide items, else the columns of a list in columns.
+    const bool sideways = (e.mouse.wheel & (WheelUp | WheelDown)) == 0;
+    if (sideways && hBar != nullptr) {
+      hBar->wheelScroll(wheelForward(e));
+      consumeEvent(e);
+    } else if (vBar != nullptr && (!sideways || columnCount > 1)) {
+      scrollListByWheel(*this, wheelForward(e) ? vBar->wheelStep() : -vBar->wheelStep());
+      consumeEvent(e);
+    }
   } else if (e.what == BroadcastEvent && (options & Selectable) != 0) {
     void* from = e.message.infoPtr;
     if (from == nullptr) {

@@ -276,6 +276,14 @@ void ScrollBar::onEvent(Event& e) {
     }
     changeValue(target);
     consumeEvent(e);
+  } else if (e.what == MouseWheel) {
+    // A vertical bar leaves the sideways wheel to its window; a horizontal one takes
+    // either, as the wheel of most mice only turns up and down.
+    const uint8_t wheel = e.mouse.wheel;
+    if ((wheel & (isVertical() ? (WheelUp | WheelDown) : 0x0F)) != 0) {
+      wheelScroll(wheelForward(e));
+      consumeEvent(e);
+    }
   }
 }
 

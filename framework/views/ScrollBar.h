@@ -29,6 +29,9 @@ constexpr uint8_t IndicatorPart = 8;
 // Not a part: the mouse is outside the bar's surroundings.
 constexpr int NoPart = -1;
 
+// Rows (or columns) a wheel notch scrolls where one arrow step is a row.
+constexpr int WheelRows = 3;
+
 // Back arrow, forward arrow, page area, indicator, filler for an empty range.
 using ScrollBarChars = std::array<uint8_t, 5>;
 constexpr ScrollBarChars VerticalBarChars = {0x1E, 0x1F, 0xB1, 0xFE, 0xB2};
@@ -65,6 +68,11 @@ public:
   void setRange(int lo, int hi);
   void setSteps(int page, int arrow);
   void changeValue(int v);
+  // The value a wheel notch moves: WheelRows arrow steps of one, or one longer step
+  // (a column of a list shown in columns).
+  int wheelStep() const { return arrowStep == 1 ? WheelRows : arrowStep; }
+  // One wheel notch back (up, left) or forward.
+  void wheelScroll(bool forward) { changeValue(value + (forward ? wheelStep() : -wheelStep())); }
 
   bool isVertical() const { return size.x == 1; }
   // The bar's length in cells, at least 3.
@@ -87,5 +95,13 @@ public:
 private:
   void trackIndicator(Event& e);
 };
+
+// Of a view's bars, the one a wheel notch moves: the vertical bar for the vertical
+// wheel, the horizontal bar for the sideways wheel; none when the view has no such bar.
+inline ScrollBar* barForWheel(const Event& e, ScrollBar* hBar, ScrollBar* vBar) {
+  return (e.mouse.wheel & (WheelUp | WheelDown)) != 0 ? vBar : hBar;
+}
+// Whether a notch goes forward (down or right).
+inline bool wheelForward(const Event& e) { return (e.mouse.wheel & (WheelDown | WheelRight)) != 0; }
 
 } // namespace qv

@@ -94,6 +94,12 @@ void ScrollingView::onEvent(Event& e) {
   if (e.what == BroadcastEvent && e.message.command == ScrollBarMovedCmd &&
       (e.message.infoPtr == hBar || e.message.infoPtr == vBar) && e.message.infoPtr != nullptr) {
     syncToBars();
+  } else if (e.what == MouseWheel) {
+    // Without a bar that way the notch goes on to the owner.
+    if (ScrollBar* bar = barForWheel(e, hBar, vBar); bar != nullptr) {
+      bar->wheelScroll(wheelForward(e));
+      consumeEvent(e);
+    }
   }
 }
 

@@ -22,7 +22,7 @@ uint8_t shadowAttr = 0x08;
 bool showMarkers = false;
 uint8_t errorAttr = 0xCF;
 Point minWindowSize{16, 6};
-uint16_t positionalEvents = 0x000F;
+uint16_t positionalEvents = 0x002F; // the mouse kinds and the wheel
 uint16_t focusedEvents = 0x0110;
 std::array<uint8_t, 6> markerChars{0xAF, 0xAE, 0x1A, 0x1B, 0x20, 0x20};
 Group* loadingOwner = nullptr;

@@ -113,7 +113,7 @@ extern uint8_t shadowAttr;                 // 0x08
 extern bool showMarkers;                   // marker characters for monochrome screens
 extern uint8_t errorAttr;                  // 0xCF: a colour that cannot be mapped
 extern Point minWindowSize;                // (16, 6)
-extern uint16_t positionalEvents;          // 0x000F: routed to the view under the mouse
+extern uint16_t positionalEvents;          // 0x002F: routed to the view under the mouse
 extern uint16_t focusedEvents;             // 0x0110: pre-process, current, post-process
 extern std::array<uint8_t, 6> markerChars; // 0xAF 0xAE 0x1A 0x1B 0x20 0x20
 extern Group* loadingOwner;                // group whose subviews are being stored or loaded

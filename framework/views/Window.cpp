@@ -4,6 +4,7 @@
 
 #include "objects/Stream.h"
 #include "views/Frame.h"
+#include "views/ListPane.h"
 #include "views/ScrollBar.h"
 
 namespace qv {
@@ -109,6 +110,32 @@ ScrollBar* Window::addStandardScrollBar(uint16_t barOptions) {
 
 void Window::onEvent(Event& e) {
   Group::onEvent(e);
+  if (e.what == MouseWheel) {
+    // Nothing under the pointer scrolled (the frame, a view without a bar): the
+    // window's own bar along its right or bottom edge takes the notch. A dialog's
+    // lists keep their bars inside, so only the list under the pointer moves.
+    const bool vertical = (e.mouse.wheel & (WheelUp | WheelDown)) != 0;
+    View* edgeBar = findSubview([&](View* p) {
+      return dynamic_cast<ScrollBar*>(p) != nullptr &&
+             (vertical ? p->size.x == 1 && p->origin.x == size.x - 1
+                       : p->size.y == 1 && p->origin.y == size.y - 1);
+    });
+    if (edgeBar != nullptr) {
+      // A list the bar serves scrolls as it does under the pointer (its focus stays);
+      // for other views the bar's value is the scroll.
+      auto* bar = static_cast<ScrollBar*>(edgeBar);
+      if (View* list = findSubview([&](View* p) {
+            auto* l = dynamic_cast<ListPane*>(p);
+            return l != nullptr && (l->vBar == bar || l->hBar == bar);
+          })) {
+        list->onEvent(e);
+      }
+      if (e.what == MouseWheel) {
+        bar->wheelScroll(wheelForward(e));
+        consumeEvent(e);
+      }
+    }
+  }
   if (e.what == CommandEvent) {
     switch (e.message.command) {
     case ResizeCmd:

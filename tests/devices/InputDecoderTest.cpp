@@ -158,7 +158,7 @@ const std::vector<Case> cases = {
     {"SGR right and middle", "\x1b[<2;1;1M\x1b[<1;1;1M", {M(0x09, 2, 0, 0), M(0x20, 6, 0, 0)}},
     {"SGR Ctrl-click", "\x1b[<16;3;3M", {M(0x03, 1, 2, 2, 0x04)}},
     {"SGR motion without buttons", "\x1b[<35;5;5M", {M(0x01, 0, 4, 4)}},
-    {"wheel is not reported", "\x1b[<64;1;1M\x1b[<65;1;1M", {}},
+    {"extra buttons are not reported", "\x1b[<128;1;1M\x1b[<129;1;1M", {}},
     {"huge position is clamped", "\x1b[<0;99999999;99999999M", {M(0x03, 1, 1023, 511)}},
     {"SGR with missing fields", "\x1b[<0;5M", {}},
     {"X10 press and release", "\x1b[M !!\x1b[M#!!", {M(0x03, 1, 0, 0), M(0x04, 0, 0, 0)}},

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Keys typed on a real terminal (tmux) reach the program as the PC key codes,
 # with their shift state: function keys, Alt and Ctrl combinations, a lone Esc,
-# Ctrl-C as a key, a non-ASCII letter, and a mouse click.
+# Ctrl-C as a key, a non-ASCII letter, a mouse click and a wheel notch.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 program="$QV_BUILD/tools/qvkeys/qvkeys"
@@ -28,6 +28,8 @@ qv_text $'\e[<0;11;6M'
 qv_wait_for "mouse press at 10,5 buttons 01"
 qv_text $'\e[<0;11;6m'
 qv_wait_for "mouse release at 10,5 buttons 00"
+qv_text $'\e[<69;11;6M' # Shift and the wheel down: sideways
+qv_wait_for "mouse wheel right at 10,5 buttons 00  shift 02"
 # Ctrl-C did not end it; the second Esc in a row does.
 qv_keys Escape
 qv_keys Escape

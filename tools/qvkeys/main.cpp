@@ -132,12 +132,17 @@ std::string keyName(uint16_t code) {
   return "?";
 }
 
-std::string mouseKind(uint16_t what) {
-  switch (what) {
+std::string mouseKind(const Event& e) {
+  switch (e.what) {
   case MousePress: return "press";
   case MouseRelease: return "release";
   case MouseMotion: return "motion";
   case MouseRepeat: return "repeat";
+  case MouseWheel:
+    return (e.mouse.wheel & WheelUp)     ? "wheel up"
+           : (e.mouse.wheel & WheelDown) ? "wheel down"
+           : (e.mouse.wheel & WheelLeft) ? "wheel left"
+                                         : "wheel right";
   default: return "?";
   }
 }
@@ -313,7 +318,7 @@ int main(int argc, char** argv) {
       done = escapes == 2 || e.charCode() == 'q';
     } else {
       const uint8_t shift = terminal.readShiftState();
-      log.add("mouse " + mouseKind(e.what) + " at " + std::to_string(e.mouse.where.x) + "," +
+      log.add("mouse " + mouseKind(e) + " at " + std::to_string(e.mouse.where.x) + "," +
               std::to_string(e.mouse.where.y) + " buttons " + hex2(e.mouse.buttons) +
               (e.mouse.isDouble ? " double" : "") + "  shift " + hex2(shift));
       escapes = 0;

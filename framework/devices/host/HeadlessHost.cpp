@@ -85,6 +85,26 @@ void HeadlessHost::mouseNow(uint8_t buttons, int16_t cellX, int16_t cellY) {
   pumpInput();
 }
 
+void HeadlessHost::mouseWheel(uint16_t tick, uint8_t direction, int16_t cellX, int16_t cellY) {
+  uint16_t conditions = (cellX != scriptX_ || cellY != scriptY_) ? 0x01 : 0x00;
+  constexpr struct {
+    uint8_t direction;
+    uint16_t condition;
+  } notches[] = {{WheelUp, WheelUpCondition},
+                 {WheelDown, WheelDownCondition},
+                 {WheelLeft, WheelLeftCondition},
+                 {WheelRight, WheelRightCondition}};
+  for (const auto& n : notches) {
+    conditions |= (direction & n.direction) ? n.condition : 0;
+  }
+  mouseAt(tick, conditions, scriptButtons_, cellX, cellY);
+}
+
+void HeadlessHost::wheelNow(uint8_t direction, int16_t cellX, int16_t cellY) {
+  mouseWheel(ticks_, direction, cellX, cellY);
+  pumpInput();
+}
+
 void HeadlessHost::triggerBreak() {
   if (breakFlag_ != nullptr) {
     *breakFlag_ = 1;

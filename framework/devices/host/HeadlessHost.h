@@ -57,6 +57,10 @@ public:
   void mouseTo(uint16_t tick, uint8_t buttons, int16_t cellX, int16_t cellY);
   // A report at the current tick, delivered at once.
   void mouseNow(uint8_t buttons, int16_t cellX, int16_t cellY);
+  // A wheel notch (WheelUp, WheelDown, WheelLeft or WheelRight) at a cell, with the
+  // buttons of the previous report: reported at `tick`, or at once.
+  void mouseWheel(uint16_t tick, uint8_t direction, int16_t cellX, int16_t cellY);
+  void wheelNow(uint8_t direction, int16_t cellX, int16_t cellY);
 
   // --- Interruption ---------------------------------------------------------------
   // An interrupt request from outside: sets the break flag when one is set.
@@ -87,6 +91,8 @@ public:
   int16_t mouseRangeY() const { return rangeY_; }
   bool breakFlagSet() const { return breakFlag_ != nullptr; }
   size_t keysWaiting() const { return keys_.size(); }
+  // Every text handed to the system clipboard, in order.
+  const std::vector<std::string>& systemClipboard() const { return clipboard_; }
 
   // --- Host -----------------------------------------------------------------------
   bool mousePresent() override { return mousePresent_; }
@@ -116,6 +122,7 @@ public:
   void setCursorShape(uint16_t shape) override { cursorShape_ = shape; }
   uint16_t cursorShape() override { return cursorShape_; }
   void flush() override { ++flushCount_; }
+  void setSystemClipboard(std::string_view text) override { clipboard_.emplace_back(text); }
   void idleWait() override { ++idleWaitCount_; }
   void setBreakFlag(volatile uint8_t* flag) override { breakFlag_ = flag; }
 
@@ -143,6 +150,7 @@ private:
   int flushCount_ = 0;
   int idleWaitCount_ = 0;
   int waitKeyStarved_ = 0;
+  std::vector<std::string> clipboard_;
 
   std::deque<uint16_t> keys_;
   uint8_t shiftState_ = 0;

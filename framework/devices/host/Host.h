@@ -7,12 +7,20 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace qv {
+
+constexpr uint16_t WheelUpCondition = 0x0080;
+constexpr uint16_t WheelDownCondition = 0x0100;
+constexpr uint16_t WheelLeftCondition = 0x0200;
+constexpr uint16_t WheelRightCondition = 0x0400;
+constexpr uint16_t WheelConditions = 0x0780;
 
 // What the mouse driver hands its event callback: the condition bits (0x01 moved,
 // 0x02/0x04 left pressed/released, 0x08/0x10 right pressed/released, 0x20/0x40
 // middle pressed/released), the button bits and the position in driver units (cell x 8).
+// The wheel adds one condition bit a notch: 0x80 up, 0x100 down, 0x200 left, 0x400 right.
 using MouseCallback = void (*)(uint16_t conditions, uint8_t buttons, int16_t x, int16_t y);
 
 struct LocalDateTime {
@@ -93,6 +101,9 @@ public:
   virtual uint16_t cursorShape() = 0;
   // Brings the visible display up to date with the cells.
   virtual void flush() = 0;
+  // Hands copied text (bytes as the framework holds them) to the system's clipboard,
+  // where the host has one; a host without one ignores it.
+  virtual void setSystemClipboard(std::string_view text) { (void)text; }
 
   // --- Idle and interruption --------------------------------------------------
   // Flushes, then waits for input or the next timer the host keeps (clock second,

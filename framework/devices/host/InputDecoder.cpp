@@ -6,6 +6,7 @@
 #include "devices/EventSource.h"
 #include "devices/ScreenLimits.h"
 #include "devices/host/CodePage437.h"
+#include "devices/host/Host.h"
 #include "devices/host/UsKeyboard.h"
 
 namespace qv {
@@ -507,18 +508,21 @@ void InputDecoder::sgrMouse(bool release, std::vector<InputEvent>& out) {
     return;
   }
   const uint32_t code = params_[0];
-  if ((code & (64 | 128)) != 0) {
-    return; // wheel and extra buttons are not part of the driver's report
+  if ((code & 128) != 0 || ((code & 64) != 0 && release)) {
+    return; // extra buttons are not part of the driver's report, nor does a notch end
   }
   mouseReport(static_cast<int>(code), release, static_cast<int>(params_[1]),
               static_cast<int>(params_[2]), out);
 }
 
 // One mouse report: `code` holds the button (low two bits: left, middle, right,
-// none), the modifiers (4 Shift, 8 Alt, 16 Ctrl) and 32 for motion. Positions
-// are 1-based cells.
+// none), the modifiers (4 Shift, 8 Alt, 16 Ctrl), 32 for motion and 64 for a wheel
+// notch (low two bits: up, down, left, right). Positions are 1-based cells.
 void InputDecoder::mouseReport(int code, bool release, int column, int row,
                                std::vector<InputEvent>& out) {
+  if ((code & 128) != 0) {
+    return;
+  }
   struct ButtonBits {
     uint8_t button;
     uint16_t pressed;
@@ -539,7 +543,14 @@ void InputDecoder::mouseReport(int code, bool release, int column, int row,
     }
     buttons_ = 0;
   };
-  if (index == 3) {
+  if ((code & 64) != 0) {
+    // A notch changes no button. Shift turns the vertical wheel sideways, so wide
+    // text scrolls on a mouse without a sideways wheel.
+    static constexpr uint16_t notch[] = {WheelUpCondition, WheelDownCondition, WheelLeftCondition,
+                                         WheelRightCondition};
+    const int direction = (code & 4) != 0 && index < 2 ? index + 2 : index;
+    conditions = static_cast<uint16_t>(conditions | notch[direction]);
+  } else if (index == 3) {
     releaseAll(); // no button down (motion without buttons, or a legacy release)
   } else if (release) {
     if (buttons_ & bits[index].button) {

@@ -19,8 +19,9 @@ struct InputEvent {
   Kind kind = Kind::Key;
   uint16_t keyCode = 0; // Key
   uint8_t shift = 0;    // shift flags of the key or the report (devices/Event.h)
-  uint16_t conditions =
-      0; // Mouse: 0x01 moved, 0x02/0x04 left down/up, 0x08/0x10 right, 0x20/0x40 middle
+  // Mouse: 0x01 moved, 0x02/0x04 left down/up, 0x08/0x10 right, 0x20/0x40 middle,
+  // 0x80/0x100/0x200/0x400 a wheel notch up/down/left/right (Host.h)
+  uint16_t conditions = 0;
   uint8_t buttons = 0; // Mouse: button bits after the report
   int16_t x = 0;       // Mouse: cell column, 0-based
   int16_t y = 0;       // Mouse: cell row, 0-based

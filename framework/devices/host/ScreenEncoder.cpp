@@ -12,6 +12,10 @@ namespace {
 constexpr uint16_t BlankCell = 0x0720;
 // PC colour order (black, blue, green, cyan, red, magenta, brown, grey) to ANSI.
 constexpr uint8_t ansiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+// The VGA's own RGB values of the 16 colours, in PC order.
+constexpr uint32_t vgaRgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                 0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 // How light each PC colour looks, for the monochrome rendition.
 constexpr uint8_t lightness[16] = {0, 1, 3, 4, 2, 3, 4, 6, 3, 5, 7, 8, 6, 7, 9, 10};
 constexpr int Bold = 1;
@@ -94,6 +98,63 @@ uint64_t hashRow(const uint16_t* row, size_t width) {
 
 bool blankCharacter(uint8_t c) { return c == ' ' || c == 0x00; }
 
+// The entry of the 256-colour palette nearest to `rgb` among 16-255 (the 6x6x6 cube
+// and the grey ramp): entries 0-15 are the theme's own and would defeat the point.
+constexpr unsigned nearest256(uint32_t rgb) {
+  constexpr int levels[6] = {0, 95, 135, 175, 215, 255};
+  const int c[3] = {static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 0xFF),
+                    static_cast<int>(rgb & 0xFF)};
+  unsigned best = 16;
+  int bestDistance = 1 << 30;
+  auto consider = [&](unsigned index, int r, int g, int b) {
+    const int d = (r - c[0]) * (r - c[0]) + (g - c[1]) * (g - c[1]) + (b - c[2]) * (b - c[2]);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = index;
+    }
+  };
+  for (unsigned i = 0; i < 216; ++i) {
+    consider(16 + i, levels[i / 36], levels[i / 6 % 6], levels[i % 6]);
+  }
+  for (unsigned i = 0; i < 24; ++i) {
+    const int grey = static_cast<int>(8 + 10 * i);
+    consider(232 + i, grey, grey, grey);
+  }
+  return best;
+}
+
+constexpr std::array<uint8_t, 16> vga256 = [] {
+  std::array<uint8_t, 16> table{};
+  for (size_t i = 0; i < table.size(); ++i) {
+    table[i] = static_cast<uint8_t>(nearest256(vgaRgb[i]));
+  }
+  return table;
+}();
+
+// One colour's SGR parameters: `base` 30 for the foreground, 40 for the background.
+void appendColour(std::string& out, ExactColours exact, int colour, unsigned base) {
+  switch (exact) {
+  case ExactColours::None:
+    appendNumber(out,
+                 (colour & 8) ? base + 60 + ansiColour[colour & 7] : base + ansiColour[colour & 7]);
+    break;
+  case ExactColours::Palette256:
+    appendNumber(out, base + 8);
+    out += ";5;";
+    appendNumber(out, vga256[colour]);
+    break;
+  case ExactColours::Rgb:
+    appendNumber(out, base + 8);
+    out += ";2;";
+    appendNumber(out, vgaRgb[colour] >> 16);
+    out += ';';
+    appendNumber(out, (vgaRgb[colour] >> 8) & 0xFF);
+    out += ';';
+    appendNumber(out, vgaRgb[colour] & 0xFF);
+    break;
+  }
+}
+
 } // namespace
 
 ScreenEncoder::ScreenEncoder(const ScreenEncoderOptions& options) : options_(options) {
@@ -164,21 +225,22 @@ void ScreenEncoder::setPen(uint8_t attribute, std::string& out) {
     const int bg = key >> 4;
     const bool all = pen_ < 0;
     bool first = true;
-    auto param = [&](unsigned n) {
+    auto param = [&](int colour, unsigned base) {
       if (!first) {
         out += ';';
       }
       first = false;
-      appendNumber(out, n);
+      appendColour(out, options_.exactColours, colour, base);
     };
     if (all) {
-      param(0);
+      out += '0';
+      first = false;
     }
     if (all || fg != (pen_ & 0x0F)) {
-      param((fg & 8) ? 90u + ansiColour[fg & 7] : 30u + ansiColour[fg & 7]);
+      param(fg, 30);
     }
     if (all || bg != (pen_ >> 4)) {
-      param((bg & 8) ? 100u + ansiColour[bg & 7] : 40u + ansiColour[bg & 7]);
+      param(bg, 40);
     }
   } else if (pen_ < 0) {
     out += '0';

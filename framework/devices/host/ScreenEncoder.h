@@ -15,9 +15,16 @@
 
 namespace qv {
 
+// How the 16 colours reach the terminal: as its own 16 ANSI colours (whatever its
+// theme makes of them), or as the VGA's RGB values in 24-bit colour or as the
+// nearest entries of the 256-colour palette's fixed cube and grey ramp.
+enum class ExactColours : uint8_t { None, Palette256, Rgb };
+
 struct ScreenEncoderOptions {
   // SGR colours (PC order mapped to ANSI); otherwise bold, underline and reverse only.
   bool colour = true;
+  // With `colour`: the VGA colours exactly, where the terminal can show them.
+  ExactColours exactColours = ExactColours::None;
   // In monochrome: foreground 1 on black shows underlined (the monochrome adapter's rule).
   bool underline = false;
   // The terminal knows REP (CSI n b), repeating the last character (used for ASCII only).

@@ -17,6 +17,7 @@
 
 #include "devices/Event.h"
 #include "devices/ScreenLimits.h"
+#include "devices/host/Osc52.h"
 #include "devices/host/TerminalMode.h"
 
 namespace qv {
@@ -53,6 +54,27 @@ bool knowsRepeat(std::string_view term) {
     }
   }
   return false;
+}
+
+// A switch set in the environment: non-empty and not "0".
+bool switchedOn(const char* name) {
+  const std::string_view value = environment(name);
+  return !value.empty() && value != "0";
+}
+
+// How QV_COLORS=vga can be drawn on this terminal.
+ExactColours exactColoursFromEnvironment() {
+  if (environment("QV_COLORS") != "vga") {
+    return ExactColours::None;
+  }
+  const std::string_view colourTerm = environment("COLORTERM");
+  if (colourTerm == "truecolor" || colourTerm == "24bit") {
+    return ExactColours::Rgb;
+  }
+  if (environment("TERM").find("256color") != std::string_view::npos) {
+    return ExactColours::Palette256;
+  }
+  return ExactColours::None;
 }
 
 uint64_t monotonicNanoseconds() {
@@ -108,9 +130,13 @@ void TerminalHost::start() {
   mouseAllowed_ =
       mode_->isTerminal() && !term.empty() && term != "dumb" && (noMouse.empty() || noMouse == "0");
   linuxConsole_ = term == "linux";
+  // The Linux console would print the control string as text.
+  clipboardAllowed_ = mode_->isTerminal() && !term.empty() && term != "dumb" && !linuxConsole_ &&
+                      !switchedOn("QV_NO_OSC52");
   modeKind_ = modeFromEnvironment();
   ScreenEncoderOptions options;
   options.colour = modeKind_ == 3;
+  options.exactColours = exactColoursFromEnvironment();
   options.underline = modeKind_ == 7;
   options.repeat = knowsRepeat(term);
   options.scrollCommands = !linuxConsole_;
@@ -438,8 +464,20 @@ void TerminalHost::flush() {
   cursor.block = start <= end / 2;
   output_.clear();
   encoder_.encode(cells_, width_, height_, cursor, output_);
+  output_ += clipboard_; // after the frame, so never inside one of its sequences
+  clipboard_.clear();
   if (!output_.empty()) {
     writeAll(outputFd_, output_);
+  }
+}
+
+void TerminalHost::setSystemClipboard(std::string_view text) {
+  if (!clipboardAllowed_) {
+    return;
+  }
+  std::string control;
+  if (appendOsc52(text, control)) {
+    clipboard_ = std::move(control);
   }
 }
 

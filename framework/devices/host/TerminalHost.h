@@ -8,7 +8,11 @@
 // Environment: NO_COLOR (non-empty) gives the black-and-white mode; TERM unset,
 // dumb, vt100, vt102, vt220 or ending in -mono or -m the monochrome mode; any other
 // the colour mode. QV_NO_MOUSE (non-empty, not "0") switches the mouse off; so
-// does TERM=dumb.
+// does TERM=dumb. QV_COLORS=vga draws the 16 colours as the VGA's own RGB values:
+// 24-bit where COLORTERM is truecolor or 24bit, the nearest 256-colour entries where
+// TERM names a 256color terminal, else as the 16 ANSI colours of the terminal's theme.
+// Copied text goes to the terminal's clipboard (OSC 52) unless QV_NO_OSC52 is set
+// (non-empty, not "0") or the terminal is the Linux console or dumb.
 #pragma once
 
 #include <array>
@@ -17,6 +21,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "devices/host/Host.h"
@@ -72,6 +77,9 @@ public:
   void setCursorShape(uint16_t shape) override;
   uint16_t cursorShape() override { return cursorShape_; }
   void flush() override;
+  // Queued for the next flush, which writes it after the frame; a later copy
+  // replaces one not yet sent.
+  void setSystemClipboard(std::string_view text) override;
 
   // --- Idle and interruption ---
   void idleWait() override;
@@ -111,6 +119,8 @@ private:
   bool entered_ = false;
   bool inputClosed_ = false;
   bool mouseAllowed_ = false;
+  bool clipboardAllowed_ = false;
+  std::string clipboard_; // the control string the next flush sends
   bool linuxConsole_ = false;
   uint8_t modeKind_ = 3;
 

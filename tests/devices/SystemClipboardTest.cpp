@@ -1,0 +1,108 @@
+// Copies handed to the terminal's clipboard: the exact OSC 52 bytes (UTF-8 text,
+// code page 437 bytes and line ends made what other programs expect), the size
+// bound, and the terminal host queueing the control string after the next frame,
+// unless the environment or the terminal says no.
+#include "devices/host/Osc52.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "devices/host/TerminalHost.h"
+#include "support/PseudoTerminal.h"
+
+namespace qv {
+namespace {
+
+std::string osc52(std::string_view text) {
+  std::string out;
+  EXPECT_TRUE(appendOsc52(text, out));
+  return out;
+}
+
+TEST(SystemClipboardTest, ExactControlStrings) {
+  struct Case {
+    const char* name;
+    std::string_view text;
+    std::string_view bytes;
+  };
+  const Case cases[] = {
+      {"plain", "hello", "\x1b]52;c;aGVsbG8=\a"},
+      {"empty: clears the clipboard", "", "\x1b]52;c;\a"},
+      {"UTF-8 stays as it is", "h\xC3\xA9llo \xE2\x9C\x93 \xE6\x97\xA5\xE6\x9C\xAC",
+       "\x1b]52;c;aMOpbGxvIOKckyDml6XmnKw=\a"},
+      {"a code page 437 byte is its glyph", "caf\x82", "\x1b]52;c;Y2Fmw6k=\a"},
+      {"line ends become line feeds", "a\r\nb\rc\nd", "\x1b]52;c;YQpiCmMKZA==\a"},
+      {"controls and broken UTF-8 are glyphs", "\x01\t\xE2\x9C", "\x1b]52;c;4pi6Cc6TwqM=\a"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(osc52(c.text), c.bytes) << c.name;
+  }
+}
+
+TEST(SystemClipboardTest, LargerCopiesStayInTheProgram) {
+  std::string out = "before";
+  const std::string largest(MaxSystemClipboardText, 'a');
+  EXPECT_TRUE(appendOsc52(largest, out));
+  EXPECT_EQ(out.size(), 6 + 7 + (MaxSystemClipboardText + 2) / 3 * 4 + 1);
+  out = "before";
+  EXPECT_FALSE(appendOsc52(largest + 'a', out));
+  EXPECT_EQ(out, "before") << "nothing appended";
+}
+
+TEST(SystemClipboardTest, TerminalHostSendsTheCopyAfterTheNextFrame) {
+  test::ScopedEnvironment env;
+  env.set("TERM", "xterm");
+  env.set("QV_NO_OSC52", nullptr);
+  test::PseudoTerminal pty(10, 3);
+  TerminalHost host(pty.terminal(), pty.terminal());
+  host.enterDisplay();
+  host.setCursorShape(0x2000);
+  host.flush();
+  pty.output();
+
+  host.setSystemClipboard("first");
+  host.setSystemClipboard("hello");
+  EXPECT_EQ(pty.output(), "") << "queued, not written at once";
+  host.cells()[12] = 0x1F41;
+  host.flush();
+  EXPECT_EQ(pty.output(), "\x1b[A  \x1b[97;44mA\x1b]52;c;aGVsbG8=\a")
+      << "the frame, then only the last copy";
+  host.flush();
+  EXPECT_EQ(pty.output(), "") << "sent once";
+  host.setSystemClipboard("hello");
+  host.flush();
+  EXPECT_EQ(pty.output(), "\x1b]52;c;aGVsbG8=\a") << "with nothing else to draw";
+  host.setSystemClipboard(std::string(MaxSystemClipboardText + 1, 'a'));
+  host.flush();
+  EXPECT_EQ(pty.output(), "") << "too large: silently kept local";
+}
+
+TEST(SystemClipboardTest, SwitchedOffByTheEnvironmentAndOnTerminalsWithoutIt) {
+  struct Case {
+    const char* term;
+    const char* noOsc52;
+    bool sent;
+  };
+  const Case cases[] = {
+      {"xterm-256color", nullptr, true}, {"tmux-256color", "0", true}, {"xterm", "1", false},
+      {"linux", nullptr, false},         {"dumb", nullptr, false},
+  };
+  for (const Case& c : cases) {
+    test::ScopedEnvironment env;
+    env.set("TERM", c.term);
+    env.set("QV_NO_OSC52", c.noOsc52);
+    test::PseudoTerminal pty(10, 3);
+    TerminalHost host(pty.terminal(), pty.terminal());
+    host.enterDisplay();
+    host.flush();
+    pty.output();
+    host.setSystemClipboard("x");
+    host.flush();
+    EXPECT_EQ(pty.output().find("\x1b]52;") != std::string::npos, c.sent)
+        << c.term << " QV_NO_OSC52=" << (c.noOsc52 ? c.noOsc52 : "(unset)");
+  }
+}
+
+} // namespace
+} // namespace qv
