@@ -160,7 +160,7 @@ FileChoiceList::FileChoiceList(Stream& s) : ListBox(s) {
     s.invalidData(0);
   }
   const int n = entries() != nullptr ? entries()->size() : 0;
-  range = static_cast<int16_t>(std::min<int>(range, n));
+  range = std::min(range, n);
 }
 
 void FileChoiceList::destroy() {
