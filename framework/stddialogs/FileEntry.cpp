@@ -146,34 +146,44 @@ uint8_t orderOf(std::string_view name, uint8_t attribute) {
   return name == ".." ? 2 : (attribute & 0x10) != 0 ? 1 : 0;
 }
 
-uint64_t foldedPrefix(std::string_view shown) {
-  uint64_t prefix = 0;
-  for (size_t i = 0; i < 8; ++i) {
+// Bytes `from` to `from` + 7 of `shown`, case folded, as one number that orders
+// as the bytes do (names hold no NUL, so the padding sorts a shorter name first).
+uint64_t foldedWord(std::string_view shown, size_t from) {
+  uint64_t word = 0;
+  for (size_t i = from; i < from + 8; ++i) {
     const int c = i < shown.size() ? foldCase(static_cast<unsigned char>(shown[i])) : 0;
-    prefix = (prefix << 8) | static_cast<uint64_t>(c);
+    word = (word << 8) | static_cast<uint64_t>(c);
   }
-  return prefix;
+  return word;
+}
+
+// The rest of two shown names whose first 16 folded bytes agree: equal words
+// mean equal lengths below 16, so both tails start at 16 or are empty.
+std::string_view tailOf(std::string_view shown) {
+  return shown.substr(std::min<size_t>(shown.size(), 16));
 }
 
 } // namespace
 
 struct FileEntryCollection::Key {
   uint8_t order;
-  uint64_t prefix;
+  uint64_t prefix[2];
   std::string_view shown;
   std::string_view name;
 };
 
 // The list order as a strict order over all fields, so that sorting and
 // searching never meet two keys that are equal one way and ordered another.
-int FileEntryCollection::compareRecords(const Key& a, const Key& b) {
+int FileEntryCollection::compareKeys(const Key& a, const Key& b) {
   if (a.order != b.order) {
     return a.order < b.order ? -1 : 1;
   }
-  if (a.prefix != b.prefix) {
-    return a.prefix < b.prefix ? -1 : 1;
+  for (int w = 0; w < 2; ++w) {
+    if (a.prefix[w] != b.prefix[w]) {
+      return a.prefix[w] < b.prefix[w] ? -1 : 1;
+    }
   }
-  if (const int d = compareFolded(a.shown, b.shown); d != 0) {
+  if (const int d = compareFolded(tailOf(a.shown), tailOf(b.shown)); d != 0) {
     return d < 0 ? -1 : 1;
   }
   if (const int d = compareBytes(a.shown, b.shown); d != 0) {
@@ -183,7 +193,24 @@ int FileEntryCollection::compareRecords(const Key& a, const Key& b) {
 }
 
 FileEntryCollection::Key FileEntryCollection::keyOf(const Record& r) const {
-  return Key{static_cast<uint8_t>(r.flags >> OrderShift), r.prefix, shownOf(r), nameOf(r)};
+  return Key{static_cast<uint8_t>(r.flags >> OrderShift), {r.prefix[0], r.prefix[1]}, shownOf(r),
+             nameOf(r)};
+}
+
+bool FileEntryCollection::less(const Record& a, const Record& b) const {
+  // Most pairs differ in their first 16 folded bytes: decided without the texts.
+  const uint8_t orderA = a.flags >> OrderShift;
+  const uint8_t orderB = b.flags >> OrderShift;
+  if (orderA != orderB) {
+    return orderA < orderB;
+  }
+  if (a.prefix[0] != b.prefix[0]) {
+    return a.prefix[0] < b.prefix[0];
+  }
+  if (a.prefix[1] != b.prefix[1]) {
+    return a.prefix[1] < b.prefix[1];
+  }
+  return compareKeys(keyOf(a), keyOf(b)) < 0;
 }
 
 std::string_view FileEntryCollection::nameOf(const Record& r) const {
@@ -265,7 +292,8 @@ bool FileEntryCollection::appendRecord(std::string_view name, uint8_t attribute,
     r.flags |= ShownDiffers;
     r.shownLength = static_cast<uint16_t>(std::min<size_t>(shown.size(), 0xFFFF));
   }
-  r.prefix = foldedPrefix(shownOf(r));
+  r.prefix[0] = foldedWord(shownOf(r), 0);
+  r.prefix[1] = foldedWord(shownOf(r), 8);
   r.attribute = attribute;
   r.dateTime = dateTime;
   r.size = size;
@@ -286,9 +314,8 @@ bool FileEntryCollection::append(const FileEntry& entry) {
 }
 
 void FileEntryCollection::sortEntries() {
-  std::sort(records_.begin(), records_.end(), [this](const Record& a, const Record& b) {
-    return compareRecords(keyOf(a), keyOf(b)) < 0;
-  });
+  std::sort(records_.begin(), records_.end(),
+            [this](const Record& a, const Record& b) { return less(a, b); });
   records_.erase(std::unique(records_.begin(), records_.end(),
                              [this](const Record& a, const Record& b) {
                                return nameOf(a) == nameOf(b);
@@ -356,11 +383,13 @@ bool FileEntryCollection::isDirectoryAt(int i) const {
 }
 
 bool FileEntryCollection::find(const FileEntry& key, int& index) const {
-  const Key k{orderOf(key.name, key.attribute), foldedPrefix(key.shownName), key.shownName,
+  const Key k{orderOf(key.name, key.attribute),
+              {foldedWord(key.shownName, 0), foldedWord(key.shownName, 8)},
+              key.shownName,
               key.name};
   const auto at = std::lower_bound(
       records_.begin(), records_.end(), k,
-      [this](const Record& r, const Key& sought) { return compareRecords(keyOf(r), sought) < 0; });
+      [this](const Record& r, const Key& sought) { return compareKeys(keyOf(r), sought) < 0; });
   index = static_cast<int>(at - records_.begin());
   return at != records_.end() && nameOf(*at) == key.name;
 }

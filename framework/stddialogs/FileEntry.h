@@ -104,7 +104,7 @@ public:
 
 private:
   struct Record {
-    uint64_t prefix = 0;   // the first 8 bytes of the shown name, case folded
+    uint64_t prefix[2] = {}; // the first 16 bytes of the shown name, case folded
     int64_t size = 0;
     uint32_t nameAt = 0;   // the name, then the shown text when it differs
     uint32_t dateTime = 0;
@@ -114,7 +114,8 @@ private:
     uint8_t flags = 0;
   };
   struct Key;
-  static int compareRecords(const Key& a, const Key& b);
+  static int compareKeys(const Key& a, const Key& b);
+  bool less(const Record& a, const Record& b) const;
   Key keyOf(const Record& r) const;
   std::string_view nameOf(const Record& r) const;
   std::string_view shownOf(const Record& r) const;
