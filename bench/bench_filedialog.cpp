@@ -40,7 +40,8 @@ double secondsSince(Clock::time_point start) {
 std::string nameOf(int i, bool& isDirectory) {
   char name[32];
   isDirectory = i % 100 == 0;
-  std::snprintf(name, sizeof name, isDirectory ? "Folder-%07d" : (i % 2 ? "entry-%07d.txt" : "ENTRY-%07d.txt"),
+  std::snprintf(name, sizeof name,
+                isDirectory ? "Folder-%07d" : (i % 2 ? "entry-%07d.txt" : "ENTRY-%07d.txt"),
                 (i * 7919) % 10000019);
   return name;
 }
@@ -106,7 +107,8 @@ void benchFolder(int entries) {
   std::vector<FileEntry> named;
   for (int i = 0; i < entries; ++i) {
     bool isDirectory = false;
-    named.push_back(makeFileEntry(nameOf(i, isDirectory), isDirectory ? FaDirectory : FaArchive, 0, 0, 0));
+    named.push_back(
+        makeFileEntry(nameOf(i, isDirectory), isDirectory ? FaDirectory : FaArchive, 0, 0, 0));
   }
   FileEntryCollection sorted(0, 5);
   start = Clock::now();

@@ -614,8 +614,7 @@ std::string FileDialog::expandedFileName() {
   splitFileName(s, dir, name, ext);
   // A trailing '/' asks for the wildcard inside that directory.
   DirectoryEntry existing;
-  if ((!name.empty() && !ext.empty()) ||
-      (s.back() != '/' && entryDetails(s, existing) == 0)) {
+  if ((!name.empty() && !ext.empty()) || (s.back() != '/' && entryDetails(s, existing) == 0)) {
     return s;
   }
   std::string wildDir, wildName, wildExt;

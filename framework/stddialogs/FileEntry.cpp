@@ -193,7 +193,9 @@ int FileEntryCollection::compareKeys(const Key& a, const Key& b) {
 }
 
 FileEntryCollection::Key FileEntryCollection::keyOf(const Record& r) const {
-  return Key{static_cast<uint8_t>(r.flags >> OrderShift), {r.prefix[0], r.prefix[1]}, shownOf(r),
+  return Key{static_cast<uint8_t>(r.flags >> OrderShift),
+             {r.prefix[0], r.prefix[1]},
+             shownOf(r),
              nameOf(r)};
 }
 
@@ -265,8 +267,8 @@ int FileEntryCollection::compare(const void* key1, const void* key2) {
                             *static_cast<const FileEntry*>(key2));
 }
 
-bool FileEntryCollection::appendRecord(std::string_view name, uint8_t attribute,
-                                       uint32_t dateTime, int64_t size, bool detailsKnown) {
+bool FileEntryCollection::appendRecord(std::string_view name, uint8_t attribute, uint32_t dateTime,
+                                       int64_t size, bool detailsKnown) {
   // Offsets are 32 bits: a names buffer that would pass 4 GiB counts as full.
   if (name.size() > 0xFFFF || names_.size() > 0xFFFFFFFFu - 4 * name.size()) {
     return false;
@@ -316,11 +318,10 @@ bool FileEntryCollection::append(const FileEntry& entry) {
 void FileEntryCollection::sortEntries() {
   std::sort(records_.begin(), records_.end(),
             [this](const Record& a, const Record& b) { return less(a, b); });
-  records_.erase(std::unique(records_.begin(), records_.end(),
-                             [this](const Record& a, const Record& b) {
-                               return nameOf(a) == nameOf(b);
-                             }),
-                 records_.end());
+  records_.erase(
+      std::unique(records_.begin(), records_.end(),
+                  [this](const Record& a, const Record& b) { return nameOf(a) == nameOf(b); }),
+      records_.end());
 }
 
 bool FileEntryCollection::adopt(std::vector<FileEntry>&& entries) {

@@ -106,7 +106,7 @@ private:
   struct Record {
     uint64_t prefix[2] = {}; // the first 16 bytes of the shown name, case folded
     int64_t size = 0;
-    uint32_t nameAt = 0;   // the name, then the shown text when it differs
+    uint32_t nameAt = 0; // the name, then the shown text when it differs
     uint32_t dateTime = 0;
     uint16_t nameLength = 0;
     uint16_t shownLength = 0;

@@ -119,8 +119,8 @@ void ListPane::focusItem(int i) {
   if (i < firstShown) {
     firstShown = saturated(columnCount == 1 ? i : i - i % height);
   } else if (i >= firstShown + height * columnCount) {
-    firstShown = saturated(columnCount == 1 ? i - height + 1
-                                            : i - i % height - (columnCount - 1) * height);
+    firstShown =
+        saturated(columnCount == 1 ? i - height + 1 : i - i % height - (columnCount - 1) * height);
   }
   // With a bar, its broadcast redraws the pane; without one nothing else would.
   if (vBar == nullptr) {

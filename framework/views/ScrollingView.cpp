@@ -54,7 +54,9 @@ void ScrollingView::syncToBars() {
     return;
   }
   // Far scrolls put the cursor far outside, never around into the view.
-  const auto cell = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); };
+  const auto cell = [](int64_t v) {
+    return static_cast<int>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
+  };
   moveCursor(cell(int64_t{cursor.x} + delta.x - d.x), cell(int64_t{cursor.y} + delta.y - d.y));
   delta = d;
   if (redrawHold != 0) {

@@ -499,8 +499,8 @@ TEST(FileEntryCollection, HoldsMoreThanA16BitCountAndStoresTheFirst32767) {
 }
 
 TEST_F(FileDialogTest, NamesWithWildcardsOrBlanksMeanTheirOwnFile) {
-  const std::vector<std::string> names = {"what?.txt", "star*", "a*b?c", " lead.txt",
-                                          "trail.txt ", " both "};
+  const std::vector<std::string> names = {"what?.txt", "star*",      "a*b?c",
+                                          " lead.txt", "trail.txt ", " both "};
   for (const std::string& n : names) {
     tree.file(n);
   }

@@ -134,13 +134,19 @@ TEST_F(ListPaneTest, TheWidestRangesStepPageAndScrollWithoutOverflow) {
   };
   // 5 rows; items 0 .. INT32_MAX - 1.
   const Step steps[] = {
-      {3, KbCtrlPgDn, Last, 2147483635}, {3, KbPgDn, Last, 2147483635},
-      {3, KbEnd, Last, 2147483635},      {3, KbRight, Last, 2147483635},
-      {3, KbHome, 2147483635, 2147483635}, {3, KbUp, 2147483634, 2147483630},
-      {3, KbPgUp, 2147483619, 2147483615}, {1, KbCtrlPgDn, Last, Last - 4},
-      {1, KbPgDn, Last, Last - 4},       {1, KbEnd, Last, Last - 4},
+      {3, KbCtrlPgDn, Last, 2147483635},
+      {3, KbPgDn, Last, 2147483635},
+      {3, KbEnd, Last, 2147483635},
+      {3, KbRight, Last, 2147483635},
+      {3, KbHome, 2147483635, 2147483635},
+      {3, KbUp, 2147483634, 2147483630},
+      {3, KbPgUp, 2147483619, 2147483615},
+      {1, KbCtrlPgDn, Last, Last - 4},
+      {1, KbPgDn, Last, Last - 4},
+      {1, KbEnd, Last, Last - 4},
       {1 << 20, KbCtrlPgDn, Last, 2147483645 - 5 * ((1 << 20) - 1)},
-      {1 << 20, KbCtrlPgUp, 0, 0},       {1 << 20, KbPgDn, 5 << 20, 5},
+      {1 << 20, KbCtrlPgUp, 0, 0},
+      {1 << 20, KbPgDn, 5 << 20, 5},
       {1 << 20, KbRight, (5 << 20) + 5, 10},
   };
   int columns = 0;

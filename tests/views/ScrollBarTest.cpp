@@ -86,9 +86,9 @@ TEST(ScrollBarArithmetic, ExtremeRangesAndStepsNeverOverflow) {
   constexpr int Page = 1 << 30;
   struct Case {
     int lo, hi, value, page, arrow;
-    uint16_t key;      // pressed once on a vertical bar of 10 cells
-    int indicator;     // before the key
-    int expected;      // the value after it
+    uint16_t key;  // pressed once on a vertical bar of 10 cells
+    int indicator; // before the key
+    int expected;  // the value after it
   };
   const Case cases[] = {
       {0, Top, Top, Page, 1, KbPgDn, 8, Top},
@@ -114,14 +114,14 @@ TEST(ScrollBarArithmetic, ExtremeRangesAndStepsNeverOverflow) {
     e.what = KeyPress;
     e.keyCode = c.key;
     bar->onEvent(e);
-    EXPECT_EQ(bar->value, c.expected) << c.value << " in " << c.lo << ".." << c.hi << " key "
-                                      << std::hex << c.key;
+    EXPECT_EQ(bar->value, c.expected)
+        << c.value << " in " << c.lo << ".." << c.hi << " key " << std::hex << c.key;
   }
 }
 
 TEST_F(ScrollBarTest, DraggingAcrossTheWidestRangeReachesBothEnds) {
   bar->setParams(0, 0, INT32_MAX - 1, 1 << 30, 1);
-  host().mouseTo(1, LeftButton, 40, 3); // the indicator at cell 1
+  host().mouseTo(1, LeftButton, 40, 3);  // the indicator at cell 1
   host().mouseTo(2, LeftButton, 40, 10); // cell 8, the last
   host().mouseTo(3, 0, 40, 10);
   dispatchNext();
