@@ -104,17 +104,15 @@ TEST(ScrollBarArithmetic, ExtremeRangesAndStepsNeverOverflow) {
       {INT32_MIN, INT32_MAX, 0, Page, 1, KbCtrlPgUp, 5, INT32_MIN},
   };
   for (const Case& c : cases) {
-    Group owner(Rect(0, 0, 10, 12));
-    auto* bar = new ScrollBar(Rect(0, 0, 1, 10));
-    owner.addSubview(bar);
-    bar->setParams(c.value, c.lo, c.hi, c.page, c.arrow);
-    EXPECT_EQ(bar->indicatorPos(), c.indicator) << c.value << " in " << c.lo << ".." << c.hi;
-    bar->show();
+    ScrollBar bar(Rect(0, 0, 1, 10));
+    bar.setParams(c.value, c.lo, c.hi, c.page, c.arrow);
+    EXPECT_EQ(bar.indicatorPos(), c.indicator) << c.value << " in " << c.lo << ".." << c.hi;
+    ASSERT_NE(bar.state & Visible, 0);
     Event e;
     e.what = KeyPress;
     e.keyCode = c.key;
-    bar->onEvent(e);
-    EXPECT_EQ(bar->value, c.expected)
+    bar.onEvent(e);
+    EXPECT_EQ(bar.value, c.expected)
         << c.value << " in " << c.lo << ".." << c.hi << " key " << std::hex << c.key;
   }
 }
