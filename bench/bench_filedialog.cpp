@@ -103,18 +103,6 @@ void benchFolder(int entries) {
   }
   std::printf("  host listing alone:     %8.3f s\n", secondsSince(start));
 
-  // The same names sorted, without the listing.
-  std::vector<FileEntry> named;
-  for (int i = 0; i < entries; ++i) {
-    bool isDirectory = false;
-    named.push_back(
-        makeFileEntry(nameOf(i, isDirectory), isDirectory ? FaDirectory : FaArchive, 0, 0, 0));
-  }
-  FileEntryCollection sorted(0, 5);
-  start = Clock::now();
-  sorted.adopt(std::move(named));
-  std::printf("  sorting alone:          %8.3f s\n", secondsSince(start));
-
   ScrollBar bar(Rect(3, 14, 34, 15));
   FileChoiceList list(Rect(3, 6, 34, 14), &bar);
   const long before = peakKilobytes();
@@ -122,8 +110,10 @@ void benchFolder(int entries) {
   list.readDirectory(folder + "/*.*");
   const double listed = secondsSince(start);
   const FileEntryCollection* all = list.entries();
-  std::printf("  list read and sorted:   %8.3f s  (%d entries, names %zu KiB, peak +%ld KiB)\n",
-              listed, list.range, all != nullptr ? all->nameBytes() / 1024 : 0,
+  const size_t held = all != nullptr ? all->heldBytes() : 0;
+  std::printf("  list read and sorted:   %8.3f s  (%d entries; the list holds %zu KiB, %zu bytes "
+              "an entry; peak memory +%ld KiB)\n",
+              listed, list.range, held / 1024, list.range > 0 ? held / list.range : 0,
               peakKilobytes() - before);
 
   start = Clock::now();
@@ -152,6 +142,18 @@ void benchFolder(int entries) {
   }
   std::printf("  focus with details:     %8.3f us an entry\n", secondsSince(start) * 1e6 / 1000);
   list.newList(nullptr);
+
+  // The same names sorted, without the listing.
+  std::vector<FileEntry> named;
+  for (int i = 0; i < entries; ++i) {
+    bool isDirectory = false;
+    named.push_back(
+        makeFileEntry(nameOf(i, isDirectory), isDirectory ? FaDirectory : FaArchive, 0, 0, 0));
+  }
+  FileEntryCollection sorted(0, 5);
+  start = Clock::now();
+  sorted.adopt(std::move(named));
+  std::printf("  sorting alone:          %8.3f s\n", secondsSince(start));
 
   ScrollBar treeBar(Rect(32, 6, 33, 16));
   DirectoryTree tree(Rect(3, 6, 32, 16), &treeBar);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <new>
 
 #include "devices/host/CodePage437.h"
 #include "devices/host/HostDirectory.h"
@@ -322,6 +323,12 @@ void FileEntryCollection::sortEntries() {
       std::unique(records_.begin(), records_.end(),
                   [this](const Record& a, const Record& b) { return nameOf(a) == nameOf(b); }),
       records_.end());
+  // The lists grew by doubling: give the spare room back, where memory allows.
+  try {
+    records_.shrink_to_fit();
+    names_.shrink_to_fit();
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 bool FileEntryCollection::adopt(std::vector<FileEntry>&& entries) {

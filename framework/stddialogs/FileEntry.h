@@ -82,7 +82,8 @@ public:
   void setDirectory(std::string directory) { directory_ = std::move(directory); }
   bool append(std::string_view name, uint8_t attribute);
   bool append(const FileEntry& entry);
-  // Sorts the entries and drops repeated names; allocates nothing.
+  // Sorts the entries, drops repeated names and gives back spare room; fails
+  // in no way (without memory to spare the room stays).
   void sortEntries();
   // Takes `entries` over in one step: sorts them and drops repeated names.
   // Answers whether all of them fitted in memory.
@@ -99,8 +100,8 @@ public:
   // The own name of an entry shown as `shown` whose name differs from it (a
   // file before a directory); none when there is none.
   std::optional<std::string> nameShownAs(std::string_view shown) const;
-  // The bytes held for the names, for those who measure.
-  size_t nameBytes() const { return names_.size(); }
+  // The bytes held for the entries and their names, for those who measure.
+  size_t heldBytes() const { return records_.capacity() * sizeof(Record) + names_.capacity(); }
 
 private:
   struct Record {
