@@ -109,7 +109,7 @@ void HelpViewer::makeSelectVisible() {
   if (!topic->crossRefLocation(selected, at, length, target)) {
     return;
   }
-  Point d = delta;
+  ScrollPoint d = delta;
   if (at.x < d.x) {
     d.x = at.x;
   } else if (at.x + length > d.x + size.x) {

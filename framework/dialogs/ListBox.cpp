@@ -1,5 +1,7 @@
 #include "dialogs/ListBox.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "objects/Collection.h"
@@ -7,7 +9,7 @@
 
 namespace qv {
 
-ListBox::ListBox(const Rect& bounds, uint16_t aColumnCount, ScrollBar* aVBar)
+ListBox::ListBox(const Rect& bounds, int aColumnCount, ScrollBar* aVBar)
     : ListPane(bounds, aColumnCount, nullptr, aVBar) {
   setRange(0);
 }
@@ -22,9 +24,7 @@ ListBox::ListBox(Stream& s) : ListPane(s) {
   ownsList_ = list != nullptr;
   // The stored range must not reach past the loaded list.
   const int n = list != nullptr ? list->count : 0;
-  if (range > n) {
-    range = static_cast<int16_t>(n);
-  }
+  range = std::min(range, n);
 }
 
 void ListBox::destroy() {
@@ -44,7 +44,7 @@ uint16_t ListBox::dataLength() { return ListBoxDataLength; }
 
 void ListBox::exportData(void* rec) {
   auto* bytes = static_cast<uint8_t*>(rec);
-  const uint16_t selection = static_cast<uint16_t>(focused);
+  const auto selection = static_cast<uint16_t>(std::clamp<int32_t>(focused, 0, UINT16_MAX));
   std::memcpy(bytes, &list, ListBoxListBytes);
   std::memcpy(bytes + ListBoxListBytes, &selection, sizeof selection);
   ownsList_ = false;

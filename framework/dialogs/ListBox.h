@@ -17,7 +17,8 @@ namespace qv {
 class Collection;
 
 // The data record of a list box. Its size is the reference's size plus 2 bytes
-// (`ListBoxDataLength`), laid out as this record without its padding.
+// (`ListBoxDataLength`), laid out as this record without its padding. The
+// selection is a 16-bit field: a focused item beyond it is handed out clamped.
 struct ListBoxRec {
   Collection* list = nullptr;
   uint16_t selection = 0;
@@ -29,7 +30,7 @@ constexpr uint16_t ListBoxDataLength = ListBoxListBytes + sizeof(uint16_t);
 class ListBox : public ListPane {
 public:
   // One or more columns, no horizontal bar, `vBar` (or none).
-  ListBox(const Rect& bounds, uint16_t columnCount, ScrollBar* vBar);
+  ListBox(const Rect& bounds, int columnCount, ScrollBar* vBar);
   // The list pane's stored form, then the list as an object record.
   explicit ListBox(Stream& s);
 

@@ -45,12 +45,25 @@ std::string withoutSlash(std::string path) {
 
 // --- DirEntryCollection ------------------------------------------------------------
 
+namespace {
+// The most lines a stored form holds: its count is a 16-bit field.
+constexpr int MaxStoredLines = 0x7FFF;
+} // namespace
+
+DirEntryCollection::DirEntryCollection(int16_t aLimit, int16_t aDelta)
+    : Collection(0, aDelta), initialLimit_(std::max<int16_t>(aLimit, 0)) {
+  // The base's array stays empty; the lines live in lines_.
+  lines_.reserve(static_cast<size_t>(std::max<int16_t>(aLimit, 0)));
+}
+
 DirEntryCollection::DirEntryCollection(Stream& s) { load(s); }
 
-void DirEntryCollection::error(int16_t code, int16_t info) {
-  if (code != CollectionOverflow) {
-    Collection::error(code, info);
-  }
+void DirEntryCollection::destroy() {
+  lines_.clear();
+  lines_.shrink_to_fit();
+  texts_.clear();
+  texts_.shrink_to_fit();
+  Collection::destroy();
 }
 
 void DirEntryCollection::disposeItem(Item item) { delete static_cast<DirEntry*>(item); }
@@ -68,18 +81,143 @@ void DirEntryCollection::writeItem(Stream& stream, Item item) const {
   stream.writeString(e->directory);
 }
 
-bool DirEntryCollection::add(std::string_view displayText, std::string_view directory) {
-  if (count >= MaxCollectionSize) {
+void DirEntryCollection::insert(Item item) {
+  auto* e = static_cast<DirEntry*>(item);
+  if (e != nullptr) {
+    add(e->displayText, e->directory);
+    delete e;
+  }
+}
+
+bool DirEntryCollection::addText(std::string_view text, uint32_t& at) {
+  // Offsets are 32 bits: texts that would pass 4 GiB count as full.
+  if (text.size() > 0xFFFF || texts_.size() > 0xFFFFFFFFu - text.size()) {
     return false;
   }
-  auto* e = new DirEntry{std::string(displayText), std::string(directory)};
-  insert(e);
+  at = static_cast<uint32_t>(texts_.size());
+  texts_.append(text);
   return true;
 }
 
-const DirEntry* DirEntryCollection::entryAt(int i) {
-  return i >= 0 && i < count ? static_cast<const DirEntry*>(itemAt(static_cast<int16_t>(i)))
-                             : nullptr;
+bool DirEntryCollection::addLine(int indent, std::string_view graphics, std::string_view shown,
+                                 int parent, std::string_view name) {
+  const size_t textsBefore = texts_.size();
+  try {
+    if (lines_.size() == lines_.capacity()) {
+      lines_.reserve(std::max<size_t>(16, lines_.size() * 2));
+    }
+    Line line;
+    line.indent = static_cast<uint16_t>(std::clamp(indent, 0, 0xFFFF));
+    line.graphicsLength = static_cast<uint8_t>(std::min<size_t>(graphics.size(), 3));
+    std::copy_n(graphics.begin(), line.graphicsLength, line.graphics);
+    line.parent = parent >= 0 && parent < size() ? parent : -1;
+    if (!addText(shown, line.textAt)) {
+      return false;
+    }
+    line.textLength = static_cast<uint16_t>(shown.size());
+    if (name == shown) {
+      line.nameAt = line.textAt; // the usual case: shown as it is named
+    } else if (!addText(name, line.nameAt)) {
+      texts_.resize(textsBefore);
+      return false;
+    }
+    line.nameLength = static_cast<uint16_t>(name.size());
+    lines_.push_back(line); // room was made above
+    return true;
+  } catch (const std::bad_alloc&) {
+    texts_.resize(textsBefore);
+    return false;
+  }
+}
+
+bool DirEntryCollection::add(std::string_view displayText, std::string_view directory) {
+  return addLine(0, {}, displayText, -1, directory);
+}
+
+void DirEntryCollection::closeLastBranch() {
+  if (lines_.empty()) {
+    return;
+  }
+  Line& last = lines_.back();
+  char* const begin = last.graphics;
+  char* const end = last.graphics + last.graphicsLength;
+  if (char* corner = std::find(begin, end, '\xC0'); corner != end) {
+    for (char* c = corner + 1; c < end && c <= corner + 2; ++c) {
+      *c = '\xC4';
+    }
+  } else if (char* tee = std::find(begin, end, '\xC3'); tee != end) {
+    *tee = '\xC0';
+  }
+}
+
+std::string DirEntryCollection::displayTextAt(int i) const {
+  if (i < 0 || i >= size()) {
+    return {};
+  }
+  const Line& line = lines_[static_cast<size_t>(i)];
+  std::string text(line.indent, ' ');
+  text.append(line.graphics, line.graphicsLength);
+  text.append(std::string_view(texts_).substr(line.textAt, line.textLength));
+  return text;
+}
+
+std::string DirEntryCollection::directoryAt(int i) const {
+  if (i < 0 || i >= size()) {
+    return {};
+  }
+  const Line& line = lines_[static_cast<size_t>(i)];
+  std::string path;
+  // A parent always comes before its lines, so the chain ends.
+  if (line.parent >= 0 && line.parent < i) {
+    path = directoryAt(line.parent);
+    if (path.empty() || path.back() != '/') {
+      path += '/';
+    }
+  }
+  path.append(std::string_view(texts_).substr(line.nameAt, line.nameLength));
+  return path;
+}
+
+std::optional<DirEntry> DirEntryCollection::entryAt(int i) const {
+  if (i < 0 || i >= size()) {
+    return std::nullopt;
+  }
+  return DirEntry{displayTextAt(i), directoryAt(i)};
+}
+
+void DirEntryCollection::store(Stream& stream) const {
+  const int n = std::min(size(), MaxStoredLines);
+  // The limit an array of n lines would have grown to, as a plain collection stores it.
+  int grown = initialLimit_;
+  if (n > grown) {
+    grown = delta > 0 ? grown + (n - grown + delta - 1) / delta * delta : n;
+  }
+  stream.writeI16(static_cast<int16_t>(n));
+  stream.writeI16(static_cast<int16_t>(std::min(grown, MaxStoredLines)));
+  stream.writeI16(delta);
+  for (int i = 0; i < n; ++i) {
+    stream.writeString(displayTextAt(i));
+    stream.writeString(directoryAt(i));
+  }
+}
+
+void DirEntryCollection::load(Stream& stream) {
+  lines_.clear();
+  texts_.clear();
+  const int16_t storedCount = stream.readI16();
+  stream.readI16(); // the stored limit: the lines size themselves
+  delta = stream.readI16();
+  // A line's stored form is at least its two length bytes.
+  if (!stream.checkCount(storedCount, 2, MaxStoredLines)) {
+    return;
+  }
+  for (int16_t i = 0; i < storedCount && stream.ok(); ++i) {
+    const std::string text = stream.readString();
+    const std::string directory = stream.readString();
+    if (stream.ok() && !add(text, directory)) {
+      stream.invalidData(i);
+    }
+  }
 }
 
 // --- DirectoryTree -----------------------------------------------------------------
@@ -107,16 +245,34 @@ DirEntryCollection* DirectoryTree::entries() const {
   return static_cast<DirEntryCollection*>(list);
 }
 
-const DirEntry* DirectoryTree::focusedEntry() const {
-  return entries() != nullptr && range > 0 ? entries()->entryAt(focused) : nullptr;
+std::optional<DirEntry> DirectoryTree::focusedEntry() const {
+  if (entries() == nullptr || range <= 0) {
+    return std::nullopt;
+  }
+  return entries()->entryAt(focused);
 }
 
 std::string DirectoryTree::itemText(int i, int) {
-  const DirEntry* e = entries() != nullptr ? entries()->entryAt(i) : nullptr;
-  return e != nullptr ? e->displayText : std::string();
+  return entries() != nullptr ? entries()->displayTextAt(i) : std::string();
 }
 
 bool DirectoryTree::isItemSelected(int i) { return i == cur; }
+
+void DirectoryTree::newList(Collection* aList) {
+  if (aList != nullptr && dynamic_cast<DirEntryCollection*>(aList) == nullptr) {
+    aList->destroy(); // this tree shows its own lines only
+    aList = nullptr;
+  }
+  if (list != nullptr && list != aList) {
+    list->destroy();
+  }
+  list = aList;
+  setRange(entries() != nullptr ? entries()->size() : 0);
+  if (range > 0) {
+    focusItem(0);
+  }
+  refresh();
+}
 
 void DirectoryTree::onEvent(Event& e) {
   if (e.what == MousePress && e.mouse.isDouble != 0) {
@@ -146,7 +302,6 @@ void DirectoryTree::newDirectory(const std::string& path) {
   auto* lines = new DirEntryCollection(5, 5);
   lines->add(DrivesName, DrivesName);
   cur = 0;
-  size_t lastPrefix = 0; // where the last line's graphics end
   if (isDrives(dir)) {
     const std::vector<std::string> roots = hostRoots();
     const std::string here = currentDirectory();
@@ -155,19 +310,16 @@ void DirectoryTree::newDirectory(const std::string& path) {
       std::string_view graphics = i + 1 == roots.size() ? LastDriveGraphics
                                   : i == 0              ? FirstSubGraphics
                                                         : FurtherSubGraphics;
-      const std::string text = std::string(graphics) + shownNameOf(roots[i]);
       if (rootHolds(roots[i], here) && roots[i].size() >= best) {
         best = roots[i].size();
-        cur = static_cast<int16_t>(lines->count);
+        cur = lines->size();
       }
-      lines->add(text, roots[i]);
-      lastPrefix = graphics.size();
+      lines->addLine(0, graphics, shownNameOf(roots[i]), -1, roots[i]);
     }
   } else {
-    std::string indent = "  ";
+    int indent = 2;
     std::string soFar = "/";
-    lines->add(std::string(PathGraphics) + "/", "/");
-    lastPrefix = PathGraphics.size();
+    lines->addLine(0, PathGraphics, "/", -1, "/");
     size_t start = 1;
     while (start < dir.size()) {
       size_t end = dir.find('/', start);
@@ -180,46 +332,33 @@ void DirectoryTree::newDirectory(const std::string& path) {
         continue;
       }
       soFar += name;
-      lines->add(indent + std::string(PathGraphics) + shownNameOf(name), soFar);
-      lastPrefix = indent.size() + PathGraphics.size();
-      indent += "  ";
+      lines->addLine(indent, PathGraphics, shownNameOf(name), lines->size() - 1, name);
+      indent += 2;
       soFar += '/';
     }
-    cur = static_cast<int16_t>(lines->count - 1);
+    cur = lines->size() - 1;
 
     // The host lists a directory in no useful order: show the names sorted.
-    std::vector<DirectoryEntry> found;
-    qv::readDirectory(soFar, found);
-    std::vector<FileEntry> subdirectories;
-    for (const DirectoryEntry& d : found) {
-      if ((d.attribute & FaDirectory) != 0 && !d.name.empty() && d.name[0] != '.') {
-        subdirectories.push_back(makeFileEntry(d.name, FaDirectory, 0, 0, 0));
+    // Only directories are kept, and telling them needs no stat on most file
+    // systems, so a folder of a million files is read in one quick pass.
+    FileEntryCollection subdirectories(0, 5);
+    DirectoryReader reader(soFar);
+    while (reader.next()) {
+      const std::string_view name = reader.name();
+      if (!name.empty() && name[0] != '.' && reader.kind() == EntryKind::Directory &&
+          !subdirectories.append(name, FaDirectory)) {
+        break; // out of memory: the lines read so far are shown
       }
     }
-    std::sort(subdirectories.begin(), subdirectories.end(),
-              [](const FileEntry& a, const FileEntry& b) { return compareFileEntries(a, b) < 0; });
-    bool first = true;
-    for (const FileEntry& sub : subdirectories) {
-      const std::string_view graphics = first ? FirstSubGraphics : FurtherSubGraphics;
-      if (!lines->add(indent + std::string(graphics) + sub.shownName, soFar + sub.name)) {
+    subdirectories.sortEntries();
+    for (int i = 0; i < subdirectories.size(); ++i) {
+      const std::string_view graphics = i == 0 ? FirstSubGraphics : FurtherSubGraphics;
+      if (!lines->addLine(indent, graphics, subdirectories.shownNameAt(i), cur,
+                          subdirectories.nameAt(i))) {
         break;
       }
-      lastPrefix = indent.size() + graphics.size();
-      first = false;
     }
-    // The last line closes its branch.
-    auto* lastLine = static_cast<DirEntry*>(lines->itemAt(static_cast<int16_t>(lines->count - 1)));
-    std::string& text = lastLine->displayText;
-    const size_t prefix = std::min(lastPrefix, text.size());
-    const size_t corner = text.find('\xC0');
-    const size_t tee = text.find('\xC3');
-    if (corner != std::string::npos && corner < prefix) {
-      for (size_t k = corner + 1; k <= corner + 2 && k < prefix; ++k) {
-        text[k] = '\xC4';
-      }
-    } else if (tee != std::string::npos && tee < prefix) {
-      text[tee] = '\xC0';
-    }
+    lines->closeLastBranch();
   }
   newList(lines);
   focusItemClamped(cur);
@@ -323,9 +462,10 @@ void ChDirDialog::onEvent(Event& e) {
       newDir = "/";
     }
   } else if (e.message.command == ChangeDirCmd) {
-    const DirEntry* entry = dirList != nullptr ? dirList->focusedEntry() : nullptr;
-    if (entry == nullptr || !(isDrives(entry->directory) ||
-                              (!entry->directory.empty() && entry->directory[0] == '/'))) {
+    const std::optional<DirEntry> entry =
+        dirList != nullptr ? dirList->focusedEntry() : std::nullopt;
+    if (!entry || !(isDrives(entry->directory) ||
+                    (!entry->directory.empty() && entry->directory[0] == '/'))) {
       return;
     }
     newDir = entry->directory;

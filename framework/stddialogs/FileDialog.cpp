@@ -1,8 +1,10 @@
 // The file dialog and its parts. Expansion of a typed name, in the host's terms:
-//   1. blanks around the text are dropped;
+//   1. blanks around the text are dropped, unless they belong to the name of an
+//      existing entry (or of the directory a wildcard lists);
 //   2. a relative text is taken against the shown directory, and the result is
 //      cleaned of "." and ".." parts (a trailing '/' is kept: it names a directory);
-//   3. a name with an extension, or a directory, is final; otherwise the
+//   3. an existing file, a name with an extension, or a directory is final (a
+//      file's own name never turns into a wildcard); otherwise the
 //      wildcard completes it: nothing typed gives path + wildcard, a wild name
 //      gets the wildcard's extension, a plain name the wildcard's extension
 //      without its '*' and '?' (nothing when that leaves only the dot, so
@@ -114,6 +116,10 @@ bool isValidFilePath(const std::string& path) {
   if (path.size() > MaxFileNameLength || !isValidFileName(base) || base == "." || base == "..") {
     return false;
   }
+  DirectoryEntry existing;
+  if (entryDetails(path, existing) == 0 && existing.kind != EntryKind::File) {
+    return false;
+  }
   return dir.empty() || directoryExists(dir);
 }
 
@@ -154,7 +160,7 @@ FileChoiceList::FileChoiceList(Stream& s) : ListBox(s) {
     s.invalidData(0);
   }
   const int n = entries() != nullptr ? entries()->size() : 0;
-  range = static_cast<int16_t>(std::min<int>(range, n));
+  range = std::min(range, n);
 }
 
 void FileChoiceList::destroy() {
@@ -185,23 +191,33 @@ FileEntryCollection* FileChoiceList::entries() const {
   return static_cast<FileEntryCollection*>(list);
 }
 
-const FileEntry* FileChoiceList::focusedEntry() const {
-  return entries() != nullptr && range > 0 ? entries()->at(focused) : nullptr;
+std::optional<FileEntry> FileChoiceList::focusedEntry() const {
+  if (entries() == nullptr || range <= 0) {
+    return std::nullopt;
+  }
+  return entries()->at(focused);
 }
 
 std::string FileChoiceList::itemText(int i, int) {
-  const FileEntry* e = entries() != nullptr ? entries()->at(i) : nullptr;
-  if (e == nullptr) {
+  const FileEntryCollection* all = entries();
+  if (all == nullptr || i < 0 || i >= all->size()) {
     return {};
   }
-  return e->isDirectory() ? e->shownName + '/' : e->shownName;
+  std::string text(all->shownNameAt(i));
+  if (all->isDirectoryAt(i)) {
+    text += '/';
+  }
+  return text;
 }
 
 void FileChoiceList::focusItem(int i) {
   ListBox::focusItem(i);
-  const FileEntry* e = entries() != nullptr ? entries()->at(i) : nullptr;
-  if (e != nullptr) {
-    sendMessage(owner, BroadcastEvent, FileFocusedCmd, const_cast<FileEntry*>(e));
+  if (entries() == nullptr) {
+    return;
+  }
+  if (std::optional<FileEntry> e = entries()->at(i)) {
+    broadcastEntry_ = std::move(*e);
+    sendMessage(owner, BroadcastEvent, FileFocusedCmd, static_cast<void*>(&broadcastEntry_));
   }
 }
 
@@ -306,63 +322,68 @@ void FileChoiceList::readDirectory(const std::string& wildcard) {
   const std::string full = absolutePath(asked);
   const std::string dir = directoryPart(full);
   const std::string pattern = namePart(full);
-  std::vector<DirectoryEntry> found;
-  const int failure = qv::readDirectory(dir, found);
-  bool outOfMemory = failure == ENOMEM;
-  std::vector<FileEntry> listed;
-  try {
-    listed.reserve(found.size() + 1);
-    size_t taken = 0;
-    for (const DirectoryEntry& d : found) {
-      // The pool's reserve is the line: the listing stops before memory is gone.
-      if ((++taken % 64) == 0 && lowMemory()) {
-        outOfMemory = true;
-        break;
-      }
-      if (d.name.empty() || d.name[0] == '.') {
-        continue; // hidden on this host
-      }
-      const bool isDir = (d.attribute & FaDirectory) != 0;
-      if (isDir || matchesWildcard(pattern, d.name)) {
-        listed.push_back(makeFileEntry(d.name, d.attribute, d.date, d.time, d.size));
-      }
-    }
-    found.clear();
-    found.shrink_to_fit();
-    if (dir != "/") {
-      FileInfo info;
-      uint16_t date = DefaultParentDate;
-      uint16_t time = 0;
-      if (statFile(dir + "..", info) == 0) {
-        packDosDateTime(info.modifiedTime, date, time);
-      }
-      listed.push_back(makeFileEntry("..", FaDirectory, date, time, 0));
-    }
-  } catch (const std::bad_alloc&) {
-    outOfMemory = true;
-  }
-  auto* collection = new (std::nothrow) FileEntryCollection(5, 5);
+  auto* collection = new (std::nothrow) FileEntryCollection(0, 5);
   if (collection == nullptr) {
     newList(nullptr);
     messageBox("Too many files.", WarningKind | OkButton);
     return;
   }
+  bool outOfMemory = false;
   try {
-    if (!collection->adopt(std::move(listed))) {
+    collection->setDirectory(dir);
+    DirectoryReader reader(dir);
+    size_t read = 0;
+    while (reader.next()) {
+      // The pool's reserve is the line: the listing stops before memory is gone.
+      if ((++read % 256) == 0 && lowMemory()) {
+        outOfMemory = true;
+        break;
+      }
+      const std::string_view name = reader.name();
+      if (name.empty() || name[0] == '.') {
+        continue; // hidden on this host
+      }
+      const EntryKind kind = reader.kind();
+      bool added = true;
+      if (kind == EntryKind::Directory) {
+        added = collection->append(name, FaDirectory);
+      } else if (kind == EntryKind::File && matchesWildcard(pattern, name)) {
+        added = collection->append(name, FaArchive);
+      }
+      if (!added) {
+        outOfMemory = true;
+        break;
+      }
+    }
+    if (reader.error() == ENOMEM) {
       outOfMemory = true;
+    }
+    if (dir != "/") {
+      DirectoryEntry parent;
+      uint16_t date = DefaultParentDate;
+      uint16_t time = 0;
+      if (entryDetails(dir + "..", parent) == 0) {
+        date = parent.date;
+        time = parent.time;
+      }
+      if (!collection->append(makeFileEntry("..", FaDirectory, date, time, 0))) {
+        outOfMemory = true;
+      }
     }
   } catch (const std::bad_alloc&) {
     outOfMemory = true;
   }
+  collection->sortEntries();
   newList(collection);
   if (outOfMemory) {
     messageBox("Too many files.", WarningKind | OkButton);
   }
-  if (const FileEntry* first = collection->at(0)) {
+  if (std::optional<FileEntry> first = collection->at(0)) {
+    broadcastEntry_ = std::move(*first);
     Event e;
     e.what = BroadcastEvent;
     e.message.command = FileFocusedCmd;
-    e.message.infoPtr = const_cast<FileEntry*>(first);
+    e.message.infoPtr = &broadcastEntry_;
     if (owner != nullptr) {
       owner->onEvent(e);
     }
@@ -377,7 +398,7 @@ FileDetailsLine::FileDetailsLine(Stream& s) : View(s) {}
 
 Palette FileDetailsLine::palette() const { return Palette(DetailsPalette); }
 
-std::string FileDetailsLine::detailsText(const FileEntry& entry) {
+std::string FileDetailsLine::detailsText(const FileEntry& entry, int width) {
   const uint16_t date = entry.date();
   const uint16_t time = entry.time();
   const int month = (date >> 5) & 0x0F;
@@ -388,15 +409,16 @@ std::string FileDetailsLine::detailsText(const FileEntry& entry) {
   const int minute = (time >> 5) & 0x3F;
   const int shownHour = hour % 12 == 0 ? 12 : hour % 12;
   const char half = hour >= 12 ? 'p' : 'a';
-  if (entry.isDirectory()) {
-    static const std::string directoryWord = "Directory";
-    return formatText(
-        " %-12s %-9s %3s %2d, %4d  %2d:%02d%cm",
-        {&entry.shownName, &directoryWord, &monthName, day, year, shownHour, minute, half});
-  }
-  // Sizes beyond 32 bits would not survive the number directive.
-  const std::string sizeText = std::to_string(entry.size);
-  return formatText(" %-12s %-9s %3s %2d, %4d  %2d:%02d%cm",
+  // Sizes beyond 32 bits would not survive the number directive: the size is
+  // a string, its column as wide as its digits. What a wide size needs beyond
+  // the standard row comes out of the name's 12 columns.
+  const std::string sizeText = entry.isDirectory() ? "Directory" : std::to_string(entry.size);
+  const int sizeWidth = std::max<int>(9, static_cast<int>(sizeText.size()));
+  const int rowWidth = 45 - 9 + sizeWidth;
+  const int nameWidth = std::clamp(12 - std::max(rowWidth - width, 0), 1, 12);
+  const std::string pattern = " %-" + std::to_string(nameWidth) + "s %-" +
+                              std::to_string(sizeWidth) + "s %3s %2d, %4d  %2d:%02d%cm";
+  return formatText(pattern,
                     {&entry.shownName, &sizeText, &monthName, day, year, shownHour, minute, half});
 }
 
@@ -414,7 +436,7 @@ void FileDetailsLine::draw() {
   if (size.y > 1) {
     row.putRepeated(0, ' ', colour, static_cast<uint16_t>(width));
     if (!entry.name.empty()) {
-      row.putString(0, detailsText(entry), colour);
+      row.putString(0, detailsText(entry, width), colour);
     }
     writeCells(0, 1, width, 1, row);
   }
@@ -551,16 +573,11 @@ std::string FileDialog::hostPathOf(std::string_view typed) const {
       end = typed.size();
     }
     const std::string_view part = typed.substr(start, end - start);
-    const FileEntry* match = nullptr;
+    std::optional<std::string> match;
     if (!part.empty() && fileList != nullptr && fileList->entries() != nullptr) {
-      const FileEntryCollection& all = *fileList->entries();
-      for (int i = 0; i < all.size() && match == nullptr; ++i) {
-        if (all.at(i)->shownName == part && all.at(i)->shownName != all.at(i)->name) {
-          match = all.at(i);
-        }
-      }
+      match = fileList->entries()->nameShownAs(part);
     }
-    out += match != nullptr ? match->name : cp437ToUtf8(part);
+    out += match ? *match : cp437ToUtf8(part);
     if (end < typed.size()) {
       out += '/';
     }
@@ -569,19 +586,35 @@ std::string FileDialog::hostPathOf(std::string_view typed) const {
   return out;
 }
 
-std::string FileDialog::expandedFileName() {
-  std::string typed = fileName != nullptr ? trimmed(fileName->text) : std::string();
-  if (fileName != nullptr) {
-    fileName->text = typed;
-  }
+std::string FileDialog::fullPathOf(const std::string& typed) const {
   const std::string host = !importedName_.empty() && typed == shownNameOf(importedName_)
                                ? importedName_
                                : hostPathOf(typed);
-  std::string s = !host.empty() && host[0] == '/' ? expandPath(host) : expandPath(directory + host);
+  return !host.empty() && host[0] == '/' ? expandPath(host) : expandPath(directory + host);
+}
+
+std::string FileDialog::expandedFileName() {
+  const std::string text = fileName != nullptr ? fileName->text : std::string();
+  std::string typed = trimmed(text);
+  std::string s = fullPathOf(typed);
+  if (typed != text) {
+    // Blanks around the text are the user's slip, unless a name holds them.
+    const std::string exact = fullPathOf(text);
+    DirectoryEntry existing;
+    if (entryDetails(exact, existing) == 0 ||
+        (directoryExists(directoryPart(exact)) && !directoryExists(directoryPart(s)))) {
+      typed = text;
+      s = exact;
+    }
+  }
+  if (fileName != nullptr) {
+    fileName->text = typed;
+  }
   std::string dir, name, ext;
   splitFileName(s, dir, name, ext);
   // A trailing '/' asks for the wildcard inside that directory.
-  if ((!name.empty() && !ext.empty()) || (s.back() != '/' && directoryExists(s))) {
+  DirectoryEntry existing;
+  if ((!name.empty() && !ext.empty()) || (s.back() != '/' && entryDetails(s, existing) == 0)) {
     return s;
   }
   std::string wildDir, wildName, wildExt;
@@ -660,7 +693,19 @@ bool FileDialog::validate(uint16_t command) {
   if (command == CancelCmd || command == FileClearCmd) {
     return true;
   }
-  if (isWild(s)) {
+  // An existing name means that very entry, whatever characters it holds.
+  DirectoryEntry existing;
+  const bool exists = s.back() != '/' && entryDetails(s, existing) == 0;
+  if (exists && existing.kind != EntryKind::Directory) {
+    if (existing.kind == EntryKind::File && isValidFilePath(s)) {
+      return true;
+    }
+    messageBox("Invalid file name.", ErrorKind | OkButton);
+    return false;
+  }
+  if (exists) {
+    directory = withSlash(s);
+  } else if (isWild(s)) {
     std::string dir, name, ext;
     splitFileName(s, dir, name, ext);
     if (!checkDirectory(dir)) {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -81,18 +82,23 @@ public:
 
   // Lists the files matching `wildcard` (a path whose last part may hold '*'
   // and '?'; relative paths start at the current directory), then the
-  // subdirectories, then ".." unless the directory is the root. An unreadable
-  // directory lists as empty. When memory runs out the entries read so far
-  // stay and "Too many files." is shown.
+  // subdirectories, then ".." unless the directory is the root. Special files
+  // (FIFOs, sockets, devices, links that lead nowhere) are not listed. An
+  // unreadable directory lists as empty. When memory runs out the entries read
+  // so far stay and "Too many files." is shown.
   void readDirectory(const std::string& wildcard);
 
   // The entries shown (none before the first listing).
   FileEntryCollection* entries() const;
   // The focused entry, none on an empty list.
-  const FileEntry* focusedEntry() const;
+  std::optional<FileEntry> focusedEntry() const;
 
   uint16_t searchPos = 0;
   uint8_t shiftState = 0;
+
+private:
+  // The entry the last FileFocusedCmd carried: it lives as long as the broadcast.
+  FileEntry broadcastEntry_;
 };
 
 // The pane with the shown directory and the details of the focused entry.
@@ -106,8 +112,10 @@ public:
   Palette palette() const override;
   void onEvent(Event& e) override;
 
-  // The details row for `entry`, as the pane shows it.
-  static std::string detailsText(const FileEntry& entry);
+  // The details row for `entry` in a pane `width` columns wide. A size wider
+  // than its column takes its room from the name, never loses a digit.
+  static std::string detailsText(const FileEntry& entry, int width = StandardDetailsWidth);
+  static constexpr int StandardDetailsWidth = 47;
 
   FileEntry entry;
 };
@@ -135,8 +143,8 @@ public:
   // The list reads the current directory with the wildcard; directory := that
   // directory with '/' appended.
   void readDirectory();
-  // The input line's text, trimmed of blanks, as a full host path (see the
-  // expansion rules in FileDialog.cpp).
+  // The input line's text as a full host path (see the expansion rules in
+  // FileDialog.cpp).
   std::string expandedFileName();
   // A host path for text typed in the input line.
   std::string hostPathOf(std::string_view typed) const;
@@ -150,6 +158,9 @@ public:
   std::string directory; // the directory shown, host bytes, ending in '/'
 
 private:
+  // The full host path that `typed` (input line text) names, before the
+  // wildcard completes it.
+  std::string fullPathOf(const std::string& typed) const;
   // The name the record brought in, by its own bytes: while the line still
   // shows it, it means those bytes (the screen may not have shown them exactly).
   std::string importedName_;
@@ -158,7 +169,9 @@ private:
 // Whether `path` holds a wildcard character.
 bool isWild(std::string_view path);
 // The host's test of a file name: the directory part (if any) is an existing
-// directory and the name is one the host accepts, and the whole fits the record.
+// directory, the name is one the host accepts, the whole fits the record, and
+// an existing entry of that name is a file (no FIFO, socket, device or link
+// that leads nowhere).
 bool isValidFilePath(const std::string& path);
 // Splits `path` into the part up to its last '/', the name and the extension
 // (from the name's last '.', unless the name starts with it).

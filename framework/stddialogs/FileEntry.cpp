@@ -1,12 +1,15 @@
 // File entries and their collection. Sorting happens once per listing
-// (std::sort, then one pass for repeated names); single inserts use a binary
-// search. Loading trusts no stored count: it is checked against the stream.
+// (std::sort of the records, then one pass for repeated names); single inserts
+// use a binary search. Loading trusts no stored count: it is checked against
+// the stream.
 #include "stddialogs/FileEntry.h"
 
 #include <algorithm>
 #include <cctype>
+#include <new>
 
 #include "devices/host/CodePage437.h"
+#include "devices/host/HostDirectory.h"
 #include "objects/Stream.h"
 
 namespace qv {
@@ -39,11 +42,12 @@ uint32_t storedSize(int64_t size) {
 
 } // namespace
 
-std::string shownNameOf(std::string_view name) {
+namespace {
+
+// Appends the screen text of `name` to `out`.
+void appendShownName(std::string& out, std::string_view name) {
   // Names are bytes, not always UTF-8: only a well-formed, shortest-form
   // sequence is a character; every other byte is one replacement glyph.
-  std::string out;
-  out.reserve(name.size());
   size_t i = 0;
   while (i < name.size()) {
     const auto lead = static_cast<unsigned char>(name[i]);
@@ -88,6 +92,14 @@ std::string shownNameOf(std::string_view name) {
     out += c < 0 ? NameReplacementGlyph : static_cast<char>(c);
     i += length;
   }
+}
+
+} // namespace
+
+std::string shownNameOf(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  appendShownName(out, name);
   return out;
 }
 
@@ -123,16 +135,111 @@ int compareFileEntries(const FileEntry& a, const FileEntry& b) {
   return compareBytes(a.name, b.name);
 }
 
+namespace {
+
+constexpr uint8_t DetailsKnown = 0x01;
+constexpr uint8_t ShownDiffers = 0x02;
+constexpr int OrderShift = 2; // 0 a file, 1 a directory, 2 ".."
+// The most entries a stored form holds: its count is a 16-bit field.
+constexpr int MaxStoredEntries = 0x7FFF;
+
+uint8_t orderOf(std::string_view name, uint8_t attribute) {
+  return name == ".." ? 2 : (attribute & 0x10) != 0 ? 1 : 0;
+}
+
+// Bytes `from` to `from` + 7 of `shown`, case folded, as one number that orders
+// as the bytes do (names hold no NUL, so the padding sorts a shorter name first).
+uint64_t foldedWord(std::string_view shown, size_t from) {
+  uint64_t word = 0;
+  for (size_t i = from; i < from + 8; ++i) {
+    const int c = i < shown.size() ? foldCase(static_cast<unsigned char>(shown[i])) : 0;
+    word = (word << 8) | static_cast<uint64_t>(c);
+  }
+  return word;
+}
+
+// The rest of two shown names whose first 16 folded bytes agree: equal words
+// mean equal lengths below 16, so both tails start at 16 or are empty.
+std::string_view tailOf(std::string_view shown) {
+  return shown.substr(std::min<size_t>(shown.size(), 16));
+}
+
+} // namespace
+
+struct FileEntryCollection::Key {
+  uint8_t order;
+  uint64_t prefix[2];
+  std::string_view shown;
+  std::string_view name;
+};
+
+// The list order as a strict order over all fields, so that sorting and
+// searching never meet two keys that are equal one way and ordered another.
+int FileEntryCollection::compareKeys(const Key& a, const Key& b) {
+  if (a.order != b.order) {
+    return a.order < b.order ? -1 : 1;
+  }
+  for (int w = 0; w < 2; ++w) {
+    if (a.prefix[w] != b.prefix[w]) {
+      return a.prefix[w] < b.prefix[w] ? -1 : 1;
+    }
+  }
+  if (const int d = compareFolded(tailOf(a.shown), tailOf(b.shown)); d != 0) {
+    return d < 0 ? -1 : 1;
+  }
+  if (const int d = compareBytes(a.shown, b.shown); d != 0) {
+    return d;
+  }
+  return compareBytes(a.name, b.name);
+}
+
+FileEntryCollection::Key FileEntryCollection::keyOf(const Record& r) const {
+  return Key{static_cast<uint8_t>(r.flags >> OrderShift),
+             {r.prefix[0], r.prefix[1]},
+             shownOf(r),
+             nameOf(r)};
+}
+
+bool FileEntryCollection::less(const Record& a, const Record& b) const {
+  // Most pairs differ in their first 16 folded bytes: decided without the texts.
+  const uint8_t orderA = a.flags >> OrderShift;
+  const uint8_t orderB = b.flags >> OrderShift;
+  if (orderA != orderB) {
+    return orderA < orderB;
+  }
+  if (a.prefix[0] != b.prefix[0]) {
+    return a.prefix[0] < b.prefix[0];
+  }
+  if (a.prefix[1] != b.prefix[1]) {
+    return a.prefix[1] < b.prefix[1];
+  }
+  return compareKeys(keyOf(a), keyOf(b)) < 0;
+}
+
+std::string_view FileEntryCollection::nameOf(const Record& r) const {
+  return std::string_view(names_).substr(r.nameAt, r.nameLength);
+}
+
+std::string_view FileEntryCollection::shownOf(const Record& r) const {
+  if ((r.flags & ShownDiffers) == 0) {
+    return nameOf(r);
+  }
+  return std::string_view(names_).substr(r.nameAt + r.nameLength, r.shownLength);
+}
+
 FileEntryCollection::FileEntryCollection(int16_t aLimit, int16_t aDelta)
     : SortedCollection(0, aDelta) {
-  // The base's array stays empty; the entries live in entries_.
-  entries_.reserve(static_cast<size_t>(std::max<int16_t>(aLimit, 0)));
+  // The base's array stays empty; the entries live in records_.
+  records_.reserve(static_cast<size_t>(std::max<int16_t>(aLimit, 0)));
 }
 
 FileEntryCollection::FileEntryCollection(Stream& s) { load(s); }
 
 void FileEntryCollection::destroy() {
-  entries_.clear();
+  records_.clear();
+  records_.shrink_to_fit();
+  names_.clear();
+  names_.shrink_to_fit();
   SortedCollection::destroy();
 }
 
@@ -161,25 +268,166 @@ int FileEntryCollection::compare(const void* key1, const void* key2) {
                             *static_cast<const FileEntry*>(key2));
 }
 
+bool FileEntryCollection::appendRecord(std::string_view name, uint8_t attribute, uint32_t dateTime,
+                                       int64_t size, bool detailsKnown) {
+  // Offsets are 32 bits: a names buffer that would pass 4 GiB counts as full.
+  if (name.size() > 0xFFFF || names_.size() > 0xFFFFFFFFu - 4 * name.size()) {
+    return false;
+  }
+  const size_t at = names_.size();
+  try {
+    if (records_.size() == records_.capacity()) {
+      records_.reserve(std::max<size_t>(16, records_.size() * 2));
+    }
+    names_.append(name);
+    appendShownName(names_, name);
+  } catch (const std::bad_alloc&) {
+    names_.resize(at);
+    return false;
+  }
+  Record r;
+  r.nameAt = static_cast<uint32_t>(at);
+  r.nameLength = static_cast<uint16_t>(name.size());
+  const std::string_view shown = std::string_view(names_).substr(at + name.size());
+  if (shown == name) {
+    names_.resize(at + name.size());
+  } else {
+    r.flags |= ShownDiffers;
+    r.shownLength = static_cast<uint16_t>(std::min<size_t>(shown.size(), 0xFFFF));
+  }
+  r.prefix[0] = foldedWord(shownOf(r), 0);
+  r.prefix[1] = foldedWord(shownOf(r), 8);
+  r.attribute = attribute;
+  r.dateTime = dateTime;
+  r.size = size;
+  r.flags |= static_cast<uint8_t>(orderOf(name, attribute) << OrderShift);
+  if (detailsKnown) {
+    r.flags |= DetailsKnown;
+  }
+  records_.push_back(r); // room was made above: this does not allocate
+  return true;
+}
+
+bool FileEntryCollection::append(std::string_view name, uint8_t attribute) {
+  return appendRecord(name, attribute, 0, 0, false);
+}
+
+bool FileEntryCollection::append(const FileEntry& entry) {
+  return appendRecord(entry.name, entry.attribute, entry.dateTime, entry.size, true);
+}
+
+void FileEntryCollection::sortEntries() {
+  std::sort(records_.begin(), records_.end(),
+            [this](const Record& a, const Record& b) { return less(a, b); });
+  records_.erase(
+      std::unique(records_.begin(), records_.end(),
+                  [this](const Record& a, const Record& b) { return nameOf(a) == nameOf(b); }),
+      records_.end());
+  // The lists grew by doubling: give the spare room back, where memory allows.
+  try {
+    records_.shrink_to_fit();
+    names_.shrink_to_fit();
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+bool FileEntryCollection::adopt(std::vector<FileEntry>&& entries) {
+  bool fitted = true;
+  for (const FileEntry& e : entries) {
+    if (!append(e)) {
+      fitted = false;
+      break;
+    }
+  }
+  entries.clear();
+  sortEntries();
+  return fitted;
+}
+
+void FileEntryCollection::completeDetails(Record& r) const {
+  if ((r.flags & DetailsKnown) != 0) {
+    return;
+  }
+  r.flags |= DetailsKnown;
+  DirectoryEntry d;
+  if (entryDetails(directory_ + std::string(nameOf(r)), d) != 0) {
+    return; // gone since the listing: no details to show
+  }
+  if ((r.attribute & 0x10) == 0 && d.kind == EntryKind::File) {
+    r.attribute = d.attribute;
+  }
+  r.dateTime = (static_cast<uint32_t>(d.date) << 16) | d.time;
+  r.size = (r.attribute & 0x10) != 0 ? 0 : d.size;
+}
+
+FileEntry FileEntryCollection::entryOf(Record& r) const {
+  completeDetails(r);
+  FileEntry e;
+  e.attribute = r.attribute;
+  e.dateTime = r.dateTime;
+  e.size = r.size;
+  e.name.assign(nameOf(r));
+  e.shownName.assign(shownOf(r));
+  return e;
+}
+
+std::optional<FileEntry> FileEntryCollection::at(int i) const {
+  if (i < 0 || i >= size()) {
+    return std::nullopt;
+  }
+  return entryOf(records_[static_cast<size_t>(i)]);
+}
+
+std::string_view FileEntryCollection::nameAt(int i) const {
+  return i >= 0 && i < size() ? nameOf(records_[static_cast<size_t>(i)]) : std::string_view();
+}
+
+std::string_view FileEntryCollection::shownNameAt(int i) const {
+  return i >= 0 && i < size() ? shownOf(records_[static_cast<size_t>(i)]) : std::string_view();
+}
+
+bool FileEntryCollection::isDirectoryAt(int i) const {
+  return i >= 0 && i < size() && (records_[static_cast<size_t>(i)].attribute & 0x10) != 0;
+}
+
 bool FileEntryCollection::find(const FileEntry& key, int& index) const {
-  const auto at = std::lower_bound(entries_.begin(), entries_.end(), key,
-                                   [](const std::unique_ptr<FileEntry>& e, const FileEntry& k) {
-                                     return compareFileEntries(*e, k) < 0;
-                                   });
-  index = static_cast<int>(at - entries_.begin());
-  return at != entries_.end() && compareFileEntries(**at, key) == 0;
+  const Key k{orderOf(key.name, key.attribute),
+              {foldedWord(key.shownName, 0), foldedWord(key.shownName, 8)},
+              key.shownName,
+              key.name};
+  const auto at = std::lower_bound(
+      records_.begin(), records_.end(), k,
+      [this](const Record& r, const Key& sought) { return compareKeys(keyOf(r), sought) < 0; });
+  index = static_cast<int>(at - records_.begin());
+  return at != records_.end() && nameOf(*at) == key.name;
+}
+
+std::optional<std::string> FileEntryCollection::nameShownAs(std::string_view shown) const {
+  for (uint8_t attribute : {uint8_t{0}, uint8_t{0x10}}) {
+    FileEntry key;
+    key.attribute = attribute;
+    key.shownName.assign(shown);
+    int i = 0;
+    find(key, i); // the first entry shown so, if any: the empty name sorts first
+    for (; i < size() && shownNameAt(i) == shown && isDirectoryAt(i) == (attribute != 0); ++i) {
+      if ((records_[static_cast<size_t>(i)].flags & ShownDiffers) != 0) {
+        return std::string(nameAt(i));
+      }
+    }
+  }
+  return std::nullopt;
 }
 
 bool FileEntryCollection::search(const void* key, int16_t& index) {
   int i = 0;
   const bool found = find(*static_cast<const FileEntry*>(key), i);
-  index = static_cast<int16_t>(i);
+  index = static_cast<int16_t>(std::min(i, 0x7FFF));
   return found;
 }
 
 int16_t FileEntryCollection::indexOf(Item item) {
   int i = 0;
-  if (item == nullptr || !find(*static_cast<const FileEntry*>(item), i)) {
+  if (item == nullptr || !find(*static_cast<const FileEntry*>(item), i) || i > 0x7FFF) {
     return -1;
   }
   return static_cast<int16_t>(i);
@@ -188,57 +436,33 @@ int16_t FileEntryCollection::indexOf(Item item) {
 void FileEntryCollection::insert(Item item) {
   auto* e = static_cast<FileEntry*>(item);
   int i = 0;
-  if (e == nullptr || size() >= MaxEntries || find(*e, i)) {
+  if (e == nullptr || find(*e, i) || !append(*e)) {
     return;
   }
-  entries_.insert(entries_.begin() + i, std::unique_ptr<FileEntry>(e));
-}
-
-const FileEntry* FileEntryCollection::at(int i) const {
-  return i >= 0 && i < size() ? entries_[static_cast<size_t>(i)].get() : nullptr;
-}
-
-bool FileEntryCollection::adopt(std::vector<FileEntry>&& entries) {
-  std::vector<std::unique_ptr<FileEntry>> all;
-  all.reserve(entries.size() + entries_.size());
-  for (auto& e : entries_) {
-    all.push_back(std::move(e));
-  }
-  for (FileEntry& e : entries) {
-    all.push_back(std::make_unique<FileEntry>(std::move(e)));
-  }
-  entries.clear();
-  std::stable_sort(all.begin(), all.end(),
-                   [](const auto& a, const auto& b) { return compareFileEntries(*a, *b) < 0; });
-  all.erase(std::unique(all.begin(), all.end(),
-                        [](const auto& a, const auto& b) { return a->name == b->name; }),
-            all.end());
-  const bool fitted = all.size() <= static_cast<size_t>(MaxEntries);
-  if (!fitted) {
-    all.resize(static_cast<size_t>(MaxEntries));
-  }
-  entries_ = std::move(all);
-  return fitted;
+  std::rotate(records_.begin() + i, records_.end() - 1, records_.end());
+  delete e;
 }
 
 void FileEntryCollection::store(Stream& stream) const {
-  const auto n = static_cast<int16_t>(size());
-  stream.writeI16(n);
-  stream.writeI16(n);
+  const int n = std::min(size(), MaxStoredEntries);
+  stream.writeI16(static_cast<int16_t>(n));
+  stream.writeI16(static_cast<int16_t>(n));
   stream.writeI16(delta);
-  for (const auto& e : entries_) {
-    writeItem(stream, e.get());
+  for (int i = 0; i < n; ++i) {
+    const FileEntry e = entryOf(records_[static_cast<size_t>(i)]);
+    writeItem(stream, const_cast<FileEntry*>(&e));
   }
   stream.writeU8(duplicates ? 1 : 0);
 }
 
 void FileEntryCollection::load(Stream& stream) {
-  entries_.clear();
+  records_.clear();
+  names_.clear();
   const int16_t storedCount = stream.readI16();
   stream.readI16(); // the stored limit: the entries size themselves
   delta = stream.readI16();
   // An entry's stored form is at least 10 bytes: attribute, date, size, name length.
-  if (!stream.checkCount(storedCount, 10, MaxEntries)) {
+  if (!stream.checkCount(storedCount, 10, MaxStoredEntries)) {
     return;
   }
   std::vector<FileEntry> loaded;

@@ -4,15 +4,18 @@
 // character without one), so a name is always opened by its own bytes whatever
 // the screen can show of it.
 //
-// The collection may hold more entries than a plain Collection's 16380: a
-// directory of tens of thousands of files is listed whole, in name order,
-// without quadratic insertion. It never holds more than a list pane can count.
+// The collection holds a directory of any size: its entries are compact
+// records over one buffer of names (the shown text is kept only where it
+// differs from the name), sorted once after the directory was read. The size,
+// date and permission of a listed entry are read from the host the first time
+// they are asked for, so listing a large directory costs no stat per entry.
 // It keeps the entries itself, so the base's own array stays empty (`count` 0):
 // reach them through size(), at() and find().
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,41 +54,81 @@ int compareFileEntries(const FileEntry& a, const FileEntry& b);
 
 class FileEntryCollection : public SortedCollection {
 public:
-  // The most entries one list holds: a list pane counts its items in 16 bits.
-  static constexpr int MaxEntries = 0x7FFF;
-
   FileEntryCollection(int16_t aLimit, int16_t aDelta);
   // The stored form (see store).
   explicit FileEntryCollection(Stream& s);
 
   void destroy() override;
-  // Items are FileEntry*; the collection owns them.
+  // Items are FileEntry*; the collection owns the entries it takes.
   void disposeItem(Item item) override;
   Item readItem(Stream& stream) override;
   void writeItem(Stream& stream, Item item) const override;
   int16_t indexOf(Item item) override;
-  // Inserts a FileEntry* in order; an equal name is not inserted (the caller
-  // keeps it). Beyond MaxEntries nothing is inserted either.
+  // Inserts a FileEntry* in order and frees it; an equal name is not inserted
+  // (the caller keeps it).
   void insert(Item item) override;
   int compare(const void* key1, const void* key2) override;
   bool search(const void* key, int16_t& index) override;
   // count, limit, delta (16 bits each), each entry (attribute 8 bits, date and
   // time 32 bits, size 32 bits, name as a stream string), the duplicates byte.
+  // The count is a 16-bit field: beyond 32767 entries the first 32767 are stored.
   void store(Stream& stream) const override;
   void load(Stream& stream) override;
 
-  // Takes `entries` over in one step: sorts them, drops repeated names, keeps
-  // at most MaxEntries. Answers whether all of them fitted.
+  // Listing: the directory the entries are in (for their details), then one
+  // append per entry (its details unknown until asked for, `attribute` only
+  // telling a directory from a file), then sortEntries. An append that runs out
+  // of memory adds nothing and answers false.
+  void setDirectory(std::string directory) { directory_ = std::move(directory); }
+  bool append(std::string_view name, uint8_t attribute);
+  bool append(const FileEntry& entry);
+  // Sorts the entries, drops repeated names and gives back spare room; fails
+  // in no way (without memory to spare the room stays).
+  void sortEntries();
+  // Takes `entries` over in one step: sorts them and drops repeated names.
+  // Answers whether all of them fitted in memory.
   bool adopt(std::vector<FileEntry>&& entries);
 
-  int size() const { return static_cast<int>(entries_.size()); }
-  // Entry i, none outside 0 .. size() - 1.
-  const FileEntry* at(int i) const;
+  int size() const { return static_cast<int>(records_.size()); }
+  // Entry i with its details, none outside 0 .. size() - 1.
+  std::optional<FileEntry> at(int i) const;
+  std::string_view nameAt(int i) const;
+  std::string_view shownNameAt(int i) const;
+  bool isDirectoryAt(int i) const;
   // The index where `key` is or would go; true when an entry there has the same name.
   bool find(const FileEntry& key, int& index) const;
+  // The own name of an entry shown as `shown` whose name differs from it (a
+  // file before a directory); none when there is none.
+  std::optional<std::string> nameShownAs(std::string_view shown) const;
+  // The bytes held for the entries and their names, for those who measure.
+  size_t heldBytes() const { return records_.capacity() * sizeof(Record) + names_.capacity(); }
 
 private:
-  std::vector<std::unique_ptr<FileEntry>> entries_;
+  struct Record {
+    uint64_t prefix[2] = {}; // the first 16 bytes of the shown name, case folded
+    int64_t size = 0;
+    uint32_t nameAt = 0; // the name, then the shown text when it differs
+    uint32_t dateTime = 0;
+    uint16_t nameLength = 0;
+    uint16_t shownLength = 0;
+    uint8_t attribute = 0;
+    uint8_t flags = 0;
+  };
+  struct Key;
+  static int compareKeys(const Key& a, const Key& b);
+  bool less(const Record& a, const Record& b) const;
+  Key keyOf(const Record& r) const;
+  std::string_view nameOf(const Record& r) const;
+  std::string_view shownOf(const Record& r) const;
+  bool appendRecord(std::string_view name, uint8_t attribute, uint32_t dateTime, int64_t size,
+                    bool detailsKnown);
+  void completeDetails(Record& r) const;
+  FileEntry entryOf(Record& r) const;
+
+  std::string directory_;
+  std::string names_;
+  // Details are filled in on first use, from const readers too.
+  mutable std::vector<Record> records_;
 };
 
 } // namespace qv

@@ -2,6 +2,7 @@
 #include "views/ListPane.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "devices/DrawBuffer.h"
 #include "devices/EventSource.h"
@@ -42,6 +43,11 @@ void fillCells(DrawBuffer& row, int x, uint8_t c, uint8_t attr, int count) {
   }
 }
 
+// Positions are computed in 64 bits and held within 32.
+int saturated(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+int16_t toStored(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, 0, INT16_MAX)); }
+
 void setCharacter(DrawBuffer& row, int x, uint8_t c) {
   if (x >= 0 && x < static_cast<int>(DrawBuffer::size())) {
     row[static_cast<size_t>(x)] = makeCell(c, cellAttribute(row[static_cast<size_t>(x)]));
@@ -50,17 +56,17 @@ void setCharacter(DrawBuffer& row, int x, uint8_t c) {
 
 } // namespace
 
-ListPane::ListPane(const Rect& bounds, uint16_t columns, ScrollBar* hBar_, ScrollBar* vBar_)
+ListPane::ListPane(const Rect& bounds, int columns, ScrollBar* hBar_, ScrollBar* vBar_)
     : View(bounds), hBar(hBar_), vBar(vBar_) {
   options |= Selectable | FirstClick;
   eventMask |= BroadcastEvent;
   // Every column computation divides by the count.
-  columnCount = static_cast<int16_t>(std::clamp<int>(columns, 1, 0x7FFF));
+  columnCount = std::max(columns, 1);
   if (vBar != nullptr) {
     if (columnCount == 1) {
       vBar->setSteps(size.y - 1, 1);
     } else {
-      vBar->setSteps(size.y * columnCount, size.y);
+      vBar->setSteps(saturated(int64_t{size.y} * columnCount), size.y);
     }
   }
   if (hBar != nullptr) {
@@ -77,42 +83,44 @@ ListPane::ListPane(Stream& s) : View(s), loadedFromStream_(true) {
   range = s.readI16();
   // Items are counted from 0: a negative position would ask the derived class
   // for the text of an item that cannot exist.
-  for (int16_t v : {static_cast<int16_t>(columnCount - 1), firstShown, focused, range}) {
+  for (int32_t v : {columnCount - 1, firstShown, focused, range}) {
     if (s.ok() && v < 0) {
-      s.invalidData(v);
+      s.invalidData(static_cast<int16_t>(v));
     }
   }
-  columnCount = std::max<int16_t>(columnCount, 1);
-  firstShown = std::max<int16_t>(firstShown, 0);
-  focused = std::max<int16_t>(focused, 0);
-  range = std::max<int16_t>(range, 0);
+  columnCount = std::max(columnCount, 1);
+  firstShown = std::max(firstShown, 0);
+  focused = std::max(focused, 0);
+  range = std::max(range, 0);
 }
 
 void ListPane::store(Stream& s) const {
   View::store(s);
   writePeerRef(s, hBar);
   writePeerRef(s, vBar);
-  s.writeI16(columnCount);
-  s.writeI16(firstShown);
-  s.writeI16(focused);
-  s.writeI16(range);
+  s.writeI16(toStored(columnCount));
+  s.writeI16(toStored(firstShown));
+  s.writeI16(toStored(focused));
+  s.writeI16(toStored(range));
 }
 
 Palette ListPane::palette() const { return Palette(ListPanePalette); }
 
 int ListPane::columnWidth() const { return size.x / columnCount + 1; }
 
-int ListPane::itemAt(Point m) const { return m.y + size.y * (m.x / columnWidth()) + firstShown; }
+int ListPane::itemAt(Point m) const {
+  return saturated(m.y + int64_t{size.y} * (m.x / columnWidth()) + firstShown);
+}
 
 void ListPane::setRange(int n) {
-  range = static_cast<int16_t>(std::clamp(n, 0, 0x7FFF));
+  range = std::max(n, 0);
   if (range < focused) {
     focused = 0;
   } else if (focused == range && range > 0) {
     // One past the new last item: the last item, where the bar's clamped value
     // would put the focus anyway, so a pane without a bar never reports an
     // item the list does not have.
-    focused = static_cast<int16_t>(range - 1);
+    focused = range - 1;
   }
   if (vBar != nullptr) {
     vBar->setParams(focused, 0, range - 1, vBar->pageStep, vBar->arrowStep);
@@ -120,17 +128,17 @@ void ListPane::setRange(int n) {
 }
 
 void ListPane::focusItem(int i) {
-  focused = static_cast<int16_t>(i);
+  focused = i;
   if (vBar != nullptr) {
     vBar->changeValue(i);
   }
   // A zero-height pane still needs a divisor.
-  int height = std::max<int>(size.y, 1);
+  const int64_t height = std::max<int>(size.y, 1);
   if (i < firstShown) {
-    firstShown = static_cast<int16_t>(columnCount == 1 ? i : i - i % height);
+    firstShown = saturated(columnCount == 1 ? i : i - i % height);
   } else if (i >= firstShown + height * columnCount) {
-    firstShown = static_cast<int16_t>(
-        columnCount == 1 ? i - height + 1 : i - i % height - (columnCount - 1) * height);
+    firstShown =
+        saturated(columnCount == 1 ? i - height + 1 : i - i % height - (columnCount - 1) * height);
   }
   // With a bar, its broadcast redraws the pane; without one nothing else would.
   if (vBar == nullptr) {
@@ -198,17 +206,24 @@ void ListPane::draw() {
   for (int i = 0; i < size.y; ++i) {
     for (int j = 0; j < columnCount; ++j) {
       int x = j * colWidth;
-      if (x >= shownWidth && !active) {
-        break; // nothing of this column or the ones after it can show
+      if (x >= shownWidth) {
+        // Nothing of this column or the ones after it shows; the cursor still
+        // goes to a focused item there (outside the view).
+        const int64_t column = size.y > 0 ? (int64_t{focused} - firstShown - i) / size.y : -1;
+        if (active && range > 0 && focused >= firstShown && column >= j && column < columnCount &&
+            (int64_t{focused} - firstShown) % size.y == i) {
+          moveCursor(saturated(std::min<int64_t>(column * colWidth + 1, INT16_MAX)), i);
+        }
+        break;
       }
-      int item = j * size.y + i + firstShown;
+      int64_t item = int64_t{j} * size.y + i + firstShown;
       uint8_t colour;
       int marker;
       if (active && item == focused && range > 0) {
         colour = focusedColour;
         marker = 0;
         moveCursor(x + 1, i);
-      } else if (item < range && isItemSelected(item)) {
+      } else if (item < range && isItemSelected(static_cast<int>(item))) {
         colour = selectedColour;
         marker = 2;
       } else {
@@ -217,7 +232,7 @@ void ListPane::draw() {
       }
       fillCells(row, x, ' ', colour, colWidth);
       if (item < range) {
-        std::string t = itemText(item, colWidth + indent);
+        std::string t = itemText(static_cast<int>(item), colWidth + indent);
         size_t start = static_cast<size_t>(std::max(indent - 1, 0));
         if (start < t.size()) {
           std::string_view shown = std::string_view(t).substr(start, static_cast<size_t>(colWidth));
@@ -245,7 +260,7 @@ void ListPane::onEvent(Event& e) {
     int old = focused;
     int newItem = itemAt(toLocal(e.mouse.where));
     int count = 0;
-    int height = std::max<int>(size.y, 1);
+    const int64_t height = std::max<int>(size.y, 1);
     do {
       if (newItem != old) {
         focusItemClamped(newItem);
@@ -261,20 +276,21 @@ void ListPane::onEvent(Event& e) {
         }
         if (count >= 4) {
           count = 0;
+          const int64_t f = focused;
           if (columnCount == 1) {
             if (m.y < 0) {
-              newItem = focused - 1;
+              newItem = saturated(f - 1);
             } else if (m.y >= size.y) {
-              newItem = focused + 1;
+              newItem = saturated(f + 1);
             }
           } else if (m.x < 0) {
-            newItem = focused - size.y;
+            newItem = saturated(f - size.y);
           } else if (m.x >= size.x) {
-            newItem = focused + size.y;
+            newItem = saturated(f + size.y);
           } else if (m.y < 0) {
-            newItem = focused - focused % height;
+            newItem = saturated(f - f % height);
           } else if (m.y >= size.y) {
-            newItem = focused + size.y - focused % height - 1;
+            newItem = saturated(f + size.y - f % height - 1);
           }
         }
       }
@@ -285,37 +301,38 @@ void ListPane::onEvent(Event& e) {
     }
     consumeEvent(e);
   } else if (e.what == KeyPress) {
-    int newItem;
+    int64_t newItem;
+    const int64_t f = focused;
     if (e.charCode() == ' ' && focused < range) {
       chooseItem(focused);
       newItem = focused;
     } else {
-      int page = size.y * columnCount;
+      const int64_t page = int64_t{size.y} * columnCount;
       switch (controlToMotionKey(e.keyCode)) {
-      case KbUp: newItem = focused - 1; break;
-      case KbDown: newItem = focused + 1; break;
+      case KbUp: newItem = f - 1; break;
+      case KbDown: newItem = f + 1; break;
       case KbRight:
         if (columnCount == 1) {
           return;
         }
-        newItem = focused + size.y;
+        newItem = f + size.y;
         break;
       case KbLeft:
         if (columnCount == 1) {
           return;
         }
-        newItem = focused - size.y;
+        newItem = f - size.y;
         break;
-      case KbPgDn: newItem = focused + page; break;
-      case KbPgUp: newItem = focused - page; break;
+      case KbPgDn: newItem = f + page; break;
+      case KbPgUp: newItem = f - page; break;
       case KbHome: newItem = firstShown; break;
       case KbEnd: newItem = firstShown + page - 1; break;
-      case KbCtrlPgDn: newItem = range - 1; break;
+      case KbCtrlPgDn: newItem = int64_t{range} - 1; break;
       case KbCtrlPgUp: newItem = 0; break;
       default: return;
       }
     }
-    focusItemClamped(newItem);
+    focusItemClamped(saturated(newItem));
     consumeEvent(e);
   } else if (e.what == MouseWheel) {
     // Sideways: the text of wide items, else the columns of a list in columns.

@@ -6,7 +6,9 @@
 // ScrollBarClickedCmd; ItemChosenCmd when an item is chosen).
 //
 // focusItemClamped keeps the focused item inside [0, range - 1]; focusItem
-// itself does not clamp.
+// itself does not clamp. Counts and positions are 32-bit and no step, page or
+// column computation on them overflows; the stored form keeps its 16-bit
+// fields, each value stored clamped to them.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +24,7 @@ class ListPane : public View {
 public:
   // Selectable, FirstClick, receives broadcasts; sets the bars' steps for
   // `columnCount` columns. Either bar may be none.
-  ListPane(const Rect& bounds, uint16_t columnCount, ScrollBar* hBar, ScrollBar* vBar);
+  ListPane(const Rect& bounds, int columnCount, ScrollBar* hBar, ScrollBar* vBar);
   // The View's stored form, the two bars as peer references, columnCount,
   // firstShown, focused and range.
   explicit ListPane(Stream& s);
@@ -61,10 +63,10 @@ public:
 
   ScrollBar* hBar = nullptr;
   ScrollBar* vBar = nullptr;
-  int16_t columnCount = 1;
-  int16_t firstShown = 0;
-  int16_t focused = 0;
-  int16_t range = 0;
+  int32_t columnCount = 1;
+  int32_t firstShown = 0;
+  int32_t focused = 0;
+  int32_t range = 0;
 
 private:
   bool loadedFromStream_ = false;

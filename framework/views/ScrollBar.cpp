@@ -2,6 +2,7 @@
 #include "views/ScrollBar.h"
 
 #include <algorithm>
+#include <climits>
 #include <span>
 #include <vector>
 
@@ -18,7 +19,11 @@ namespace {
 
 constexpr uint8_t ScrollBarPalette[] = {4, 5, 5};
 
-int16_t toStored(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
+int16_t toStored(int32_t v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
+
+int32_t saturated(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
 
 struct KeyAction {
   uint16_t key;
@@ -69,11 +74,11 @@ ScrollBar::ScrollBar(Stream& s) : View(s) {
 
 void ScrollBar::store(Stream& s) const {
   View::store(s);
-  s.writeI16(value);
-  s.writeI16(minValue);
-  s.writeI16(maxValue);
-  s.writeI16(pageStep);
-  s.writeI16(arrowStep);
+  s.writeI16(toStored(value));
+  s.writeI16(toStored(minValue));
+  s.writeI16(toStored(maxValue));
+  s.writeI16(toStored(pageStep));
+  s.writeI16(toStored(arrowStep));
   for (uint8_t c : chars) {
     s.writeU8(c);
   }
@@ -109,14 +114,16 @@ void ScrollBar::notifyChanged() {
 }
 
 int ScrollBar::stepFor(int part) {
-  int s = (part & 0x02) != 0 ? pageStep : arrowStep;
-  return (part & 0x01) != 0 ? s : -s;
+  const int64_t s = (part & 0x02) != 0 ? pageStep : arrowStep;
+  return saturated((part & 0x01) != 0 ? s : -s);
 }
 
+int ScrollBar::steppedValue(int part) { return saturated(int64_t{value} + stepFor(part)); }
+
 void ScrollBar::setParams(int v, int lo, int hi, int page, int arrow) {
-  int16_t newLo = toStored(lo);
-  int16_t newHi = std::max(toStored(hi), newLo);
-  int16_t newValue = std::clamp(toStored(v), newLo, newHi);
+  int32_t newLo = lo;
+  int32_t newHi = std::max(hi, newLo);
+  int32_t newValue = std::clamp(v, newLo, newHi);
   if (newValue != value || newLo != minValue || newHi != maxValue) {
     bool valueChanged = newValue != value;
     value = newValue;
@@ -127,8 +134,8 @@ void ScrollBar::setParams(int v, int lo, int hi, int page, int arrow) {
       notifyChanged();
     }
   }
-  pageStep = toStored(page);
-  arrowStep = toStored(arrow);
+  pageStep = page;
+  arrowStep = arrow;
 }
 
 void ScrollBar::setRange(int lo, int hi) { setParams(value, lo, hi, pageStep, arrowStep); }
@@ -143,8 +150,9 @@ int ScrollBar::indicatorPos() const {
   if (maxValue == minValue) {
     return 1;
   }
-  int32_t span = int32_t{maxValue} - minValue;
-  return static_cast<int>(((int32_t{value} - minValue) * (trackLength() - 3) + span / 2) / span +
+  // 64-bit: the span of a 32-bit range times the track length.
+  const int64_t span = int64_t{maxValue} - minValue;
+  return static_cast<int>(((int64_t{value} - minValue) * (trackLength() - 3) + span / 2) / span +
                           1);
 }
 
@@ -226,8 +234,8 @@ void ScrollBar::trackIndicator(Event& e) {
   } while (awaitMouse(e, MouseMotion));
   if (tracking && s > 2) {
     s -= 2;
-    int32_t span = int32_t{maxValue} - minValue;
-    changeValue(static_cast<int>(((p - 1) * span + s / 2) / s + minValue));
+    const int64_t span = int64_t{maxValue} - minValue;
+    changeValue(saturated((int64_t{p - 1} * span + s / 2) / s + minValue));
   }
   // The dragged indicator may stand where the value, rounded, does not put it
   // (and an unchanged value redraws nothing): show the value's own position.
@@ -248,7 +256,7 @@ void ScrollBar::onEvent(Event& e) {
       // the indicator is looked up afresh, so paging stops under the mouse.
       do {
         if (partAt(toLocal(e.mouse.where), indicatorPos()) == part) {
-          changeValue(value + stepFor(part));
+          changeValue(steppedValue(part));
         }
       } while (awaitMouse(e, MouseRepeat));
     }
@@ -272,7 +280,7 @@ void ScrollBar::onEvent(Event& e) {
     if (found->part == NoPart) {
       target = found->toStart ? minValue : maxValue;
     } else {
-      target = value + stepFor(found->part);
+      target = steppedValue(found->part);
     }
     changeValue(target);
     consumeEvent(e);

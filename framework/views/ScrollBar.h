@@ -5,7 +5,9 @@
 // broadcast ScrollBarClickedCmd first. Bars never refer to the views they
 // scroll: scrollers and list panes listen to those broadcasts.
 //
-// The value never leaves [minValue, maxValue], and minValue <= maxValue.
+// The value never leaves [minValue, maxValue], and minValue <= maxValue. Values,
+// range and steps are 32-bit and no arithmetic on them overflows; the stored
+// form keeps its 16-bit fields, each value stored clamped to them.
 #pragma once
 
 #include <array>
@@ -58,7 +60,7 @@ public:
   // 18: broadcasts ScrollBarMovedCmd (info = this bar) to the owner.
   virtual void notifyChanged();
   // 19: the signed step of `part`: pageStep for page parts, arrowStep for
-  // arrows, negative for the back parts.
+  // arrows, negative for the back parts (held within 32 bits).
   virtual int stepFor(int part);
 
   // Takes a new value, range and steps. An inverted range becomes hi = lo and
@@ -85,15 +87,17 @@ public:
   // when m lies more than one cell outside the bar.
   int partAt(Point m, int pos) const;
 
-  int16_t value = 0;
-  int16_t minValue = 0;
-  int16_t maxValue = 0;
-  int16_t pageStep = 1;
-  int16_t arrowStep = 1;
+  int32_t value = 0;
+  int32_t minValue = 0;
+  int32_t maxValue = 0;
+  int32_t pageStep = 1;
+  int32_t arrowStep = 1;
   ScrollBarChars chars{};
 
 private:
   void trackIndicator(Event& e);
+  // value + the step of `part`, held within 32 bits.
+  int steppedValue(int part);
 };
 
 // Of a view's bars, the one a wheel notch moves: the vertical bar for the vertical

@@ -1,6 +1,9 @@
 // Scrolling view: the link between a contents offset and two sibling bars.
 #include "views/ScrollingView.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "objects/Stream.h"
 #include "views/Group.h"
 #include "views/ScrollBar.h"
@@ -8,8 +11,19 @@
 namespace qv {
 
 namespace {
+
 constexpr uint8_t ScrollingViewPalette[] = {6, 7};
+
+int32_t saturated(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
+
+Point stored(ScrollPoint p) {
+  return Point(std::clamp<int32_t>(p.x, INT16_MIN, INT16_MAX),
+               std::clamp<int32_t>(p.y, INT16_MIN, INT16_MAX));
+}
+
+} // namespace
 
 ScrollingView::ScrollingView(const Rect& bounds, ScrollBar* hBar_, ScrollBar* vBar_)
     : View(bounds), hBar(hBar_), vBar(vBar_) {
@@ -28,18 +42,22 @@ void ScrollingView::store(Stream& s) const {
   View::store(s);
   writePeerRef(s, hBar);
   writePeerRef(s, vBar);
-  s.writePoint(delta);
-  s.writePoint(limit);
+  s.writePoint(stored(delta));
+  s.writePoint(stored(limit));
 }
 
 Palette ScrollingView::palette() const { return Palette(ScrollingViewPalette); }
 
 void ScrollingView::syncToBars() {
-  Point d(hBar != nullptr ? hBar->value : 0, vBar != nullptr ? vBar->value : 0);
+  ScrollPoint d(hBar != nullptr ? hBar->value : 0, vBar != nullptr ? vBar->value : 0);
   if (d == delta) {
     return;
   }
-  moveCursor(cursor.x + delta.x - d.x, cursor.y + delta.y - d.y);
+  // Far scrolls put the cursor far outside, never around into the view.
+  const auto cell = [](int64_t v) {
+    return static_cast<int>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
+  };
+  moveCursor(cell(int64_t{cursor.x} + delta.x - d.x), cell(int64_t{cursor.y} + delta.y - d.y));
   delta = d;
   if (redrawHold != 0) {
     drawPending = true;
@@ -61,13 +79,13 @@ void ScrollingView::scrollTo(int x, int y) {
 }
 
 void ScrollingView::setLimit(int x, int y) {
-  limit = Point(x, y);
+  limit = ScrollPoint(x, y);
   ++redrawHold;
   if (hBar != nullptr) {
-    hBar->setParams(hBar->value, 0, x - size.x, size.x - 1, 1);
+    hBar->setParams(hBar->value, 0, saturated(int64_t{x} - size.x), size.x - 1, 1);
   }
   if (vBar != nullptr) {
-    vBar->setParams(vBar->value, 0, y - size.y, size.y - 1, 1);
+    vBar->setParams(vBar->value, 0, saturated(int64_t{y} - size.y), size.y - 1, 1);
   }
   --redrawHold;
   checkDraw();

@@ -3,6 +3,10 @@
 // learns of bar changes only through the ScrollBarMovedCmd broadcast, and
 // batches its own redraws (redrawHold) so that changing both bars draws once.
 // This class draws blanks; derived classes draw their contents shifted by delta.
+//
+// The offset and the size of the contents are 32-bit, like the bars' values:
+// contents may be far larger than a 16-bit Point. The stored form keeps its
+// 16-bit fields, each value stored clamped to them.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +16,18 @@
 namespace qv {
 
 class ScrollBar;
+
+// A position or size in a scroller's contents.
+struct ScrollPoint {
+  int32_t x = 0;
+  int32_t y = 0;
+
+  constexpr ScrollPoint() = default;
+  constexpr ScrollPoint(int32_t x0, int32_t y0) : x(x0), y(y0) {}
+  // Contents measured in screen cells.
+  constexpr ScrollPoint(Point p) : x(p.x), y(p.y) {}
+  constexpr bool operator==(const ScrollPoint&) const = default;
+};
 
 class ScrollingView : public View {
 public:
@@ -42,8 +58,8 @@ public:
 
   ScrollBar* hBar = nullptr;
   ScrollBar* vBar = nullptr;
-  Point delta;
-  Point limit;
+  ScrollPoint delta;
+  ScrollPoint limit;
   uint8_t redrawHold = 0;
   bool drawPending = false;
 };

@@ -186,8 +186,8 @@ TEST_F(ChDirDialogTest, DrivesListsTheHostsRootsAndMarksTheCurrentOne) {
     const std::string graphics = i + 1 == roots.size() ? " └─" : i == 0 ? "└┬─" : " ├─";
     EXPECT_EQ(lines[i + 1], graphics + roots[i]);
   }
-  const DirEntry* marked = dialog->dirList->entries()->entryAt(dialog->dirList->cur);
-  ASSERT_NE(marked, nullptr);
+  const std::optional<DirEntry> marked = dialog->dirList->entries()->entryAt(dialog->dirList->cur);
+  ASSERT_TRUE(marked.has_value());
   EXPECT_EQ(tree.path().rfind(marked->directory, 0), 0u) << "the root holding the directory";
   EXPECT_EQ(dialog->dirInput->text, "Drives");
 

@@ -5,12 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+
+#include <cstring>
 
 #include "OrdinaryUser.h"
 #include "StdDialogTestSupport.h"
 #include "devices/MemoryPool.h"
 #include "devices/host/HostDirectory.h"
 #include "dialogs/Dialog.h"
+#include "objects/MemoryStream.h"
 #include "stddialogs/FileDialog.h"
 
 namespace qv::test {
@@ -366,15 +372,14 @@ TEST_F(FileDialogTest, LinkLoopsListAndNeverHang) {
   DirectoryGuard here(tree.path());
   open("*.*");
   EXPECT_EQ(shownItems(dialog->fileList),
-            (std::vector<std::string>{"loop-a", "loop-b", "real/", "self/", "to-real/", "../"}));
+            (std::vector<std::string>{"real/", "self/", "to-real/", "../"}))
+      << "links that lead nowhere are no files";
   for (int i = 0; i < 5; ++i) {
     dialog->fileName->setText("self");
     EXPECT_FALSE(dialog->validate(FileOpenCmd));
   }
   EXPECT_EQ(dialog->directory, tree.path() + "/self/self/self/self/self/");
-  EXPECT_EQ(dialog->fileList->range, 6);
-  dialog->fileName->setText("loop-a");
-  EXPECT_TRUE(dialog->validate(FileOpenCmd)) << "a broken link is a file name like any other";
+  EXPECT_EQ(dialog->fileList->range, 4);
 }
 
 TEST_F(FileDialogTest, TwentyThousandFilesAreListedWholeAndInOrder) {
@@ -462,25 +467,130 @@ TEST_F(FileDialogTest, AWildcardWithItsDirectoryListsAndExpandsThere) {
   }
 }
 
-TEST(FileEntryCollection, KeepsAtMostWhatAListPaneCounts) {
+TEST(FileEntryCollection, HoldsMoreThanA16BitCountAndStoresTheFirst32767) {
   std::vector<FileEntry> many;
   char name[16];
-  for (int i = 0; i < FileEntryCollection::MaxEntries + 10; ++i) {
+  for (int i = 40000; i-- > 0;) {
     std::snprintf(name, sizeof name, "n%06d", i);
-    many.push_back(makeFileEntry(name, FaArchive, 0, 0, 0));
+    many.push_back(makeFileEntry(name, FaArchive, 0x1865, 0x70E0, i));
   }
   many.push_back(makeFileEntry("n000001", FaArchive, 0, 0, 0)); // a repeated name
   FileEntryCollection list(5, 5);
-  EXPECT_FALSE(list.adopt(std::move(many)));
-  EXPECT_EQ(list.size(), FileEntryCollection::MaxEntries);
+  EXPECT_TRUE(list.adopt(std::move(many)));
+  ASSERT_EQ(list.size(), 40000);
   EXPECT_EQ(list.at(1)->name, "n000001");
-  EXPECT_EQ(list.at(2)->name, "n000002");
+  EXPECT_EQ(list.at(39999)->name, "n039999");
   EXPECT_EQ(list.count, 0) << "the base array stays unused";
-  // One more insert past the limit is refused and stays the caller's.
   auto* extra = new FileEntry(makeFileEntry("a-first", FaArchive, 0, 0, 0));
-  list.insert(extra);
-  EXPECT_EQ(list.size(), FileEntryCollection::MaxEntries);
-  delete extra;
+  list.insert(extra); // taken and freed by the collection
+  EXPECT_EQ(list.at(0)->name, "a-first");
+
+  // The stored count is 16 bits: the first 32767 entries go out, and load back.
+  MemoryStream out;
+  list.store(out);
+  EXPECT_EQ(out.bytes()[0] | (out.bytes()[1] << 8), 0x7FFF);
+  MemoryStream in(out.bytes());
+  FileEntryCollection loaded(in);
+  ASSERT_TRUE(in.ok());
+  ASSERT_EQ(loaded.size(), 0x7FFF);
+  EXPECT_EQ(loaded.at(0)->name, "a-first");
+  EXPECT_EQ(loaded.at(0x7FFE)->name, "n032765");
+  EXPECT_EQ(loaded.at(0x7FFE)->size, 32765);
+}
+
+TEST_F(FileDialogTest, NamesWithWildcardsOrBlanksMeanTheirOwnFile) {
+  const std::vector<std::string> names = {"what?.txt", "star*",      "a*b?c",
+                                          " lead.txt", "trail.txt ", " both "};
+  for (const std::string& n : names) {
+    tree.file(n);
+  }
+  tree.file("lead.txt"); // the trimmed name is another file
+  DirectoryGuard here(tree.path());
+  open("*.*");
+  dialog->wildCard = "*.pas"; // would complete a plain name: "star" -> "star.pas"
+  for (const std::string& n : names) {
+    // Chosen from the list.
+    dialog->fileList->makeCurrent();
+    const auto items = shownItems(dialog->fileList);
+    const auto at = std::find(items.begin(), items.end(), n);
+    ASSERT_NE(at, items.end()) << "'" << n << "' is listed";
+    dialog->fileList->focusItem(static_cast<int>(at - items.begin()));
+    EXPECT_EQ(dialog->fileName->text, n);
+    EXPECT_TRUE(dialog->validate(FileOpenCmd)) << "'" << n << "' from the list";
+    EXPECT_EQ(dialog->expandedFileName(), tree.at(n)) << "'" << n << "' from the list";
+    EXPECT_EQ(dialog->directory, tree.path() + "/") << "the list stays where it was";
+    // Typed exactly, under a wildcard that would complete a plain name.
+    dialog->fileName->makeCurrent();
+    dialog->fileName->setText(n);
+    EXPECT_TRUE(dialog->validate(FileOpenCmd)) << "'" << n << "' typed";
+    EXPECT_EQ(dialog->expandedFileName(), tree.at(n)) << "'" << n << "' typed";
+  }
+  // A wildcard that names no file still moves the list.
+  dialog->wildCard = "*.*";
+  dialog->fileName->setText("star?");
+  EXPECT_FALSE(dialog->validate(FileOpenCmd));
+  EXPECT_EQ(shownItems(dialog->fileList), (std::vector<std::string>{"star*", "../"}));
+}
+
+TEST_F(FileDialogTest, SpecialFilesAreNeitherListedNorReturned) {
+  tree.file("plain");
+  ASSERT_EQ(::mkfifo(tree.at("pipe").c_str(), 0644), 0);
+  tree.link("dangling", "nowhere");
+  tree.link("loop", "loop");
+  DirectoryGuard here(tree.path());
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, "sock"); // relative: the path may be long
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  open("*.*");
+  EXPECT_EQ(shownItems(dialog->fileList), (std::vector<std::string>{"plain", "../"}));
+  const std::vector<std::string> watch = {"Invalid file name."};
+  for (const std::string typed : {"pipe", "sock", "dangling", "loop", "/dev/null"}) {
+    dialog->fileList->makeCurrent();
+    dialog->fileName->setText(typed);
+    host().pressKey(KbEnter);
+    std::vector<std::string> boxes;
+    EXPECT_EQ(runDialog(dialog, &boxes, watch), CancelCmd) << typed;
+    EXPECT_EQ(boxes, watch) << typed;
+  }
+  EXPECT_FALSE(isValidFilePath(tree.at("pipe")));
+  EXPECT_TRUE(isValidFilePath(tree.at("plain")));
+  EXPECT_TRUE(isValidFilePath(tree.at("new-file"))) << "a name still to be made is fine";
+  ::close(sock);
+}
+
+TEST_F(FileDialogTest, TheDetailsPaneShowsEveryDigitOfTheSize) {
+  struct Case {
+    const char* name;
+    int64_t size;
+  };
+  const Case cases[] = {{"nine.img", 999999999},
+                        {"giga.img", 1000000000},
+                        {"big-sparse.img", 12345678901},
+                        {"huge-sparse-file.img", 123456789012}};
+  for (const Case& c : cases) {
+    tree.file(c.name);
+    ASSERT_EQ(::truncate(tree.at(c.name).c_str(), c.size), 0) << "a sparse file";
+  }
+  DirectoryGuard here(tree.path());
+  theDesktop->addSubview(open("*.*"));
+  dialog->fileList->makeCurrent();
+  for (const Case& c : cases) {
+    const auto items = shownItems(dialog->fileList);
+    dialog->fileList->focusItem(
+        static_cast<int>(std::find(items.begin(), items.end(), c.name) - items.begin()));
+    const std::string digits = std::to_string(c.size);
+    const std::string row = FileDetailsLine::detailsText(*dialog->fileList->focusedEntry());
+    EXPECT_NE(row.find(" " + digits + " "), std::string::npos) << row;
+    EXPECT_LE(row.size(), 47u) << row;
+    EXPECT_TRUE(row.ends_with("m")) << row;
+    EXPECT_TRUE(screenShows(digits)) << c.name;
+  }
+  // The largest size there is still fits, the name giving way.
+  FileEntry most = makeFileEntry("name", FaArchive, 0x1865, 0x70E0, INT64_MAX);
+  EXPECT_EQ(FileDetailsLine::detailsText(most), " name 9223372036854775807 Mar  5, 1992   2:07pm");
+  theDesktop->removeSubview(dialog);
 }
 
 } // namespace

@@ -52,6 +52,42 @@ TEST(HostDirectory, ListsAttributesSizesAndFollowsLinks) {
   EXPECT_NE(all["loop-a"].attribute & FaDirectory, FaDirectory);
 }
 
+TEST(HostDirectory, TheReaderTellsFilesDirectoriesAndSpecialEntriesApart) {
+  TempTree t;
+  t.file("plain.txt", 12);
+  t.dir("sub");
+  t.link("to-sub", "sub");
+  t.link("to-plain", "plain.txt");
+  t.link("dangling", "nowhere");
+  t.link("loop", "loop");
+  ASSERT_EQ(::mkfifo(t.at("pipe").c_str(), 0644), 0);
+  const std::map<std::string, EntryKind> expected = {
+      {"plain.txt", EntryKind::File},   {"sub", EntryKind::Directory},
+      {"to-sub", EntryKind::Directory}, {"to-plain", EntryKind::File},
+      {"dangling", EntryKind::Special}, {"loop", EntryKind::Special},
+      {"pipe", EntryKind::Special}};
+  std::map<std::string, EntryKind> seen;
+  DirectoryReader reader(t.path());
+  while (reader.next()) {
+    seen[std::string(reader.name())] = reader.kind();
+    DirectoryEntry details;
+    ASSERT_TRUE(reader.details(details));
+    EXPECT_EQ(details.kind, reader.kind()) << reader.name();
+    if (reader.name() == "to-plain") {
+      EXPECT_EQ(details.size, 12) << "a link's details are its target's";
+    }
+  }
+  EXPECT_EQ(reader.error(), 0);
+  EXPECT_EQ(seen, expected);
+  DirectoryEntry one;
+  EXPECT_EQ(entryDetails(t.at("pipe"), one), 0);
+  EXPECT_EQ(one.kind, EntryKind::Special);
+  EXPECT_EQ(entryDetails(t.at("absent"), one), ENOENT);
+  DirectoryReader missing(t.at("absent"));
+  EXPECT_FALSE(missing.next());
+  EXPECT_EQ(missing.error(), ENOENT);
+}
+
 TEST(HostDirectory, MissingDirectoryAnswersErrno) {
   TempTree t;
   std::vector<DirectoryEntry> entries;

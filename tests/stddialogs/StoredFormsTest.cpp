@@ -105,6 +105,41 @@ TEST_F(StoredFormsTest, DirEntryCollectionLayout) {
   lines->destroy();
 }
 
+TEST_F(StoredFormsTest, DirEntryCollectionHoldsAnyNumberOfLinesAndStoresTheFirst32767) {
+  auto* lines = new DirEntryCollection(5, 5);
+  lines->add("Drives", "Drives");
+  lines->addLine(0, PathGraphics, "/", -1, "/");
+  lines->addLine(2, PathGraphics, "home", 1, "home");
+  for (int i = 0; i < 40000; ++i) {
+    const std::string name = "d" + std::to_string(i);
+    lines->addLine(4, i == 0 ? FirstSubGraphics : FurtherSubGraphics, name, 2, name);
+  }
+  lines->addLine(4, FurtherSubGraphics, "caf\x82", 2, "caf\xC3\xA9");
+  lines->closeLastBranch();
+  ASSERT_EQ(lines->size(), 40004);
+  EXPECT_EQ(lines->count, 0) << "the base array stays unused";
+  EXPECT_EQ(lines->entryAt(3)->displayText, "    \xC0\xC2\xC4"
+                                            "d0");
+  EXPECT_EQ(lines->entryAt(3)->directory, "/home/d0");
+  EXPECT_EQ(lines->entryAt(40003)->displayText, "     \xC0\xC4"
+                                                "caf\x82")
+      << "the branch closes";
+  EXPECT_EQ(lines->entryAt(40003)->directory, "/home/caf\xC3\xA9");
+  EXPECT_FALSE(lines->entryAt(40004).has_value());
+
+  MemoryStream out;
+  out.writeObject(lines);
+  out.seek(0);
+  auto* loaded = dynamic_cast<DirEntryCollection*>(out.readObject());
+  ASSERT_NE(loaded, nullptr);
+  ASSERT_EQ(loaded->size(), 0x7FFF);
+  EXPECT_EQ(loaded->entryAt(0x7FFE)->directory, "/home/d32763");
+  EXPECT_EQ(loaded->entryAt(0x7FFE)->displayText, "    \x20\xC3\xC4"
+                                                  "d32763");
+  loaded->destroy();
+  lines->destroy();
+}
+
 TEST_F(StoredFormsTest, FileDialogLoadsAndReadsTheDirectoryAfresh) {
   tree.file("one.pas");
   tree.file("two.txt");

@@ -2,6 +2,7 @@
 // the vertical bar, choosing an item, and the stored form's checks.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,7 @@ protected:
     window = new PlainWindow(Rect(9, 1, 42, 8), "", 0);
     bar = new ScrollBar(Rect(31, 1, 32, 6));
     window->addSubview(bar);
-    list = new NumberList(Rect(1, 1, 31, 6), static_cast<uint16_t>(columns), nullptr, bar);
+    list = new NumberList(Rect(1, 1, 31, 6), columns, nullptr, bar);
     window->addSubview(list);
     list->setRange(items);
     desk->addSubview(window);
@@ -122,6 +123,53 @@ TEST_F(ListPaneTest, ArrowsPagesAndEndsMoveTheFocusAndScroll) {
   expectScreen(host(), {" Item 5   │ Item 10  │ Item 15"}, Rect(10, 3, 40, 4));
   expectScreen(host(), {" Item 9   │ Item 14  │ Item 19"}, Rect(10, 7, 40, 8));
   expectAttributes(host(), {"nnnnnnnnnndnnnnnnnnnndFFFFFFFF"}, listLegend, Rect(10, 7, 40, 8));
+}
+
+TEST_F(ListPaneTest, TheWidestRangesStepPageAndScrollWithoutOverflow) {
+  constexpr int Last = INT32_MAX - 1;
+  struct Step {
+    int columns;
+    uint16_t key;
+    int focused, firstShown;
+  };
+  // 5 rows; items 0 .. INT32_MAX - 1.
+  const Step steps[] = {
+      {3, KbCtrlPgDn, Last, 2147483635},
+      {3, KbPgDn, Last, 2147483635},
+      {3, KbEnd, Last, 2147483635},
+      {3, KbRight, Last, 2147483635},
+      {3, KbHome, 2147483635, 2147483635},
+      {3, KbUp, 2147483634, 2147483630},
+      {3, KbPgUp, 2147483619, 2147483615},
+      {1, KbCtrlPgDn, Last, Last - 4},
+      {1, KbPgDn, Last, Last - 4},
+      {1, KbEnd, Last, Last - 4},
+      {1 << 20, KbCtrlPgDn, Last, 2147483645 - 5 * ((1 << 20) - 1)},
+      {1 << 20, KbCtrlPgUp, 0, 0},
+      {1 << 20, KbPgDn, 5 << 20, 5},
+      {1 << 20, KbRight, (5 << 20) + 5, 10},
+  };
+  int columns = 0;
+  for (const Step& s : steps) {
+    if (s.columns != columns) {
+      if (window != nullptr) {
+        window->destroy();
+      }
+      build(s.columns, INT32_MAX);
+      columns = s.columns;
+    }
+    press(s.key);
+    EXPECT_EQ(list->focused, s.focused) << s.columns << " columns, key " << std::hex << s.key;
+    EXPECT_EQ(list->firstShown, s.firstShown) << s.columns << " columns, key " << std::hex << s.key;
+    EXPECT_EQ(bar->value, s.focused);
+  }
+  // The last column of the one-column pane shows the last items.
+  window->destroy();
+  build(1, INT32_MAX);
+  press(KbCtrlPgDn);
+  expectScreen(host(), {" Item 2147483646"}, Rect(10, 7, 26, 8));
+  EXPECT_EQ(bar->maxValue, Last);
+  EXPECT_EQ(bar->indicatorPos(), 3);
 }
 
 TEST_F(ListPaneTest, OneColumnLeavesLeftAndRightAlone) {
@@ -261,6 +309,22 @@ TEST(ListPaneStoredForm, ImpossibleCountsAndPositionsAreRefused) {
     EXPECT_GE(loaded.focused, 0);
     EXPECT_GE(loaded.range, 0);
   }
+}
+
+TEST(ListPaneStoredForm, CountsBeyondSixteenBitsAreStoredClamped) {
+  NumberList list(Rect(0, 0, 10, 4), 1, nullptr, nullptr);
+  list.setRange(100000);
+  list.focusItemClamped(99999);
+  ASSERT_EQ(list.firstShown, 99996);
+  MemoryStream s;
+  list.store(s);
+  MemoryStream in(s.bytes());
+  NumberList loaded(in);
+  ASSERT_TRUE(in.ok());
+  EXPECT_EQ(loaded.range, 32767);
+  EXPECT_EQ(loaded.focused, 32767);
+  EXPECT_EQ(loaded.firstShown, 32767);
+  EXPECT_EQ(loaded.columnCount, 1);
 }
 
 TEST(ListPaneStoredForm, ABarePaneFromAFileShowsNothingInsteadOfEndingTheProgram) {

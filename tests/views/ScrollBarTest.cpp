@@ -3,6 +3,7 @@
 // indicator) and keys.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 #include "WindowTestKit.h"
@@ -61,14 +62,15 @@ TEST(ScrollBarArithmetic, IndicatorPositionForValueRangeAndLength) {
 TEST(ScrollBarArithmetic, SetParamsRepairsRangeAndValue) {
   struct Case {
     int v, lo, hi;
-    int16_t value, minValue, maxValue;
+    int32_t value, minValue, maxValue;
   };
   const Case cases[] = {
       {5, 10, 2, 10, 10, 10},
       {-3, 0, 9, 0, 0, 9},
       {12, 0, 9, 9, 0, 9},
       {4, 0, 9, 4, 0, 9},
-      {70000, 0, 40000, 32767, 0, 32767},
+      {70000, 0, 40000, 40000, 0, 40000},
+      {INT32_MAX, INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MAX},
   };
   for (const Case& c : cases) {
     ScrollBar bar(Rect(0, 0, 10, 1));
@@ -77,6 +79,62 @@ TEST(ScrollBarArithmetic, SetParamsRepairsRangeAndValue) {
     EXPECT_EQ(bar.minValue, c.minValue);
     EXPECT_EQ(bar.maxValue, c.maxValue);
   }
+}
+
+TEST(ScrollBarArithmetic, ExtremeRangesAndStepsNeverOverflow) {
+  constexpr int Top = INT32_MAX - 1;
+  constexpr int Page = 1 << 30;
+  struct Case {
+    int lo, hi, value, page, arrow;
+    uint16_t key;  // pressed once on a vertical bar of 10 cells
+    int indicator; // before the key
+    int expected;  // the value after it
+  };
+  const Case cases[] = {
+      {0, Top, Top, Page, 1, KbPgDn, 8, Top},
+      {0, Top, Top, Page, 1, KbDown, 8, Top},
+      {0, Top, Top - 5, Page, INT32_MAX, KbDown, 8, Top},
+      {0, Top, Top, Page, 1, KbPgUp, 8, Top - Page},
+      {0, Top, 0, Page, 1, KbPgUp, 1, 0},
+      {0, Top, Top / 2, Page, 1, KbCtrlPgDn, 5, Top},
+      {INT32_MIN, INT32_MAX, INT32_MIN, Page, 1, KbUp, 1, INT32_MIN},
+      {INT32_MIN, INT32_MAX, INT32_MAX, INT32_MAX, 1, KbPgDn, 8, INT32_MAX},
+      {INT32_MIN, INT32_MAX, 0, INT32_MIN, 1, KbPgUp, 5, INT32_MAX}, // -INT32_MIN held at INT32_MAX
+      {INT32_MIN, INT32_MAX, 0, INT32_MIN, 1, KbPgDn, 5, INT32_MIN},
+      {INT32_MIN, INT32_MAX, 0, Page, 1, KbCtrlPgUp, 5, INT32_MIN},
+  };
+  for (const Case& c : cases) {
+    ScrollBar bar(Rect(0, 0, 1, 10));
+    bar.setParams(c.value, c.lo, c.hi, c.page, c.arrow);
+    EXPECT_EQ(bar.indicatorPos(), c.indicator) << c.value << " in " << c.lo << ".." << c.hi;
+    ASSERT_NE(bar.state & Visible, 0);
+    Event e;
+    e.what = KeyPress;
+    e.keyCode = c.key;
+    bar.onEvent(e);
+    EXPECT_EQ(bar.value, c.expected)
+        << c.value << " in " << c.lo << ".." << c.hi << " key " << std::hex << c.key;
+  }
+}
+
+TEST_F(ScrollBarTest, DraggingAcrossTheWidestRangeReachesBothEnds) {
+  bar->setParams(0, 0, INT32_MAX - 1, 1 << 30, 1);
+  host().mouseTo(1, LeftButton, 40, 3);  // the indicator at cell 1
+  host().mouseTo(2, LeftButton, 40, 10); // cell 8, the last
+  host().mouseTo(3, 0, 40, 10);
+  dispatchNext();
+  EXPECT_EQ(bar->value, INT32_MAX - 1);
+  host().mouseTo(4, LeftButton, 40, 10);
+  host().mouseTo(5, LeftButton, 40, 7); // cell 5: ((5 - 1) * span + 3) / 7
+  host().mouseTo(6, 0, 40, 7);
+  dispatchNext();
+  EXPECT_EQ(bar->value, static_cast<int>((4 * int64_t{INT32_MAX - 1} + 3) / 7));
+  // Holding the up arrow with a page-sized arrow step stops at the bottom of the range.
+  bar->setSteps(1 << 30, 1 << 30);
+  host().mouseTo(7, LeftButton, 40, 2);
+  host().mouseTo(30, 0, 40, 2);
+  dispatchNext();
+  EXPECT_EQ(bar->value, 0);
 }
 
 TEST(ScrollBarArithmetic, StepsAndDirectionOfEachPart) {
@@ -232,6 +290,22 @@ TEST(ScrollBarStoredForm, MatchesTheByteLayout) {
   EXPECT_EQ(loaded.value, 5);
   EXPECT_EQ(loaded.maxValue, 20);
   EXPECT_EQ(loaded.chars, VerticalBarChars);
+}
+
+TEST(ScrollBarStoredForm, ValuesBeyondSixteenBitsAreStoredClamped) {
+  ScrollBar bar(Rect(0, 0, 1, 10));
+  bar.setParams(100000, -70000, 200000, 1 << 20, -(1 << 20));
+  MemoryStream s;
+  bar.store(s);
+  s.seek(0);
+  ScrollBar loaded(s);
+  ASSERT_TRUE(s.ok());
+  EXPECT_EQ(loaded.value, 32767);
+  EXPECT_EQ(loaded.minValue, -32768);
+  EXPECT_EQ(loaded.maxValue, 32767);
+  EXPECT_EQ(loaded.pageStep, 32767);
+  EXPECT_EQ(loaded.arrowStep, -32768);
+  EXPECT_EQ(bar.value, 100000) << "the bar itself keeps its value";
 }
 
 TEST(ScrollBarStoredForm, ADamagedRangeLoadsRepaired) {

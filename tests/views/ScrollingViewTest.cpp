@@ -2,7 +2,10 @@
 // batched redraws, bars shown only while the view is active and selected.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "WindowTestKit.h"
+#include "objects/MemoryStream.h"
 #include "views/ScrollBar.h"
 #include "views/ScrollingView.h"
 
@@ -48,6 +51,26 @@ protected:
   ScrollBar* vBar = nullptr;
   AreaView* area = nullptr;
 };
+
+TEST_F(ScrollingViewTest, ContentsBeyondSixteenBitsScrollAndStoreClamped) {
+  area->setLimit(INT32_MAX, 100000);
+  EXPECT_EQ(hBar->maxValue, INT32_MAX - 40);
+  EXPECT_EQ(vBar->maxValue, 100000 - 10);
+  area->scrollTo(INT32_MAX, 70000);
+  EXPECT_EQ(area->delta, ScrollPoint(INT32_MAX - 40, 70000));
+  vBar->changeValue(INT32_MIN);
+  EXPECT_EQ(area->delta.y, 0);
+  vBar->changeValue(99990);
+  EXPECT_EQ(area->delta.y, 99990);
+
+  MemoryStream s;
+  area->store(s);
+  MemoryStream in(s.bytes());
+  ScrollingView loaded(in);
+  ASSERT_TRUE(in.ok());
+  EXPECT_EQ(loaded.delta, ScrollPoint(32767, 32767));
+  EXPECT_EQ(loaded.limit, ScrollPoint(32767, 32767));
+}
 
 TEST_F(ScrollingViewTest, LimitSetsTheBarsRangesAndPages) {
   area->setLimit(200, 50);

@@ -1,6 +1,7 @@
-// POSIX directory services. A listing stats each entry relative to the open
-// directory (no path is rebuilt per entry), so a directory of tens of thousands
-// of entries lists in one pass; nothing here sorts or filters.
+// POSIX directory services. A listing reads each entry's kind from the
+// directory where the file system gives it and stats relative to the open
+// directory (no path is rebuilt per entry), so a directory of a million entries
+// lists in one pass; nothing here sorts or filters.
 #include "devices/host/HostDirectory.h"
 
 #include <algorithm>
@@ -42,6 +43,19 @@ uint8_t attributeOf(const struct stat& info) {
     return FaDirectory;
   }
   return (info.st_mode & S_IWUSR) != 0 ? FaArchive : FaReadOnly;
+}
+
+EntryKind kindOf(const struct stat& info) {
+  return S_ISDIR(info.st_mode)   ? EntryKind::Directory
+         : S_ISREG(info.st_mode) ? EntryKind::File
+                                 : EntryKind::Special;
+}
+
+void fillDetails(const struct stat& info, DirectoryEntry& out) {
+  out.kind = kindOf(info);
+  out.attribute = attributeOf(info);
+  out.size = S_ISLNK(info.st_mode) ? 0 : static_cast<int64_t>(info.st_size);
+  packDosDateTime(info.st_mtime, out.date, out.time);
 }
 
 bool isBlockDeviceOnHost(const std::string& device) {
@@ -97,41 +111,132 @@ bool directoryExists(const std::string& path) {
   return isValidPath(path) && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-int readDirectory(const std::string& path, std::vector<DirectoryEntry>& entries) {
+struct DirectoryReader::State {
+  explicit State(const std::string& path) : directory(path) {}
+  OpenDirectory directory;
+  const dirent* raw = nullptr;
+  struct stat info {};
+  bool statted = false;
+  bool statFailed = false;
+};
+
+DirectoryReader::DirectoryReader(const std::string& path) {
   if (!isValidPath(path)) {
-    return ENOENT;
+    error_ = ENOENT;
+    return;
   }
-  OpenDirectory directory(path);
-  if (directory.get() == nullptr) {
-    return errno != 0 ? errno : EIO;
+  errno = 0;
+  state_ = std::make_unique<State>(path);
+  if (state_->directory.get() == nullptr) {
+    error_ = errno != 0 ? errno : EIO;
+    state_.reset();
   }
-  const int descriptor = ::dirfd(directory.get());
+}
+
+DirectoryReader::~DirectoryReader() = default;
+
+bool DirectoryReader::next() {
+  if (state_ == nullptr) {
+    return false;
+  }
+  for (;;) {
+    errno = 0;
+    state_->raw = ::readdir(state_->directory.get());
+    state_->statted = false;
+    state_->statFailed = false;
+    if (state_->raw == nullptr) {
+      error_ = errno;
+      name_ = {};
+      return false;
+    }
+    name_ = state_->raw->d_name;
+    if (name_ != "." && name_ != "..") {
+      return true;
+    }
+  }
+}
+
+bool DirectoryReader::statEntry() {
+  if (!state_->statted) {
+    state_->statted = true;
+    state_->statFailed =
+        ::fstatat(::dirfd(state_->directory.get()), state_->raw->d_name, &state_->info, 0) != 0;
+  }
+  return !state_->statFailed;
+}
+
+EntryKind DirectoryReader::kind() {
+  if (state_ == nullptr || state_->raw == nullptr) {
+    return EntryKind::Special;
+  }
+  switch (state_->raw->d_type) {
+  case DT_REG: return EntryKind::File;
+  case DT_DIR: return EntryKind::Directory;
+  case DT_FIFO:
+  case DT_SOCK:
+  case DT_CHR:
+  case DT_BLK: return EntryKind::Special;
+  default: break; // a link or a file system that does not say: ask
+  }
+  if (!statEntry()) {
+    return EntryKind::Special;
+  }
+  return kindOf(state_->info);
+}
+
+bool DirectoryReader::details(DirectoryEntry& out) {
+  if (state_ == nullptr || state_->raw == nullptr) {
+    return false;
+  }
+  out.name.assign(name_);
+  if (!statEntry()) {
+    struct stat own {};
+    if (::fstatat(::dirfd(state_->directory.get()), state_->raw->d_name, &own,
+                  AT_SYMLINK_NOFOLLOW) != 0) {
+      return false; // vanished between readdir and stat
+    }
+    fillDetails(own, out);
+    out.kind = EntryKind::Special;
+    out.size = 0;
+    return true;
+  }
+  fillDetails(state_->info, out);
+  return true;
+}
+
+int readDirectory(const std::string& path, std::vector<DirectoryEntry>& entries) {
+  DirectoryReader reader(path);
   try {
-    for (;;) {
-      errno = 0;
-      const dirent* raw = ::readdir(directory.get());
-      if (raw == nullptr) {
-        return errno;
-      }
-      const std::string_view name(raw->d_name);
-      if (name == "." || name == "..") {
-        continue;
-      }
+    while (reader.next()) {
       DirectoryEntry entry;
-      entry.name.assign(name);
-      struct stat info {};
-      if (::fstatat(descriptor, raw->d_name, &info, 0) != 0 &&
-          ::fstatat(descriptor, raw->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-        continue; // vanished between readdir and stat
+      if (reader.details(entry)) {
+        entries.push_back(std::move(entry));
       }
-      entry.attribute = attributeOf(info);
-      entry.size = S_ISLNK(info.st_mode) ? 0 : static_cast<int64_t>(info.st_size);
-      packDosDateTime(info.st_mtime, entry.date, entry.time);
-      entries.push_back(std::move(entry));
     }
   } catch (const std::bad_alloc&) {
     return ENOMEM;
   }
+  return reader.error();
+}
+
+int entryDetails(const std::string& path, DirectoryEntry& out) {
+  if (!isValidPath(path)) {
+    return ENOENT;
+  }
+  struct stat info {};
+  out.name = namePart(path);
+  if (::stat(path.c_str(), &info) == 0) {
+    fillDetails(info, out);
+    return 0;
+  }
+  const int failure = errno;
+  if (::lstat(path.c_str(), &info) != 0) {
+    return failure;
+  }
+  fillDetails(info, out);
+  out.kind = EntryKind::Special;
+  out.size = 0;
+  return 0;
 }
 
 void packDosDateTime(int64_t secondsSinceEpoch, uint16_t& date, uint16_t& time) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,9 +18,15 @@ constexpr uint8_t FaReadOnly = 0x01;
 constexpr uint8_t FaDirectory = 0x10;
 constexpr uint8_t FaArchive = 0x20;
 
+// What an entry is, symbolic links followed. Special: a FIFO, a socket, a
+// device, or a link that leads nowhere (dangling or looping): nothing a program
+// can open as a file and read to its end.
+enum class EntryKind : uint8_t { File, Directory, Special };
+
 // One entry of a directory listing.
 struct DirectoryEntry {
   std::string name; // the entry's own bytes
+  EntryKind kind = EntryKind::File;
   uint8_t attribute = 0;
   uint16_t time = 0; // modification time, DOS time word (local time)
   uint16_t date = 0; // modification date, DOS date word; years before 1980 as 1980
@@ -33,12 +40,48 @@ int changeDirectory(const std::string& path);
 // Whether `path` names a directory (following symbolic links).
 bool directoryExists(const std::string& path);
 
-// Appends every entry of `path` except "." and ".." to `entries`. Symbolic links
-// are followed (a link to a directory lists as a directory); a dangling link is
-// listed as a file of size 0. Answers 0 or the errno of opening or reading the
-// directory (the entries read before a read error are kept); ENOMEM when the
-// listing no longer fits in memory.
+// Reads a directory one entry at a time, in the order the host returns them,
+// without building any list. An entry's kind comes from the directory itself
+// where the file system tells it, so a large directory is read without one
+// stat per entry; `details` asks for the rest when it is needed.
+class DirectoryReader {
+public:
+  explicit DirectoryReader(const std::string& path);
+  ~DirectoryReader();
+  DirectoryReader(const DirectoryReader&) = delete;
+  DirectoryReader& operator=(const DirectoryReader&) = delete;
+
+  // 0, or the errno of opening the directory or of its last read.
+  int error() const { return error_; }
+  // Moves to the next entry other than "." and ".."; false at the end or on a
+  // read error (error() tells which).
+  bool next();
+  // The entry's own bytes.
+  std::string_view name() const { return name_; }
+  // What the entry is, links followed.
+  EntryKind kind();
+  // Fills `out` (name, kind, attribute, date, time, size; links followed).
+  // False when the entry vanished since it was read.
+  bool details(DirectoryEntry& out);
+
+private:
+  bool statEntry();
+
+  struct State;
+  std::unique_ptr<State> state_;
+  int error_ = 0;
+  std::string_view name_;
+};
+
+// Appends every entry of `path` except "." and ".." to `entries`, with their
+// details. Symbolic links are followed (a link to a directory lists as a
+// directory); a link that leads nowhere lists as Special, size 0. Answers 0 or
+// the errno of opening or reading the directory (the entries read before a read
+// error are kept); ENOMEM when the listing no longer fits in memory.
 int readDirectory(const std::string& path, std::vector<DirectoryEntry>& entries);
+// The details of the entry at `path` (links followed), as a listing gives
+// them; answers 0 or errno (a dangling link answers 0 with kind Special).
+int entryDetails(const std::string& path, DirectoryEntry& out);
 
 // Packs `secondsSinceEpoch` (local time) into DOS date and time words.
 void packDosDateTime(int64_t secondsSinceEpoch, uint16_t& date, uint16_t& time);
