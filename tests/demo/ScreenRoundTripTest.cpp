@@ -1,7 +1,8 @@
 // A terminal made tiny and then as large as before gives every view of the demo
 // its bounds and the screen its picture again: the windows (a full-desktop viewer
 // and one the user placed), their frames, viewers and scroll bars, the clock and
-// heap gadgets, the menu bar, the status line and an open file dialog. While the
+// heap gadgets, the menu bar, the status line, an open file dialog and an open
+// menu box. While the
 // terminal is small, every window keeps its top-left corner (frame and close box)
 // inside the desktop, and lies wholly inside when it fits.
 #include <gtest/gtest.h>
@@ -16,16 +17,21 @@
 #include "DemoAppTestKit.h"
 #include "DemoCommands.h"
 #include "Gadgets.h"
+#include "menus/Menu.h"
+#include "menus/MenuView.h"
 #include "support/ScreenPicture.h"
 
 namespace qv::demotest {
 namespace {
 
+// What runs while the terminal changes size.
+enum class Running { Desktop, FileDialog, MenuBox };
+
 struct RoundTrip {
   const char* name;
   Point screen; // before and after
   Point small;  // in between
-  bool fileDialog;
+  Running running;
 };
 
 void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.name; }
@@ -157,32 +163,54 @@ protected:
 };
 
 TEST_P(ScreenRoundTripTest, EveryViewComesBackWhereItWas) {
-  if (!GetParam().fileDialog) {
-    shrinkAndGrowBack();
-    return;
+  switch (GetParam().running) {
+  case Running::Desktop: shrinkAndGrowBack(); break;
+  case Running::FileDialog: {
+    bool tried = false;
+    app->atIdle = [&] {
+      if (!tried) {
+        tried = true;
+        ASSERT_NE(dynamic_cast<Window*>(modalTopView), nullptr) << "the file dialog runs";
+        shrinkAndGrowBack();
+      }
+      host().pressKey(KbEsc);
+    };
+    command(OpenFileCmd);
+    EXPECT_TRUE(tried);
+    break;
   }
-  bool tried = false;
-  app->atIdle = [&] {
-    if (!tried) {
-      tried = true;
-      ASSERT_NE(dynamic_cast<Window*>(modalTopView), nullptr) << "the file dialog runs";
-      shrinkAndGrowBack();
-    }
-    host().pressKey(KbEsc);
-  };
-  command(OpenFileCmd);
+  case Running::MenuBox: {
+    int pass = 0;
+    app->atIdle = [&] {
+      // The bar runs first; Down opens its first box, which then runs.
+      if (pass == 0) {
+        host().pressKey(KbDown);
+      } else if (pass == 1) {
+        ASSERT_NE(dynamic_cast<DropDownMenu*>(modalTopView), nullptr) << "the box is open";
+        shrinkAndGrowBack();
+      }
+      if (pass++ > 0) {
+        host().pressKey(KbEsc);
+      }
+    };
+    command(MenuCmd);
+    EXPECT_GE(pass, 2);
+    break;
+  }
+  }
   app->atIdle = nullptr;
-  EXPECT_TRUE(tried);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, ScreenRoundTripTest,
-    ::testing::Values(RoundTrip{"TwoRows", {80, 25}, {80, 2}, false},
-                      RoundTrip{"FiveColumns", {80, 25}, {5, 25}, false},
-                      RoundTrip{"OneCell", {80, 25}, {1, 1}, false},
-                      RoundTrip{"FileDialogFits", {200, 60}, {80, 25}, true},
-                      RoundTrip{"FileDialogTooBig", {200, 60}, {40, 12}, true},
-                      RoundTrip{"FileDialogOneCell", {200, 60}, {1, 1}, true}),
+    ::testing::Values(RoundTrip{"TwoRows", {80, 25}, {80, 2}, Running::Desktop},
+                      RoundTrip{"FiveColumns", {80, 25}, {5, 25}, Running::Desktop},
+                      RoundTrip{"OneCell", {80, 25}, {1, 1}, Running::Desktop},
+                      RoundTrip{"MenuBoxTwoRows", {80, 25}, {80, 2}, Running::MenuBox},
+                      RoundTrip{"MenuBoxFiveColumns", {80, 25}, {5, 25}, Running::MenuBox},
+                      RoundTrip{"FileDialogFits", {200, 60}, {80, 25}, Running::FileDialog},
+                      RoundTrip{"FileDialogTooBig", {200, 60}, {40, 12}, Running::FileDialog},
+                      RoundTrip{"FileDialogOneCell", {200, 60}, {1, 1}, Running::FileDialog}),
     [](const ::testing::TestParamInfo<RoundTrip>& p) { return std::string(p.param.name); });
 
 } // namespace
