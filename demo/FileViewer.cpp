@@ -198,8 +198,7 @@ FileWindow::FileWindow(const std::string& fileName)
 
 std::string FileWindow::titleText(int maxLength) {
   std::string text = Window::titleText(maxLength);
-  const View* found =
-      findSubview([](View* p) { return dynamic_cast<FileViewer*>(p) != nullptr; });
+  const View* found = findSubview([](View* p) { return dynamic_cast<FileViewer*>(p) != nullptr; });
   const auto* viewer = static_cast<const FileViewer*>(found);
   if (viewer == nullptr || !viewer->cutAtLineLimit) {
     return text;

@@ -84,7 +84,7 @@ TEST_F(FileViewerTest, OddFilesShowTheirLinesFromTheTop) {
        {8, 1}},
       {"end-of-file mark ends the text", "seen\n\x1aunseen\nnever\n", {"seen", ""}, {4, 1}},
       {"text before the end mark is the last line", "abc\ndef\x1a", {"abc", "def", ""}, {3, 2}},
-      {"a line cut by the end mark", "abc\r\nde\x1a" "f\r\n", {"abc", "de", ""}, {3, 2}},
+      {"a line cut by the end mark", "abc\r\nde\032f\r\n", {"abc", "de", ""}, {3, 2}},
       {"long line cut at 255", longLine + "\nnext\n", {longLine.substr(0, 78), "next"}, {255, 2}},
       {"binary bytes", std::string("\x89PNG\r\n\x1a\n", 8), {"\x89PNG", ""}, {4, 1}},
   };
@@ -214,7 +214,8 @@ TEST_F(FileViewerTest, AFileCutAtTheLineLimitSaysSoInTheTitle) {
     EXPECT_EQ(v->limit.y, 32767);
     EXPECT_EQ(v->cutAtLineLimit, c.cut);
     const std::string top = test::screenRows(host(), Rect(0, 1, 80, 2)).front();
-    EXPECT_EQ(top.find("big.txt (cut at 32,767 lines) "), c.cut ? top.find("big.txt") : std::string::npos)
+    EXPECT_EQ(top.find("big.txt (cut at 32,767 lines) "),
+              c.cut ? top.find("big.txt") : std::string::npos)
         << top;
     w->destroy();
   }

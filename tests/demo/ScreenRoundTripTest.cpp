@@ -151,7 +151,8 @@ protected:
     const std::vector<std::string> after = picture();
     ASSERT_EQ(after.size(), shown.size());
     for (size_t i = 0; i < after.size(); ++i) {
-      EXPECT_EQ(after[i], shown[i]) << "picture row " << i << " (the attribute rows follow the text)";
+      EXPECT_EQ(after[i], shown[i])
+          << "picture row " << i << " (the attribute rows follow the text)";
     }
     // The heap figure and the clock have their whole width again (a figure longer
     // than the view shows its first nine digits).
