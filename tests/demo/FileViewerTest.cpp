@@ -229,11 +229,13 @@ TEST_F(FileViewerTest, ALongNameGivesUpItsBeginningForTheCutNotice) {
   const std::string path = writeFile("a-rather-long-file-name-for-a-narrow-frame.txt", text);
   FileWindow* w = openFile(path);
   ASSERT_NE(w, nullptr);
-  EXPECT_EQ(w->title, path.substr(0, MaxTitleLength)) << "the stored title stays the name";
-  EXPECT_EQ(w->titleText(40), "..narrow-frame.txt (cut at 32,767 lines)");
+  const std::string title = path.substr(0, MaxTitleLength); // however deep the test folder
+  EXPECT_EQ(w->title, title) << "the stored title stays the name";
+  // 40 characters: "..", the name's last 16 and the notice's 22.
+  EXPECT_EQ(w->titleText(40), ".." + title.substr(title.size() - 16) + CutNotice);
   EXPECT_EQ(w->titleText(40).size(), 40u);
   // No room for the notice at all: the name, which the frame cuts as usual.
-  EXPECT_EQ(w->titleText(10), path.substr(0, MaxTitleLength) + CutNotice);
+  EXPECT_EQ(w->titleText(10), title + CutNotice);
   w->destroy();
 }
 
