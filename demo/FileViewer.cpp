@@ -22,20 +22,21 @@ namespace {
 constexpr char CarriageReturn = 13;
 constexpr char LineFeed = 10;
 constexpr char EndOfFileMark = 26;
-// A scroll bar counts lines in 16 bits.
-constexpr size_t MaxViewerLines = INT16_MAX;
 // Memory is looked at every this many lines.
 constexpr size_t LowMemoryCheckLines = 64;
 
 // Splits a file into lines as it arrives in pieces. A carriage return ends a
 // line and a line feed right after it is skipped; a line feed alone ends a line
-// too, as text files on this host are written that way.
+// too, as text files on this host are written that way. The end-of-file mark
+// ends the text, and the line it ends is kept like a last line without a line
+// end. Once the scroll bars' count of lines is reached, the splitter only looks
+// whether any text follows, so a file that was cut says so.
 class LineSplitter {
 public:
   explicit LineSplitter(std::vector<std::string>& lines) : lines_(lines) {}
 
-  // Takes the next piece; false once the file's end mark was met or no more
-  // lines are wanted.
+  // Takes the next piece; false once nothing more is wanted (the end mark, the
+  // line count reached with more text after it, or memory running low).
   bool feed(const char* data, size_t count) {
     for (size_t i = 0; i < count; ++i) {
       const char c = data[i];
@@ -46,6 +47,11 @@ public:
         }
       }
       if (c == EndOfFileMark) {
+        finish();
+        return false;
+      }
+      if (lines_.size() >= MaxViewerLines) {
+        cut_ = true;
         return false;
       }
       if (c == CarriageReturn || c == LineFeed) {
@@ -62,21 +68,20 @@ public:
     }
     return true;
   }
-  // The last line, when the file does not end with a line end.
+  // The last line, when the text does not end with a line end.
   void finish() {
     if (pending_) {
       endLine();
     }
   }
+  // Whether text was left unread because the line count was reached.
+  bool cut() const { return cut_; }
 
 private:
   bool endLine() {
     lines_.push_back(std::move(current_));
     current_.clear();
     pending_ = false;
-    if (lines_.size() >= MaxViewerLines) {
-      return false;
-    }
     return lines_.size() % LowMemoryCheckLines != 0 || !lowMemory();
   }
 
@@ -84,6 +89,7 @@ private:
   std::string current_;
   bool pending_ = false;
   bool afterReturn_ = false;
+  bool cut_ = false;
 };
 
 } // namespace
@@ -111,6 +117,7 @@ void FileViewer::store(Stream& s) const {
 
 void FileViewer::readFile(const std::string& name) {
   isValid = true;
+  cutAtLineLimit = false;
   fileName = name;
   lines.clear();
   lines.shrink_to_fit();
@@ -140,6 +147,7 @@ void FileViewer::readFile(const std::string& name) {
     }
   }
   file.close();
+  cutAtLineLimit = splitter.cut();
 
   size_t longest = 0;
   for (const std::string& l : lines) {
@@ -186,6 +194,23 @@ FileWindow::FileWindow(const std::string& fileName)
   Rect r = extent();
   r.grow(-1, -1);
   addSubview(new FileViewer(r, h, v, fileName));
+}
+
+std::string FileWindow::titleText(int maxLength) {
+  std::string text = Window::titleText(maxLength);
+  const View* found = findSubview([](View* p) { return dynamic_cast<FileViewer*>(p) != nullptr; });
+  const auto* viewer = static_cast<const FileViewer*>(found);
+  if (viewer == nullptr || !viewer->cutAtLineLimit) {
+    return text;
+  }
+  // The notice goes first: a long name gives up its beginning for it.
+  const std::string notice = CutNotice;
+  const auto room = static_cast<size_t>(std::max(maxLength, 0));
+  if (text.size() + notice.size() > room && room > notice.size() + 2) {
+    const size_t kept = room - notice.size() - 2;
+    text = ".." + text.substr(text.size() > kept ? text.size() - kept : 0);
+  }
+  return text + notice;
 }
 
 void registerFileViewer() {

@@ -5,8 +5,9 @@
 // the viewer invalid, so its window never reaches the desktop.
 //
 // Any file may be shown: binary bytes appear as screen characters, lines longer
-// than 255 characters are cut, and reading stops quietly when memory runs low or
-// the number of lines reaches what a scroll bar can count.
+// than 255 characters are cut, and reading stops quietly when memory runs low.
+// Reading also stops at the number of lines a scroll bar can count (32,767);
+// the window's title then says that the file was cut there.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,10 @@ extern int16_t fileWindowCounter;
 
 // The longest line kept, in characters.
 constexpr size_t MaxViewerLineLength = 255;
+// The most lines kept: what a scroll bar can count.
+constexpr size_t MaxViewerLines = 32767;
+// Added to the title of a window whose file has more lines than that.
+constexpr char CutNotice[] = " (cut at 32,767 lines)";
 
 class FileViewer : public ScrollingView {
 public:
@@ -45,6 +50,9 @@ public:
   std::string fileName;
   std::vector<std::string> lines; // an empty line is an empty string
   bool isValid = false;
+  // Whether the file has more lines than MaxViewerLines (not stored: a load reads
+  // the file again).
+  bool cutAtLineLimit = false;
 };
 
 class FileWindow : public Window {
@@ -53,6 +61,10 @@ public:
   // tileable, with both scroll bars and a viewer on `fileName`.
   explicit FileWindow(const std::string& fileName);
   explicit FileWindow(Stream& s) : Window(s) {}
+
+  // The title, and CutNotice after it when the viewer could not hold the whole
+  // file; a name too long for both within `maxLength` loses its beginning.
+  std::string titleText(int maxLength) override;
 };
 
 // Registers FileViewer (10080) and FileWindow (10081); later calls do nothing.

@@ -111,32 +111,39 @@ void View::destroy() {
 // --- Virtual operations ------------------------------------------------------
 
 void View::computeBounds(Rect& r, Point delta) {
-  r = bounds();
-  int s = owner != nullptr ? owner->size.x : 0;
-  int d = delta.x;
-  bool proportional = (growMode & TrackProportional) != 0;
+  const Point ownerSize = owner != nullptr ? owner->size : Point(0, 0);
+  GrowAnchor& g = growAnchor;
+  if (!g.set || g.given != bounds() || g.givenOwnerSize != ownerSize - delta) {
+    g.base = bounds();
+    g.baseOwnerSize = ownerSize - delta;
+    g.set = true;
+  }
+  // The whole change since the start, in one step.
+  r = g.base;
+  const Point d = ownerSize - g.baseOwnerSize;
+  const bool proportional = (growMode & TrackProportional) != 0;
   if (growMode & TrackLeft) {
-    r.a.x = trackEdge(r.a.x, s, d, proportional);
+    r.a.x = trackEdge(r.a.x, ownerSize.x, d.x, proportional);
   }
   if (growMode & TrackRight) {
-    r.b.x = trackEdge(r.b.x, s, d, proportional);
+    r.b.x = trackEdge(r.b.x, ownerSize.x, d.x, proportional);
   }
   if (r.b.x - r.a.x > static_cast<int>(MaxScreenWidth)) {
     r.b.x = static_cast<int16_t>(r.a.x + MaxScreenWidth);
   }
-  s = owner != nullptr ? owner->size.y : 0;
-  d = delta.y;
   if (growMode & TrackTop) {
-    r.a.y = trackEdge(r.a.y, s, d, proportional);
+    r.a.y = trackEdge(r.a.y, ownerSize.y, d.y, proportional);
   }
   if (growMode & TrackBottom) {
-    r.b.y = trackEdge(r.b.y, s, d, proportional);
+    r.b.y = trackEdge(r.b.y, ownerSize.y, d.y, proportional);
   }
   Point min;
   Point max;
   sizeRange(min, max);
   r.b.x = static_cast<int16_t>(r.a.x + clampSize(r.b.x - r.a.x, min.x, max.x));
   r.b.y = static_cast<int16_t>(r.a.y + clampSize(r.b.y - r.a.y, min.y, max.y));
+  g.given = r;
+  g.givenOwnerSize = ownerSize;
 }
 
 void View::applyBounds(const Rect& r) {

@@ -272,6 +272,21 @@ public:
   uint16_t options = 0;
   uint16_t eventMask = 0;
 
+  // What the grow arithmetic keeps between resizes of the owner; never stored. A
+  // view that still has the bounds it was last given is placed from where it
+  // started (`base`, when the owner had `baseOwnerSize`), so an owner shrunk to a
+  // few cells and grown back gives every view its bounds again: nothing is lost to
+  // clamping or to rounding on the way. A view moved or resized meanwhile, or one
+  // whose owner changed size some other way, starts afresh from its bounds.
+  struct GrowAnchor {
+    Rect base;
+    Point baseOwnerSize;
+    Rect given;
+    Point givenOwnerSize;
+    bool set = false;
+  };
+  GrowAnchor growAnchor;
+
 private:
   using PeerAssign = void (*)(void* slot, View* v);
   static uint16_t readPeerIndex(Stream& s);

@@ -2,6 +2,8 @@
 // selection side effects and the stored form.
 #include "views/Window.h"
 
+#include <algorithm>
+
 #include "objects/Stream.h"
 #include "views/Frame.h"
 #include "views/ListPane.h"
@@ -70,6 +72,25 @@ Palette Window::palette() const {
 void Window::sizeRange(Point& min, Point& max) {
   View::sizeRange(min, max);
   min = minWindowSize;
+}
+
+void Window::computeBounds(Rect& r, Point delta) {
+  Group::computeBounds(r, delta);
+  if (owner == nullptr) {
+    return;
+  }
+  const auto pullIn = [](int16_t& a, int16_t& b, int limit) {
+    const int overhang = b - limit;
+    if (overhang > 0 && a > 0) {
+      const auto shift = static_cast<int16_t>(std::min(overhang, static_cast<int>(a)));
+      a = static_cast<int16_t>(a - shift);
+      b = static_cast<int16_t>(b - shift);
+    }
+  };
+  pullIn(r.a.x, r.b.x, owner->size.x);
+  pullIn(r.a.y, r.b.y, owner->size.y);
+  // The window still counts as placed by its grow mode.
+  growAnchor.given = r;
 }
 
 void Window::closeWindow() {

@@ -54,6 +54,11 @@ public:
   void changeState(uint16_t flag, bool on) override;
   // At least minWindowSize, at most the owner's size.
   void sizeRange(Point& min, Point& max) override;
+  // The grow mode's bounds, moved left and up as far as needed (but not past the
+  // owner's left and top edges) to keep the window inside a smaller owner: a
+  // window that does not follow the owner's size, such as a dialog, stays on the
+  // screen, and one larger than the owner keeps its frame and close box there.
+  void computeBounds(Rect& r, Point delta) override;
   void store(Stream& s) const override;
 
   // 19: destroys the window when validate(CloseCmd) agrees.

@@ -83,6 +83,8 @@ TEST_F(FileViewerTest, OddFilesShowTheirLinesFromTheTop) {
        {std::string("x\0y\x1b[2J\x7f", 8), ""},
        {8, 1}},
       {"end-of-file mark ends the text", "seen\n\x1aunseen\nnever\n", {"seen", ""}, {4, 1}},
+      {"text before the end mark is the last line", "abc\ndef\x1a", {"abc", "def", ""}, {3, 2}},
+      {"a line cut by the end mark", "abc\r\nde\032f\r\n", {"abc", "de", ""}, {3, 2}},
       {"long line cut at 255", longLine + "\nnext\n", {longLine.substr(0, 78), "next"}, {255, 2}},
       {"binary bytes", std::string("\x89PNG\r\n\x1a\n", 8), {"\x89PNG", ""}, {4, 1}},
   };
@@ -180,6 +182,61 @@ TEST_F(FileViewerTest, ScrollsBothWaysAndPastTheLongestLineShowsNothing) {
   v->delta = Point(128, 0);
   v->draw();
   EXPECT_EQ(firstRows(21), std::vector<std::string>(21, std::string(78, ' ')));
+}
+
+// A file with more lines than a scroll bar counts is cut there, and its window's
+// title says so; one that just fits, whatever ends its last line, is not cut.
+TEST_F(FileViewerTest, AFileCutAtTheLineLimitSaysSoInTheTitle) {
+  std::string fits;
+  for (size_t i = 1; i <= MaxViewerLines; ++i) {
+    fits += std::to_string(i) + "\r\n";
+  }
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool cut;
+  };
+  const std::vector<Case> cases = {
+      {"exactly the limit, crlf", fits, false},
+      {"the limit without the last line end", fits.substr(0, fits.size() - 2), false},
+      {"the limit and the end mark", fits + "\x1a" + "ignored\n", false},
+      {"one line more", fits + "32768\r\n", true},
+      {"a few characters more", fits + "x", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileWindow* w = openFile(writeFile("big.txt", c.bytes));
+    ASSERT_NE(w, nullptr);
+    theDesktop->addSubview(w);
+    FileViewer* v = viewerOf(w);
+    EXPECT_EQ(v->lines.size(), MaxViewerLines);
+    EXPECT_EQ(v->lines.back(), "32767");
+    EXPECT_EQ(v->limit.y, 32767);
+    EXPECT_EQ(v->cutAtLineLimit, c.cut);
+    const std::string top = test::screenRows(host(), Rect(0, 1, 80, 2)).front();
+    EXPECT_EQ(top.find("big.txt (cut at 32,767 lines) "),
+              c.cut ? top.find("big.txt") : std::string::npos)
+        << top;
+    w->destroy();
+  }
+}
+
+TEST_F(FileViewerTest, ALongNameGivesUpItsBeginningForTheCutNotice) {
+  std::string text;
+  for (size_t i = 0; i <= MaxViewerLines; ++i) {
+    text += "\n";
+  }
+  const std::string path = writeFile("a-rather-long-file-name-for-a-narrow-frame.txt", text);
+  FileWindow* w = openFile(path);
+  ASSERT_NE(w, nullptr);
+  const std::string title = path.substr(0, MaxTitleLength); // however deep the test folder
+  EXPECT_EQ(w->title, title) << "the stored title stays the name";
+  // 40 characters: "..", the name's last 16 and the notice's 22.
+  EXPECT_EQ(w->titleText(40), ".." + title.substr(title.size() - 16) + CutNotice);
+  EXPECT_EQ(w->titleText(40).size(), 40u);
+  // No room for the notice at all: the name, which the frame cuts as usual.
+  EXPECT_EQ(w->titleText(10), title + CutNotice);
+  w->destroy();
 }
 
 TEST_F(FileViewerTest, WindowsAreNumberedOnFromTheCounter) {

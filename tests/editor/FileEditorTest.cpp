@@ -278,20 +278,23 @@ TEST_F(FileEditorTest, FailedSavesLeaveTheOriginal) {
   EXPECT_TRUE(fs::is_directory(dir / "adir"));
   EXPECT_FALSE(fs::exists(dir / "adir.BAK"));
 
-  // A folder the user may read but not write into: the original stays whole.
-  const fs::path locked = dir / "locked";
+  // A folder the user may read but not write into: the original stays whole. It
+  // lies where the ordinary user can reach it, whatever folder the checkout is in.
+  ReachableFolder shared("editor-locked");
+  ASSERT_FALSE(shared.path().empty()) << "no folder others may pass into";
+  const fs::path locked = shared.at("locked");
   fs::create_directories(locked);
   writeBytes(locked / "f.txt", "original");
-  fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                           fs::perms::others_read | fs::perms::others_exec);
   fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                               fs::perms::group_exec | fs::perms::others_read |
                               fs::perms::others_exec);
   {
     OrdinaryUser user;
     if (!user.active()) {
-      fs::permissions(locked, fs::perms::owner_all);
       GTEST_SKIP() << "no ordinary user to write as";
+    }
+    if (!OrdinaryUser::reaches(locked.string())) {
+      GTEST_SKIP() << "an ordinary user cannot reach " << locked.string();
     }
     PromptLog::prompts.clear();
     FileEditor* f = open(locked / "f.txt");
@@ -302,7 +305,6 @@ TEST_F(FileEditorTest, FailedSavesLeaveTheOriginal) {
   }
   EXPECT_EQ(readBytes(locked / "f.txt"), "original");
   EXPECT_FALSE(fs::exists(locked / "f.BAK"));
-  fs::permissions(locked, fs::perms::owner_all);
 }
 
 TEST_F(FileEditorTest, UnreadableAndOversizedFilesAreRefused) {

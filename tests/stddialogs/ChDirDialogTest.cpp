@@ -213,18 +213,23 @@ TEST_F(ChDirDialogTest, LinkLoopsDoNotHangTheTree) {
 }
 
 TEST_F(ChDirDialogTest, UnreadableDirectoryIsRefusedByOk) {
-  tree.dir("shut");
-  ::chmod(tree.path().c_str(), 0755);
-  ::chmod(tree.at("shut").c_str(), 0);
+  // Where the ordinary user can reach it, whatever folder the checkout is in.
+  ReachableFolder shared("stddlg-shut");
+  ASSERT_FALSE(shared.path().empty()) << "no folder others may pass into";
+  std::filesystem::create_directories(shared.at("shut"));
+  ::chmod(shared.at("shut").c_str(), 0);
+  DirectoryGuard here(shared.path());
   OrdinaryUser user;
   if (!user.active()) {
     GTEST_SKIP() << "no ordinary user to enter as";
   }
-  DirectoryGuard here(tree.path());
+  if (!OrdinaryUser::reaches(shared.path())) {
+    GTEST_SKIP() << "an ordinary user cannot reach " << shared.path();
+  }
   open();
   focusLine("shut");
   command(ChangeDirCmd);
-  EXPECT_EQ(treeLines(dialog->dirList).size(), pathLines(tree.at("shut")).size())
+  EXPECT_EQ(treeLines(dialog->dirList).size(), pathLines(shared.at("shut")).size())
       << "listed as empty";
   const std::vector<std::string> watch = {"Invalid directory."};
   std::vector<std::string> boxes;

@@ -347,19 +347,24 @@ TEST_F(FileDialogTest, AnImportedNameTheScreenCannotShowKeepsItsBytes) {
 }
 
 TEST_F(FileDialogTest, UnreadableDirectoryListsAsEmpty) {
-  tree.dir("locked");
-  tree.file("locked/secret.txt");
-  ::chmod(tree.path().c_str(), 0755);
-  ::chmod(tree.at("locked").c_str(), 0311); // enterable, not readable
+  // Where the ordinary user can reach it, whatever folder the checkout is in.
+  ReachableFolder shared("stddlg-locked");
+  ASSERT_FALSE(shared.path().empty()) << "no folder others may pass into";
+  std::filesystem::create_directories(shared.at("locked"));
+  std::ofstream(shared.at("locked/secret.txt")).put('x');
+  ::chmod(shared.at("locked").c_str(), 0311); // enterable, not readable
+  DirectoryGuard here(shared.path());
   OrdinaryUser user;
   if (!user.active()) {
     GTEST_SKIP() << "no ordinary user to read as";
   }
-  DirectoryGuard here(tree.path());
+  if (!OrdinaryUser::reaches(shared.path())) {
+    GTEST_SKIP() << "an ordinary user cannot reach " << shared.path();
+  }
   open("*.*");
   dialog->fileName->setText("locked");
   EXPECT_FALSE(dialog->validate(FileOpenCmd));
-  EXPECT_EQ(dialog->directory, tree.at("locked/"));
+  EXPECT_EQ(dialog->directory, shared.at("locked/"));
   EXPECT_EQ(shownItems(dialog->fileList), (std::vector<std::string>{"../"}));
 }
 
