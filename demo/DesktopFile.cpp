@@ -28,6 +28,23 @@ std::string temporaryName() {
   return std::string(DesktopFileName) + "." + std::to_string(processId()) + ".tmp";
 }
 
+// Whether `p` (perhaps gone: it is only compared) is still on the desktop. Looked
+// for from the back, where the windows being closed back to front are found at once.
+bool onDesktopFromBack(const View* p) {
+  View* const backmost = theDesktop->last;
+  View* q = backmost;
+  if (q == nullptr) {
+    return false;
+  }
+  do {
+    if (q == p) {
+      return true;
+    }
+    q = theDesktop->prevInRing(q);
+  } while (q != nullptr && q != backmost);
+  return false;
+}
+
 } // namespace
 
 void storeDesktop(Stream& s) {
@@ -48,10 +65,12 @@ void loadDesktop(Stream& s) {
   }
   std::vector<View*> open;
   theDesktop->forEachSubview([&](View* p) { open.push_back(p); });
-  // A window closing itself leaves the ring; the list keeps the walk safe.
-  for (View* p : open) {
-    if (theDesktop->indexOfSubview(p) > 0) {
-      sendMessage(p, CommandEvent, CloseCmd, nullptr);
+  // A window closing itself leaves the ring; the list keeps the walk safe. The
+  // windows close from the back: the current one goes last, so the focus does not
+  // pass through every window (each pass a broadcast to all of them).
+  for (auto p = open.rbegin(); p != open.rend(); ++p) {
+    if (onDesktopFromBack(*p)) {
+      sendMessage(*p, CommandEvent, CloseCmd, nullptr);
     }
   }
   for (;;) {

@@ -3,7 +3,10 @@
 // stored form with references between subviews resolved by index.
 #include "views/Group.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "devices/MemoryPool.h"
@@ -92,17 +95,10 @@ void Group::destroy() {
 View* Group::firstSubview() const { return last != nullptr ? last->next : nullptr; }
 
 View* Group::prevInRing(const View* p) const {
-  if (last == nullptr) {
+  if (last == nullptr || p == nullptr || p->owner != this) {
     return nullptr;
   }
-  View* q = last;
-  do {
-    if (q->next == p) {
-      return q;
-    }
-    q = q->next;
-  } while (q != last);
-  return nullptr;
+  return p->prev;
 }
 
 View* Group::subviewAt(int n) const {
@@ -140,14 +136,20 @@ View* Group::firstMatching(uint16_t stateBits, uint16_t optionBits) const {
 void Group::link(View* p, View* target) {
   p->owner = this;
   if (target != nullptr) {
-    View* t = prevInRing(target);
-    p->next = t->next;
+    View* t = target->prev;
+    p->next = target;
+    p->prev = t;
     t->next = p;
+    target->prev = p;
   } else {
     if (last == nullptr) {
       p->next = p;
+      p->prev = p;
     } else {
-      p->next = last->next;
+      View* first = last->next;
+      p->next = first;
+      p->prev = last;
+      first->prev = p;
       last->next = p;
     }
     last = p;
@@ -160,6 +162,7 @@ void Group::unlink(View* p) {
     return;
   }
   q->next = p->next;
+  p->next->prev = q;
   if (p == last) {
     last = q == p ? nullptr : q;
   }
@@ -201,6 +204,7 @@ void Group::removeSubview(View* p) {
   unlink(p);
   p->owner = nullptr;
   p->next = nullptr;
+  p->prev = nullptr;
   if (s & Visible) {
     p->show();
   }
@@ -382,9 +386,84 @@ void Group::draw() {
 
 void Group::redrawSubviews() { drawSubviewsFrom(firstSubview(), nullptr); }
 
+namespace {
+
+// The cells of a group's clip rectangle that its visible subviews cover, a bit a
+// cell, filled front to back as a redraw passes them. A view is exposed only where
+// no visible sibling in front covers it, so once every cell is covered nothing
+// further back can be: the redraw of a group with thousands of windows stops there
+// instead of asking each of them.
+class ClipCoverage {
+public:
+  explicit ClipCoverage(const Rect& area)
+      : area_(area), width_(std::max(area.b.x - area.a.x, 0)),
+        height_(std::max(area.b.y - area.a.y, 0)), words_((width_ + 63) / 64),
+        bits_(static_cast<size_t>(words_) * static_cast<size_t>(height_), 0),
+        uncovered_(static_cast<int64_t>(width_) * height_) {}
+
+  const Rect& area() const { return area_; }
+  bool full() const { return uncovered_ == 0; }
+
+  void add(const View* v) {
+    if ((v->state & Visible) == 0) {
+      return;
+    }
+    Rect r = v->bounds();
+    r.intersect(area_);
+    if (r.empty()) {
+      return;
+    }
+    const int x1 = r.a.x - area_.a.x;
+    const int x2 = r.b.x - area_.a.x;
+    for (int y = r.a.y - area_.a.y; y < r.b.y - area_.a.y; ++y) {
+      uint64_t* row = bits_.data() + static_cast<size_t>(y) * static_cast<size_t>(words_);
+      for (int w = x1 / 64; w * 64 < x2; ++w) {
+        const int from = std::max(x1 - w * 64, 0);
+        const int to = std::min(x2 - w * 64, 64);
+        const uint64_t upper = to == 64 ? ~uint64_t{0} : (uint64_t{1} << to) - 1;
+        const uint64_t mask = upper & ~((uint64_t{1} << from) - 1);
+        uncovered_ -= std::popcount(mask & ~row[w]);
+        row[w] |= mask;
+      }
+    }
+  }
+
+private:
+  Rect area_;
+  int width_;
+  int height_;
+  int words_;
+  std::vector<uint64_t> bits_;
+  int64_t uncovered_;
+};
+
+// Views refreshed in one pass before the coverage is kept: a group of a few
+// subviews pays nothing for it.
+constexpr int CoverageAfterViews = 16;
+
+} // namespace
+
 void Group::drawSubviewsFrom(View* p, View* stop) {
+  std::optional<ClipCoverage> coverage;
+  int passed = 0;
   while (p != nullptr && p != stop) {
+    if (coverage && !(coverage->area() == clip)) {
+      coverage.reset(); // a redraw moved the clip: what was counted no longer holds
+      passed = 0;
+    }
+    if (!coverage && ++passed > CoverageAfterViews) {
+      coverage.emplace(clip);
+      for (View* q = firstSubview(); q != nullptr && q != p; q = q->nextSibling()) {
+        coverage->add(q);
+      }
+    }
+    if (coverage && coverage->full()) {
+      return;
+    }
     p->refresh();
+    if (coverage) {
+      coverage->add(p);
+    }
     p = p->nextSibling();
   }
 }
