@@ -115,14 +115,13 @@ void saveDesktop() {
 }
 
 void retrieveDesktop() {
+  // Only a regular file opens for reading: a folder, a FIFO or a device is no
+  // desktop file, and finding that out only after closing every window would lose
+  // them for nothing (or wait for ever on a FIFO, or read the keyboard).
   auto* s = new BufferedFileStream(DesktopFileName, OpenForReading, DesktopBufferSize);
-  // A folder opens for reading here but reads nothing: it is no desktop file, and
-  // finding that out only after closing every window would lose them for nothing.
-  FileInfo info;
-  const bool folder = statFile(DesktopFileName, info) == 0 && info.isDirectory;
   if (lowMemory()) {
     theApplication->reportLowMemory();
-  } else if (s->status != StreamOk || folder) {
+  } else if (s->status != StreamOk) {
     errorBox("Could not open desktop file");
   } else {
     loadDesktop(*s);

@@ -18,6 +18,7 @@
 #include "objects/ResourceFile.h"
 #include "stddialogs/ColorDialog.h"
 #include "stddialogs/FileDialog.h"
+#include "support/FifoWatchdog.h"
 
 namespace qv::demotest {
 namespace {
@@ -222,6 +223,22 @@ TEST_F(DemoApp80, MissingHelpFileSaysSoAndLeavesTheCommand) {
   exeFileName = BuiltProgram;
 }
 
+TEST_F(DemoApp80, AHelpFileThatIsAFifoSaysItCouldNotBeOpened) {
+  test::FifoWatchdog fifo("DEMOHELP.HLP"); // in the current folder, where help looks first
+  std::string shot;
+  app->atIdle = [&] {
+    shot = screenString();
+    app->atIdle = nullptr;
+    host().pressKey(KbEsc);
+  };
+  host().pressKey(KbF1);
+  Event e;
+  app->fetchEvent(e);
+  EXPECT_NE(shot.find("Could not open help file."), std::string::npos) << shot;
+  EXPECT_FALSE(fifo.releasedAWait()) << "F1 waited for a writer";
+  EXPECT_EQ(e.what, CommandEvent);
+}
+
 TEST_F(DemoApp80, OnlyLeftButtonAlonePressesGetThrough) {
   const struct {
     uint8_t buttons;
@@ -422,6 +439,14 @@ TEST_F(DemoApp80, ResourcesAreFoundOnTheExecutableOrBesideIt) {
   const std::string bare = writeFile("bare", "no resources in here");
   EXPECT_FALSE(openDemoResources(bare, message));
   EXPECT_NE(message.find("QVRDEMO.REZ"), std::string::npos) << message;
+  {
+    // A FIFO of that name is no resource file: the same message, and no wait.
+    test::FifoWatchdog fifo((folder_ / "QVRDEMO.REZ").string());
+    message.clear();
+    EXPECT_FALSE(openDemoResources(bare, message));
+    EXPECT_NE(message.find("QVRDEMO.REZ"), std::string::npos) << message;
+    EXPECT_FALSE(fifo.releasedAWait());
+  }
   std::filesystem::copy_file(std::string(QV_BINARY_DIR) + "/rezgen/QVRDEMO.REZ",
                              folder_ / "QVRDEMO.REZ");
   ASSERT_TRUE(openDemoResources(bare, message)) << message;

@@ -12,6 +12,7 @@
 #include "DesktopFile.h"
 #include "devices/MemoryPool.h"
 #include "objects/MemoryStream.h"
+#include "support/FifoWatchdog.h"
 
 namespace qv::demotest {
 namespace {
@@ -151,6 +152,22 @@ TEST_F(DesktopFile, AMissingFileSaysItCouldNotBeOpened) {
   std::filesystem::create_directory(DesktopFileName);
   const std::string folderShot = screenDuring(RetrieveDesktopCmd);
   EXPECT_NE(folderShot.find("Could not open desktop file"), std::string::npos) << folderShot;
+  EXPECT_EQ(desktopWindows().size(), 1u);
+}
+
+TEST_F(DesktopFile, AFifoOrADeviceIsNoDesktopFileAndNothingWaitsOnIt) {
+  command(PuzzleCmd);
+  {
+    test::FifoWatchdog fifo(DesktopFileName);
+    const std::string shot = screenDuring(RetrieveDesktopCmd);
+    EXPECT_NE(shot.find("Could not open desktop file"), std::string::npos) << shot;
+    EXPECT_FALSE(fifo.releasedAWait()) << "the retrieve waited for a writer";
+    EXPECT_EQ(desktopWindows().size(), 1u);
+  }
+  // A link to a device (a terminal would give the keyboard's bytes) is refused too.
+  std::filesystem::create_symlink("/dev/null", DesktopFileName);
+  const std::string shot = screenDuring(RetrieveDesktopCmd);
+  EXPECT_NE(shot.find("Could not open desktop file"), std::string::npos) << shot;
   EXPECT_EQ(desktopWindows().size(), 1u);
 }
 
