@@ -183,6 +183,17 @@ void ListPane::draw() {
       if (x >= shownWidth && !active) {
         break; // nothing of this column or the ones after it can show
       }
+      if (x > shownWidth) {
+        // Nor here (a column reaches one cell left with its marker); of the
+        // columns further right only the focused item counts, for the cursor. A
+        // stored pane may have thousands of columns on every row.
+        const int fromHere = focused - firstShown - i - j * size.y;
+        if (range > 0 && fromHere >= 0 && fromHere % size.y == 0 &&
+            j + fromHere / size.y < columnCount) {
+          moveCursor((j + fromHere / size.y) * colWidth + 1, i);
+        }
+        break;
+      }
       int item = j * size.y + i + firstShown;
       uint8_t colour;
       int marker;
