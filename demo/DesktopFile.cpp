@@ -1,9 +1,11 @@
 // The desktop file: an object stream of the desktop's windows.
 #include "DesktopFile.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "FileViewer.h"
 #include "app/Application.h"
 #include "app/Desktop.h"
 #include "devices/MemoryPool.h"
@@ -90,6 +92,15 @@ void loadDesktop(Stream& s) {
       theDesktop->addSubviewBefore(accepted, theDesktop->last);
     }
   }
+  // New viewers go on after the numbers the desktop holds now, so that no two
+  // windows answer the same Alt and digit.
+  int16_t highest = 0;
+  theDesktop->forEachSubview([&](View* p) {
+    if (auto* w = dynamic_cast<Window*>(p); w != nullptr && w->number > highest) {
+      highest = w->number;
+    }
+  });
+  fileWindowCounter = highest < INT16_MAX ? static_cast<int16_t>(highest + 1) : highest;
 }
 
 void saveDesktop() {

@@ -4,6 +4,7 @@
 // window that refuses to close.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -169,6 +170,26 @@ TEST_F(DesktopFile, AFifoOrADeviceIsNoDesktopFileAndNothingWaitsOnIt) {
   const std::string shot = screenDuring(RetrieveDesktopCmd);
   EXPECT_NE(shot.find("Could not open desktop file"), std::string::npos) << shot;
   EXPECT_EQ(desktopWindows().size(), 1u);
+}
+
+TEST_F(DesktopFile, NewViewersAfterARetrieveTakeNumbersNoWindowHas) {
+  const std::string path = writeFile("n.txt", "n\n");
+  for (int i = 0; i < 3; ++i) {
+    app->viewFile(path);
+  }
+  std::vector<int16_t> numbers;
+  for (View* w : desktopWindows()) {
+    numbers.push_back(static_cast<Window*>(w)->number);
+  }
+  const int16_t highest = *std::max_element(numbers.begin(), numbers.end());
+  command(SaveDesktopCmd);
+  fileWindowCounter = 1; // as in a demo just started
+  command(RetrieveDesktopCmd);
+  ASSERT_EQ(desktopWindows().size(), 3u);
+  app->viewFile(path);
+  auto* added = dynamic_cast<Window*>(theDesktop->current);
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(added->number, highest + 1);
 }
 
 TEST_F(DesktopFile, LowMemoryStopsARetrieveWithItsMessageAndASaveSilently) {
