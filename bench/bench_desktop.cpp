@@ -110,6 +110,7 @@ int main(int argc, char** argv) {
       std::printf("retrieve %6d %s windows: %8.3f s (%6.2f us a window); closing them: %8.3f s\n",
                   count, scattered ? "scattered" : "stacked  ", seconds, seconds * 1e6 / count,
                   closing);
+      std::fflush(stdout);
     }
   }
   app->destroy();
