@@ -1,9 +1,9 @@
-// Retrieving a desktop of many windows on the headless host: a stored desktop of
-// N framed windows (at scattered places and sizes, or all stacked on the whole
-// desktop) is loaded the way the demo's
-// Retrieve desktop does it (each window inserted behind the ones before it and
-// drawn), on an application of 80x25. Prints the time of each load; it checks
-// nothing.
+// Many windows on the desktop of an 80x25 application on the headless host. A
+// stored desktop of N framed windows (at scattered places and sizes, or all
+// stacked on the whole desktop) is retrieved as the demo's Retrieve desktop does
+// it, each window inserted behind the ones before it and drawn, then closed by
+// retrieving an empty desktop; and N windows are opened one after another, each
+// in front. Prints the times; it checks nothing.
 //
 //   bench_desktop [N ...]      (default: 5000 50000)
 #include <chrono>
@@ -34,8 +34,8 @@ using Clock = std::chrono::steady_clock;
 // The stored form of a desktop of `count` windows, front to back, then the end.
 // Scattered windows have random places and sizes; stacked ones all cover the
 // desktop, as new file viewers do.
-std::vector<uint8_t> storedDesktop(int count, bool scattered) {
-  MemoryStream s;
+std::vector<Window*> makeWindows(int count, bool scattered) {
+  std::vector<Window*> windows;
   uint32_t seed = 12345;
   auto next = [&](int range) {
     seed = seed * 1103515245u + 12345u;
@@ -52,13 +52,23 @@ std::vector<uint8_t> storedDesktop(int count, bool scattered) {
       x = next(80 - w + 1);
       y = next(23 - h + 1);
     }
-    auto* window = new Window(Rect(x, y, x + w, y + h), "Window " + std::to_string(i + 1), 0);
+    windows.push_back(new Window(Rect(x, y, x + w, y + h), "Window " + std::to_string(i + 1), 0));
+  }
+  return windows;
+}
+
+std::vector<uint8_t> storedDesktop(int count, bool scattered) {
+  MemoryStream s;
+  for (Window* window : makeWindows(count, scattered)) {
     s.writeObject(window);
     destroy(window);
   }
   s.writeObject(nullptr);
   return s.bytes();
 }
+
+// Closes every window (by retrieving an empty desktop); answers the seconds it took.
+double closeAllSeconds();
 
 // Loads the desktop file `s`; answers the seconds it took.
 double loadSeconds(MemoryStream& s) {
@@ -84,9 +94,26 @@ std::pair<double, double> retrieveSeconds(int count, bool scattered) {
     std::fprintf(stderr, "%d windows of %d came back\n", windows, count);
     std::exit(1);
   }
+  return {seconds, closeAllSeconds()};
+}
+
+double closeAllSeconds() {
   const std::vector<uint8_t> none = storedDesktop(0, false);
   MemoryStream empty{std::span<const uint8_t>(none)};
-  return {seconds, loadSeconds(empty)};
+  return loadSeconds(empty);
+}
+
+// Opens `count` windows one after another in front of the others, as the
+// commands of the demo open them; answers the seconds it took.
+double openSeconds(int count, bool scattered) {
+  const std::vector<Window*> windows = makeWindows(count, scattered);
+  const auto start = Clock::now();
+  for (Window* w : windows) {
+    theDesktop->addSubview(w);
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  closeAllSeconds();
+  return seconds;
 }
 
 } // namespace
@@ -110,6 +137,14 @@ int main(int argc, char** argv) {
       std::printf("retrieve %6d %s windows: %8.3f s (%6.2f us a window); closing them: %8.3f s\n",
                   count, scattered ? "scattered" : "stacked  ", seconds, seconds * 1e6 / count,
                   closing);
+      std::fflush(stdout);
+    }
+  }
+  for (const bool scattered : {true, false}) {
+    for (int count : counts) {
+      const double seconds = openSeconds(count, scattered);
+      std::printf("open     %6d %s windows: %8.3f s (%6.2f us a window), each in front\n", count,
+                  scattered ? "scattered" : "stacked  ", seconds, seconds * 1e6 / count);
       std::fflush(stdout);
     }
   }
