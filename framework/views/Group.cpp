@@ -3,14 +3,14 @@
 // stored form with references between subviews resolved by index.
 #include "views/Group.h"
 
-#include <algorithm>
-#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <vector>
 
 #include "devices/MemoryPool.h"
 #include "objects/Stream.h"
+#include "views/ClipCoverage.h"
 #include "views/PeerFixupTable.h"
 
 namespace qv {
@@ -388,58 +388,13 @@ void Group::redrawSubviews() { drawSubviewsFrom(firstSubview(), nullptr); }
 
 namespace {
 
-// The cells of a group's clip rectangle that its visible subviews cover, a bit a
-// cell, filled front to back as a redraw passes them. A view is exposed only where
-// no visible sibling in front covers it, so once every cell is covered nothing
-// further back can be: the redraw of a group with thousands of windows stops there
-// instead of asking each of them.
-class ClipCoverage {
-public:
-  explicit ClipCoverage(const Rect& area)
-      : area_(area), width_(std::max(area.b.x - area.a.x, 0)),
-        height_(std::max(area.b.y - area.a.y, 0)), words_((width_ + 63) / 64),
-        bits_(static_cast<size_t>(words_) * static_cast<size_t>(height_), 0),
-        uncovered_(static_cast<int64_t>(width_) * height_) {}
-
-  const Rect& area() const { return area_; }
-  bool full() const { return uncovered_ == 0; }
-
-  void add(const View* v) {
-    if ((v->state & Visible) == 0) {
-      return;
-    }
-    Rect r = v->bounds();
-    r.intersect(area_);
-    if (r.empty()) {
-      return;
-    }
-    const int x1 = r.a.x - area_.a.x;
-    const int x2 = r.b.x - area_.a.x;
-    for (int y = r.a.y - area_.a.y; y < r.b.y - area_.a.y; ++y) {
-      uint64_t* row = bits_.data() + static_cast<size_t>(y) * static_cast<size_t>(words_);
-      for (int w = x1 / 64; w * 64 < x2; ++w) {
-        const int from = std::max(x1 - w * 64, 0);
-        const int to = std::min(x2 - w * 64, 64);
-        const uint64_t upper = to == 64 ? ~uint64_t{0} : (uint64_t{1} << to) - 1;
-        const uint64_t mask = upper & ~((uint64_t{1} << from) - 1);
-        uncovered_ -= std::popcount(mask & ~row[w]);
-        row[w] |= mask;
-      }
-    }
-  }
-
-private:
-  Rect area_;
-  int width_;
-  int height_;
-  int words_;
-  std::vector<uint64_t> bits_;
-  int64_t uncovered_;
-};
-
 // Views refreshed in one pass before the coverage is kept: a group of a few
 // subviews pays nothing for it.
 constexpr int CoverageAfterViews = 16;
+
+int64_t coveredArea(const Rect& r) {
+  return r.empty() ? 0 : int64_t{r.b.x - r.a.x} * (r.b.y - r.a.y);
+}
 
 } // namespace
 
@@ -451,7 +406,7 @@ void Group::drawSubviewsFrom(View* p, View* stop) {
       coverage.reset(); // a redraw moved the clip: what was counted no longer holds
       passed = 0;
     }
-    if (!coverage && ++passed > CoverageAfterViews) {
+    if (!coverage && ++passed > CoverageAfterViews && coveredArea(clip) <= ClipCoverage::MaxCells) {
       coverage.emplace(clip);
       for (View* q = firstSubview(); q != nullptr && q != p; q = q->nextSibling()) {
         coverage->add(q);

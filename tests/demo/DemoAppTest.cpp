@@ -248,7 +248,7 @@ TEST_F(DemoApp80, F6BringsTheBackmostWindowToTheFrontAsTheHelpSays) {
   command(PuzzleCmd);
   app->viewFile(path);
   command(CalendarCmd);
-  app->onIdle(); // the menu bar learns that Next is enabled now
+  app->onIdle();                               // the menu bar learns that Next is enabled now
   std::vector<View*> order = desktopWindows(); // front to back
   ASSERT_EQ(order.size(), 3u);
   for (int press = 0; press < 4; ++press) {
@@ -282,8 +282,8 @@ TEST_F(DemoApp80, EveryFunctionKeyTheHelpNamesIsOneTheDemoHas) {
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const std::regex named(R"(\b(?:(Shift|Ctrl|Alt)-)?F([0-9]+)\b)");
   int seen = 0;
-  for (auto m = std::sregex_iterator(text.begin(), text.end(), named);
-       m != std::sregex_iterator(); ++m, ++seen) {
+  for (auto m = std::sregex_iterator(text.begin(), text.end(), named); m != std::sregex_iterator();
+       ++m, ++seen) {
     const int n = std::stoi((*m)[2]);
     ASSERT_TRUE(n >= 1 && n <= 10) << m->str();
     const std::string shift = (*m)[1];

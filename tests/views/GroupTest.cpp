@@ -291,9 +291,9 @@ TEST_F(GroupBehaviour, DestroyingAGroupDestroysItsSubviewsBackToFront) {
 }
 
 // Hundreds of overlapping views, some hidden, some shadowed, some hanging over
-// the edges, in front of a blank one: after every insertion, a redraw from nothing and the hiding of views
-// in front, the screen shows each cell of the frontmost visible view over it, as
-// painting them back to front would. The ring reads the same both ways round.
+// the edges, in front of a blank one: after every insertion, a redraw from nothing and the hiding
+// of views in front, the screen shows each cell of the frontmost visible view over it, as painting
+// them back to front would. The ring reads the same both ways round.
 TEST_F(GroupBehaviour, ManyOverlappingViewsShowWhatPaintingBackToFrontShows) {
   std::vector<View*> views; // front to back once inserted
   uint32_t seed = 7;
@@ -330,8 +330,8 @@ TEST_F(GroupBehaviour, ManyOverlappingViewsShowWhatPaintingBackToFrontShows) {
       const Rect r = (*v)->bounds();
       for (int y = std::max<int>(r.a.y, 0); y < std::min<int>(r.b.y, 25); ++y) {
         for (int x = std::max<int>(r.a.x, 0); x < std::min<int>(r.b.x, 80); ++x) {
-          painted[y][x] = static_cast<char>('!' + (std::find(views.begin(), views.end(), *v) -
-                                                   views.begin()) % 90);
+          painted[y][x] = static_cast<char>(
+              '!' + (std::find(views.begin(), views.end(), *v) - views.begin()) % 90);
         }
       }
     }
