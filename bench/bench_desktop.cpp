@@ -5,7 +5,7 @@
 // retrieving an empty desktop; and N windows are opened one after another, each
 // in front. Prints the times; it checks nothing.
 //
-//   bench_desktop [N ...]      (default: 5000 50000)
+//   bench_desktop [N ...]      (default: retrieve 5000 and 50000, open 5000 and 20000)
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -123,8 +123,12 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     counts.push_back(std::atoi(argv[i]));
   }
+  // Opening each window in front focuses it, which every window hears of: that
+  // part is timed on fewer windows unless told otherwise.
+  std::vector<int> openCounts = counts;
   if (counts.empty()) {
     counts = {5000, 50000};
+    openCounts = {5000, 20000};
   }
   HeadlessHost host(80, 25);
   installHost(&host);
@@ -141,7 +145,7 @@ int main(int argc, char** argv) {
     }
   }
   for (const bool scattered : {true, false}) {
-    for (int count : counts) {
+    for (int count : openCounts) {
       const double seconds = openSeconds(count, scattered);
       std::printf("open     %6d %s windows: %8.3f s (%6.2f us a window), each in front\n", count,
                   scattered ? "scattered" : "stacked  ", seconds, seconds * 1e6 / count);
