@@ -176,22 +176,20 @@ void ListPane::draw() {
   int indent = hBar != nullptr ? hBar->value : 0;
   int colWidth = columnWidth();
   int shownWidth = std::min<int>(size.x, static_cast<int>(DrawBuffer::size()));
+  // Only what lies in the owner's clip can show: a stored pane may be thousands of
+  // rows tall and thousands of columns wide. A column starting one cell past the
+  // clip still marks the cell before it.
+  const Rect clipped = clipRect();
+  const int rowEnd = std::min<int>(clipped.b.y, size.y);
+  const int lastColumnX = std::min<int>(clipped.b.x, shownWidth);
   DrawBuffer row;
-  for (int i = 0; i < size.y; ++i) {
+  for (int i = std::max<int>(clipped.a.y, 0); i < rowEnd; ++i) {
     for (int j = 0; j < columnCount; ++j) {
       int x = j * colWidth;
       if (x >= shownWidth && !active) {
         break; // nothing of this column or the ones after it can show
       }
-      if (x > shownWidth) {
-        // Nor here (a column reaches one cell left with its marker); of the
-        // columns further right only the focused item counts, for the cursor. A
-        // stored pane may have thousands of columns on every row.
-        const int fromHere = focused - firstShown - i - j * size.y;
-        if (range > 0 && fromHere >= 0 && fromHere % size.y == 0 &&
-            j + fromHere / size.y < columnCount) {
-          moveCursor((j + fromHere / size.y) * colWidth + 1, i);
-        }
+      if (x > lastColumnX) {
         break;
       }
       int item = j * size.y + i + firstShown;
@@ -200,7 +198,6 @@ void ListPane::draw() {
       if (active && item == focused && range > 0) {
         colour = focusedColour;
         marker = 0;
-        moveCursor(x + 1, i);
       } else if (item < range && isItemSelected(item)) {
         colour = selectedColour;
         marker = 2;
@@ -229,6 +226,11 @@ void ListPane::draw() {
       fillCells(row, x + colWidth - 1, ColumnDivider, dividerColour, 1);
     }
     writeCells(0, i, shownWidth, 1, row.data());
+  }
+  // The cursor goes to the focused item, shown or not.
+  const int at = focused - firstShown;
+  if (active && range > 0 && size.y > 0 && at >= 0 && at / size.y < columnCount) {
+    moveCursor(at / size.y * colWidth + 1, at % size.y);
   }
 }
 

@@ -95,6 +95,20 @@ TEST_F(ListPaneTest, AStoredPaneOfThousandsOfColumnsDrawsOnlyWhatFits) {
   EXPECT_EQ(list->cursor, Point(101, 2)) << "the cursor still goes to the focused item";
 }
 
+TEST_F(ListPaneTest, AStoredPaneOfThousandsOfRowsDrawsOnlyWhatItsWindowShows) {
+  window = new PlainWindow(Rect(9, 1, 42, 8), "", 0);
+  list = new NumberList(Rect(1, -10000, 31, 20000), 2, nullptr, nullptr);
+  window->addSubview(list);
+  list->setRange(32767);
+  desk->addSubview(window);
+  list->focusItem(10003); // on the first row the window shows
+  list->textsAsked = 0;
+  list->refresh();
+  EXPECT_LE(list->textsAsked, 2 * 7) << "texts asked for rows outside the window";
+  EXPECT_EQ(list->cursor, Point(1, 10003));
+  expectScreen(host(), {" Item 10001    │              "}, Rect(10, 3, 40, 4));
+}
+
 TEST_F(ListPaneTest, TheHorizontalBarCutsTheTextsFromTheSecondStep) {
   window = new PlainWindow(Rect(9, 1, 42, 8), "", 0);
   auto* hBar = new ScrollBar(Rect(1, 6, 31, 7));
