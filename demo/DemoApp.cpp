@@ -55,6 +55,13 @@ bool isPlainFile(const std::string& path) {
   return statFile(path, info) == 0 && !info.isDirectory;
 }
 
+// Whether `path` names a regular file (following links): what a resource stream
+// can open. Anything else fails the open, which ends the program.
+bool isRegularFile(const std::string& path) {
+  FileInfo info;
+  return statFile(path, info) == 0 && info.isRegular;
+}
+
 ResourceFile* resourcesOn(const std::string& path) {
   auto* s = new StrictFileStream(path, OpenForReading, ResourceBufferSize);
   return new ResourceFile(s);
@@ -101,7 +108,7 @@ void registerDemoTypes() {
 
 bool openDemoResources(const std::string& exe, std::string& message) {
   closeDemoResources();
-  if (exe.empty() || !isPlainFile(exe)) {
+  if (exe.empty() || !isRegularFile(exe)) {
     message = "The program's own executable could not be found.";
     return false;
   }
@@ -109,7 +116,7 @@ bool openDemoResources(const std::string& exe, std::string& message) {
   if (resources->count() == 0) {
     qv::destroy(resources);
     std::string beside = directoryPart(exe) + ResourceFileName;
-    if (!isPlainFile(beside)) {
+    if (!isRegularFile(beside)) {
       message =
           std::string("No resources in ") + exe + " and no " + ResourceFileName + " beside it.";
       return false;

@@ -1,9 +1,11 @@
 // The desktop file: an object stream of the desktop's windows.
 #include "DesktopFile.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "FileViewer.h"
 #include "app/Application.h"
 #include "app/Desktop.h"
 #include "devices/MemoryPool.h"
@@ -21,6 +23,23 @@ namespace {
 constexpr uint16_t DesktopBufferSize = 1024;
 
 void errorBox(const char* text) { messageBox(text, {}, ErrorKind | OkButton); }
+
+// Whether `p` (perhaps gone: it is only compared) is still on the desktop. Looked
+// for from the back, where the windows being closed back to front are found at once.
+bool onDesktopFromBack(const View* p) {
+  View* const backmost = theDesktop->last;
+  View* q = backmost;
+  if (q == nullptr) {
+    return false;
+  }
+  do {
+    if (q == p) {
+      return true;
+    }
+    q = theDesktop->prevInRing(q);
+  } while (q != nullptr && q != backmost);
+  return false;
+}
 
 } // namespace
 
@@ -42,10 +61,12 @@ void loadDesktop(Stream& s) {
   }
   std::vector<View*> open;
   theDesktop->forEachSubview([&](View* p) { open.push_back(p); });
-  // A window closing itself leaves the ring; the list keeps the walk safe.
-  for (View* p : open) {
-    if (theDesktop->indexOfSubview(p) > 0) {
-      sendMessage(p, CommandEvent, CloseCmd, nullptr);
+  // A window closing itself leaves the ring; the list keeps the walk safe. The
+  // windows close from the back: the current one goes last, so the focus does not
+  // pass through every window (each pass a broadcast to all of them).
+  for (auto p = open.rbegin(); p != open.rend(); ++p) {
+    if (onDesktopFromBack(*p)) {
+      sendMessage(*p, CommandEvent, CloseCmd, nullptr);
     }
   }
   for (;;) {
@@ -65,6 +86,15 @@ void loadDesktop(Stream& s) {
       theDesktop->addSubviewBefore(accepted, theDesktop->last);
     }
   }
+  // New viewers go on after the numbers the desktop holds now, so that no two
+  // windows answer the same Alt and digit.
+  int16_t highest = 0;
+  theDesktop->forEachSubview([&](View* p) {
+    if (auto* w = dynamic_cast<Window*>(p); w != nullptr && w->number > highest) {
+      highest = w->number;
+    }
+  });
+  fileWindowCounter = highest < INT16_MAX ? static_cast<int16_t>(highest + 1) : highest;
 }
 
 void saveDesktop() {
@@ -89,14 +119,13 @@ void saveDesktop() {
 }
 
 void retrieveDesktop() {
+  // Only a regular file opens for reading: a folder, a FIFO or a device is no
+  // desktop file, and finding that out only after closing every window would lose
+  // them for nothing (or wait for ever on a FIFO, or read the keyboard).
   auto* s = new BufferedFileStream(DesktopFileName, OpenForReading, DesktopBufferSize);
-  // A folder opens for reading here but reads nothing: it is no desktop file, and
-  // finding that out only after closing every window would lose them for nothing.
-  FileInfo info;
-  const bool folder = statFile(DesktopFileName, info) == 0 && info.isDirectory;
   if (lowMemory()) {
     theApplication->reportLowMemory();
-  } else if (s->status != StreamOk || folder) {
+  } else if (s->status != StreamOk) {
     errorBox("Could not open desktop file");
   } else {
     loadDesktop(*s);

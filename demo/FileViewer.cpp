@@ -123,12 +123,9 @@ void FileViewer::readFile(const std::string& name) {
   lines.shrink_to_fit();
 
   HostFile file;
-  FileInfo info;
-  // Only plain files: a device or pipe may never end, or wait for a writer, or take
-  // the terminal's input.
-  const bool opened =
-      statFile(name, info) == 0 && info.isRegular && file.open(name, OpenMode::ReadOnly) == 0;
-  if (!opened) {
+  // Only a regular file opens for reading: a device or pipe may never end, or wait
+  // for a writer, or take the terminal's input.
+  if (file.open(name, OpenMode::ReadOnly) != 0) {
     messageBox("Cannot open file %s.", {&fileName}, ErrorKind | OkButton);
     isValid = false;
     limit = Point(0, 0);

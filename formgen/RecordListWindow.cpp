@@ -70,6 +70,14 @@ void RecordListWindow::destroy() {
 }
 
 void RecordListWindow::onEvent(Event& e) {
+  // Enter on a key chooses it, as a double click does; the dialog would take it
+  // for its default button, which this window does not have.
+  if (e.what == KeyPress && e.keyCode == KbEnter && current == listPane && listPane->focused >= 0 &&
+      listPane->focused < listPane->range) {
+    listPane->chooseItem(listPane->focused);
+    consumeEvent(e);
+    return;
+  }
   Dialog::onEvent(e);
   if (e.what == BroadcastEvent && e.message.command == ItemChosenCmd &&
       e.message.infoPtr == listPane) {

@@ -151,11 +151,8 @@ bool FileEditor::readFile() {
   bool ok = false;
   uint16_t length = 0;
   HostFile file;
-  // Only a regular file is text to edit: opening a pipe would wait for a
-  // writer for ever, and a device has no size to read.
-  FileInfo info;
-  const bool special = statFile(fileName, info) == 0 && !info.isRegular && !info.isDirectory;
-  const int openError = special ? EINVAL : file.open(fileName, OpenMode::ReadOnly);
+  // Only a regular file opens for reading, so a pipe or a device is an error here.
+  const int openError = file.open(fileName, OpenMode::ReadOnly);
   int64_t fileSize = 0;
   if (openError == ENOENT) {
     ok = true; // a new file

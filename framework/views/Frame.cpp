@@ -172,7 +172,11 @@ void Frame::draw() {
   }
   const int shown = std::min(w, RowCells);
   writeRepeated(0, 0, shown, 1, row.data());
-  for (int y = 1; y <= size.y - 2; ++y) {
+  // Only the rows inside the owner's clip can show: a stored frame may be thousands
+  // of rows tall.
+  const Rect clipped = clipRect();
+  const int middleEnd = std::min<int>(clipped.b.y, size.y - 1);
+  for (int y = std::max<int>(clipped.a.y, 1); y < middleEnd; ++y) {
     buildRow(row, y, middle.left, middle.middle, middle.right, frameColour);
     writeRepeated(0, y, shown, 1, row.data());
   }

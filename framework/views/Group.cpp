@@ -3,11 +3,14 @@
 // stored form with references between subviews resolved by index.
 #include "views/Group.h"
 
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "devices/MemoryPool.h"
 #include "objects/Stream.h"
+#include "views/ClipCoverage.h"
 #include "views/PeerFixupTable.h"
 
 namespace qv {
@@ -92,17 +95,10 @@ void Group::destroy() {
 View* Group::firstSubview() const { return last != nullptr ? last->next : nullptr; }
 
 View* Group::prevInRing(const View* p) const {
-  if (last == nullptr) {
+  if (last == nullptr || p == nullptr || p->owner != this) {
     return nullptr;
   }
-  View* q = last;
-  do {
-    if (q->next == p) {
-      return q;
-    }
-    q = q->next;
-  } while (q != last);
-  return nullptr;
+  return p->prev;
 }
 
 View* Group::subviewAt(int n) const {
@@ -140,14 +136,20 @@ View* Group::firstMatching(uint16_t stateBits, uint16_t optionBits) const {
 void Group::link(View* p, View* target) {
   p->owner = this;
   if (target != nullptr) {
-    View* t = prevInRing(target);
-    p->next = t->next;
+    View* t = target->prev;
+    p->next = target;
+    p->prev = t;
     t->next = p;
+    target->prev = p;
   } else {
     if (last == nullptr) {
       p->next = p;
+      p->prev = p;
     } else {
-      p->next = last->next;
+      View* first = last->next;
+      p->next = first;
+      p->prev = last;
+      first->prev = p;
       last->next = p;
     }
     last = p;
@@ -160,6 +162,7 @@ void Group::unlink(View* p) {
     return;
   }
   q->next = p->next;
+  p->next->prev = q;
   if (p == last) {
     last = q == p ? nullptr : q;
   }
@@ -201,6 +204,7 @@ void Group::removeSubview(View* p) {
   unlink(p);
   p->owner = nullptr;
   p->next = nullptr;
+  p->prev = nullptr;
   if (s & Visible) {
     p->show();
   }
@@ -386,9 +390,39 @@ void Group::draw() {
 
 void Group::redrawSubviews() { drawSubviewsFrom(firstSubview(), nullptr); }
 
+namespace {
+
+// Views refreshed in one pass before the coverage is kept: a group of a few
+// subviews pays nothing for it.
+constexpr int CoverageAfterViews = 16;
+
+int64_t coveredArea(const Rect& r) {
+  return r.empty() ? 0 : int64_t{r.b.x - r.a.x} * (r.b.y - r.a.y);
+}
+
+} // namespace
+
 void Group::drawSubviewsFrom(View* p, View* stop) {
+  std::optional<ClipCoverage> coverage;
+  int passed = 0;
   while (p != nullptr && p != stop) {
+    if (coverage && !(coverage->area() == clip)) {
+      coverage.reset(); // a redraw moved the clip: what was counted no longer holds
+      passed = 0;
+    }
+    if (!coverage && ++passed > CoverageAfterViews && coveredArea(clip) <= ClipCoverage::MaxCells) {
+      coverage.emplace(clip);
+      for (View* q = firstSubview(); q != nullptr && q != p; q = q->nextSibling()) {
+        coverage->add(q);
+      }
+    }
+    if (coverage && coverage->full()) {
+      return;
+    }
     p->refresh();
+    if (coverage) {
+      coverage->add(p);
+    }
     p = p->nextSibling();
   }
 }

@@ -202,19 +202,18 @@ void ListPane::draw() {
   int indent = hBar != nullptr ? hBar->value : 0;
   int colWidth = columnWidth();
   int shownWidth = std::min<int>(size.x, static_cast<int>(DrawBuffer::size()));
+  // Only what lies in the owner's clip can show: a stored pane may be thousands of
+  // rows tall and thousands of columns wide. A column starting one cell past the
+  // clip still marks the cell before it.
+  const Rect clipped = clipRect();
+  const int rowEnd = std::min<int>(clipped.b.y, size.y);
+  const int lastColumnX = std::min<int>(clipped.b.x, shownWidth);
   DrawBuffer row;
-  for (int i = 0; i < size.y; ++i) {
+  for (int i = std::max<int>(clipped.a.y, 0); i < rowEnd; ++i) {
     for (int j = 0; j < columnCount; ++j) {
       int x = j * colWidth;
-      if (x >= shownWidth) {
-        // Nothing of this column or the ones after it shows; the cursor still
-        // goes to a focused item there (outside the view).
-        const int64_t column = size.y > 0 ? (int64_t{focused} - firstShown - i) / size.y : -1;
-        if (active && range > 0 && focused >= firstShown && column >= j && column < columnCount &&
-            (int64_t{focused} - firstShown) % size.y == i) {
-          moveCursor(saturated(std::min<int64_t>(column * colWidth + 1, INT16_MAX)), i);
-        }
-        break;
+      if (x >= shownWidth || x > lastColumnX) {
+        break; // nothing of this column or the ones after it can show
       }
       int64_t item = int64_t{j} * size.y + i + firstShown;
       uint8_t colour;
@@ -222,7 +221,6 @@ void ListPane::draw() {
       if (active && item == focused && range > 0) {
         colour = focusedColour;
         marker = 0;
-        moveCursor(x + 1, i);
       } else if (item < range && isItemSelected(static_cast<int>(item))) {
         colour = selectedColour;
         marker = 2;
@@ -251,6 +249,13 @@ void ListPane::draw() {
       fillCells(row, x + colWidth - 1, ColumnDivider, dividerColour, 1);
     }
     writeCells(0, i, shownWidth, 1, row.data());
+  }
+  // The cursor goes to the focused item, shown or not (a column past the view's
+  // edge puts it outside the view).
+  const int64_t at = int64_t{focused} - firstShown;
+  if (active && range > 0 && size.y > 0 && at >= 0 && at / size.y < columnCount) {
+    moveCursor(saturated(std::min<int64_t>(at / size.y * colWidth + 1, INT16_MAX)),
+               static_cast<int>(at % size.y));
   }
 }
 

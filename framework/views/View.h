@@ -262,6 +262,9 @@ public:
   // --- Fields. ---
   Group* owner = nullptr;
   View* next = nullptr;
+  // The way back round the owner's ring, kept by the group beside `next`, so that
+  // finding the view in front of another needs no walk.
+  View* prev = nullptr;
   Point origin;
   Point size;
   Point cursor;

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <regex>
 
 #include "DemoAppTestKit.h"
 #include "FileViewer.h"
@@ -18,6 +22,7 @@
 #include "objects/ResourceFile.h"
 #include "stddialogs/ColorDialog.h"
 #include "stddialogs/FileDialog.h"
+#include "support/FifoWatchdog.h"
 
 namespace qv::demotest {
 namespace {
@@ -222,6 +227,76 @@ TEST_F(DemoApp80, MissingHelpFileSaysSoAndLeavesTheCommand) {
   exeFileName = BuiltProgram;
 }
 
+TEST_F(DemoApp80, AHelpFileThatIsAFifoSaysItCouldNotBeOpened) {
+  test::FifoWatchdog fifo("DEMOHELP.HLP"); // in the current folder, where help looks first
+  std::string shot;
+  app->atIdle = [&] {
+    shot = screenString();
+    app->atIdle = nullptr;
+    host().pressKey(KbEsc);
+  };
+  host().pressKey(KbF1);
+  Event e;
+  app->fetchEvent(e);
+  EXPECT_NE(shot.find("Could not open help file."), std::string::npos) << shot;
+  EXPECT_FALSE(fifo.releasedAWait()) << "F1 waited for a writer";
+  EXPECT_EQ(e.what, CommandEvent);
+}
+
+TEST_F(DemoApp80, F6BringsTheBackmostWindowToTheFrontAsTheHelpSays) {
+  const std::string path = writeFile("f6.txt", "text\n");
+  command(PuzzleCmd);
+  app->viewFile(path);
+  command(CalendarCmd);
+  app->onIdle();                               // the menu bar learns that Next is enabled now
+  std::vector<View*> order = desktopWindows(); // front to back
+  ASSERT_EQ(order.size(), 3u);
+  for (int press = 0; press < 4; ++press) {
+    host().pressKey(KbF6);
+    runUntil([&] { return desktopWindows().front() == order.back(); });
+    std::rotate(order.rbegin(), order.rbegin() + 1, order.rend());
+    EXPECT_EQ(desktopWindows(), order) << "press " << press;
+    EXPECT_EQ(theDesktop->current, order.front());
+  }
+}
+
+// Every function key the help text names is a key of the demo's menu bar or
+// status line: the help must not promise a key the demo does not have.
+TEST_F(DemoApp80, EveryFunctionKeyTheHelpNamesIsOneTheDemoHas) {
+  std::vector<uint16_t> keys;
+  std::function<void(const Menu*)> walk = [&](const Menu* m) {
+    for (const MenuItem* i = m != nullptr ? m->items : nullptr; i != nullptr; i = i->next) {
+      keys.push_back(i->keyCode);
+      if (i->command == 0) {
+        walk(i->subMenu);
+      }
+    }
+  };
+  walk(theMenuBar->menu);
+  for (const StatusRange* r = theStatusLine->defs; r != nullptr; r = r->next) {
+    for (const StatusEntry* e = r->items; e != nullptr; e = e->next) {
+      keys.push_back(e->keyCode);
+    }
+  }
+  std::ifstream in(std::string(QV_SOURCE_DIR) + "/demo/help/demohelp.txt");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::regex named(R"(\b(?:(Shift|Ctrl|Alt)-)?F([0-9]+)\b)");
+  int seen = 0;
+  for (auto m = std::sregex_iterator(text.begin(), text.end(), named); m != std::sregex_iterator();
+       ++m, ++seen) {
+    const int n = std::stoi((*m)[2]);
+    ASSERT_TRUE(n >= 1 && n <= 10) << m->str();
+    const std::string shift = (*m)[1];
+    const uint16_t first = shift.empty()      ? 0x3B00
+                           : shift == "Shift" ? 0x5400
+                           : shift == "Ctrl"  ? 0x5E00
+                                              : 0x6800;
+    const auto code = static_cast<uint16_t>(first + (n - 1) * 0x100);
+    EXPECT_NE(std::find(keys.begin(), keys.end(), code), keys.end()) << m->str();
+  }
+  EXPECT_GT(seen, 10);
+}
+
 TEST_F(DemoApp80, OnlyLeftButtonAlonePressesGetThrough) {
   const struct {
     uint8_t buttons;
@@ -422,6 +497,14 @@ TEST_F(DemoApp80, ResourcesAreFoundOnTheExecutableOrBesideIt) {
   const std::string bare = writeFile("bare", "no resources in here");
   EXPECT_FALSE(openDemoResources(bare, message));
   EXPECT_NE(message.find("QVRDEMO.REZ"), std::string::npos) << message;
+  {
+    // A FIFO of that name is no resource file: the same message, and no wait.
+    test::FifoWatchdog fifo((folder_ / "QVRDEMO.REZ").string());
+    message.clear();
+    EXPECT_FALSE(openDemoResources(bare, message));
+    EXPECT_NE(message.find("QVRDEMO.REZ"), std::string::npos) << message;
+    EXPECT_FALSE(fifo.releasedAWait());
+  }
   std::filesystem::copy_file(std::string(QV_BINARY_DIR) + "/rezgen/QVRDEMO.REZ",
                              folder_ / "QVRDEMO.REZ");
   ASSERT_TRUE(openDemoResources(bare, message)) << message;

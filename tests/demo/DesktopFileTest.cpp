@@ -4,6 +4,7 @@
 // window that refuses to close.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,7 @@
 #include "devices/MemoryPool.h"
 #include "devices/host/SafeFileWriter.h"
 #include "objects/MemoryStream.h"
+#include "support/FifoWatchdog.h"
 
 namespace qv::demotest {
 namespace {
@@ -153,6 +155,42 @@ TEST_F(DesktopFile, AMissingFileSaysItCouldNotBeOpened) {
   const std::string folderShot = screenDuring(RetrieveDesktopCmd);
   EXPECT_NE(folderShot.find("Could not open desktop file"), std::string::npos) << folderShot;
   EXPECT_EQ(desktopWindows().size(), 1u);
+}
+
+TEST_F(DesktopFile, AFifoOrADeviceIsNoDesktopFileAndNothingWaitsOnIt) {
+  command(PuzzleCmd);
+  {
+    test::FifoWatchdog fifo(DesktopFileName);
+    const std::string shot = screenDuring(RetrieveDesktopCmd);
+    EXPECT_NE(shot.find("Could not open desktop file"), std::string::npos) << shot;
+    EXPECT_FALSE(fifo.releasedAWait()) << "the retrieve waited for a writer";
+    EXPECT_EQ(desktopWindows().size(), 1u);
+  }
+  // A link to a device (a terminal would give the keyboard's bytes) is refused too.
+  std::filesystem::create_symlink("/dev/null", DesktopFileName);
+  const std::string shot = screenDuring(RetrieveDesktopCmd);
+  EXPECT_NE(shot.find("Could not open desktop file"), std::string::npos) << shot;
+  EXPECT_EQ(desktopWindows().size(), 1u);
+}
+
+TEST_F(DesktopFile, NewViewersAfterARetrieveTakeNumbersNoWindowHas) {
+  const std::string path = writeFile("n.txt", "n\n");
+  for (int i = 0; i < 3; ++i) {
+    app->viewFile(path);
+  }
+  std::vector<int16_t> numbers;
+  for (View* w : desktopWindows()) {
+    numbers.push_back(static_cast<Window*>(w)->number);
+  }
+  const int16_t highest = *std::max_element(numbers.begin(), numbers.end());
+  command(SaveDesktopCmd);
+  fileWindowCounter = 1; // as in a demo just started
+  command(RetrieveDesktopCmd);
+  ASSERT_EQ(desktopWindows().size(), 3u);
+  app->viewFile(path);
+  auto* added = dynamic_cast<Window*>(theDesktop->current);
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(added->number, highest + 1);
 }
 
 TEST_F(DesktopFile, LowMemoryStopsARetrieveWithItsMessageAndASaveSilently) {

@@ -286,6 +286,22 @@ TEST_F(DataFormTest, ListWindowOpensOneFormPerRecordAndClosesThem) {
   EXPECT_EQ(readLittleInt32(static_cast<uint8_t*>(recordWithKey(2)) + PartQuantityOffset), -123);
 }
 
+TEST_F(DataFormTest, EnterOnAKeyOpensTheFormOnThatRecord) {
+  list->makeForm = makePartsForm;
+  ASSERT_EQ(list->current, list->listPane);
+  list->listPane->focusItem(2);
+  sendKey(list, KbEnter);
+  DataForm* form = nullptr;
+  theDesktop->forEachSubview([&](View* v) {
+    if (auto* f = dynamic_cast<DataForm*>(v); f != nullptr && form == nullptr) {
+      form = f;
+    }
+  });
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->savedRecord, records()->itemAt(2));
+  EXPECT_EQ(theDesktop->current, form);
+}
+
 TEST_F(DataFormTest, AFormOutlivingItsListWindowIsLetGo) {
   list->makeForm = makePartsForm;
   DataForm* form = list->openForm(recordWithKey(45));

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <sys/wait.h>
 
+#include "support/FifoWatchdog.h"
+
 using namespace qvtest;
 
 namespace {
@@ -90,6 +92,21 @@ TEST_F(RezdumpTest, ADamagedFileGivesOneClearLineAndFails) {
                                    : "damaged resource block: " + std::string(c.message)))
         << c.name;
   }
+}
+
+TEST_F(RezdumpTest, AFifoOrAFolderIsRefusedAtOnce) {
+  const std::string fifo = tempPath("fifo.rez");
+  qv::test::FifoWatchdog watchdog(fifo);
+  const std::string folder = tempPath("folder.rez");
+  std::filesystem::create_directory(folder);
+  const std::pair<std::string, std::string> cases[] = {{fifo, "not a regular file"},
+                                                       {folder, "Is a directory"}};
+  for (const auto& [path, why] : cases) {
+    const ToolRun run = rezdump(path, true);
+    EXPECT_EQ(run.exitCode, 1) << path;
+    EXPECT_EQ(run.out, std::vector<std::string>{"rezdump: " + path + ": cannot open: " + why});
+  }
+  EXPECT_FALSE(watchdog.releasedAWait()) << "rezdump waited for a writer";
 }
 
 } // namespace

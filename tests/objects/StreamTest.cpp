@@ -6,10 +6,12 @@
 #include "objects/FileStream.h"
 #include "objects/MemoryStream.h"
 #include "objects/TypeIds.h"
+#include "support/FifoWatchdog.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -226,6 +228,38 @@ TEST_F(StreamTest, OpeningAMissingFileReportsTheOsCode) {
   EXPECT_EQ(s.errorInfo, ENOENT);
   EXPECT_EQ(s.position(), -1);
   EXPECT_EQ(s.size(), -1);
+}
+
+TEST_F(StreamTest, OnlyARegularFileOpensForReadingAndNothingWaits) {
+  const std::string fifo = tempPath("fifo");
+  qv::test::FifoWatchdog watchdog(fifo);
+  const std::string device = tempPath("device");
+  std::filesystem::create_symlink("/dev/null", device); // as a link to /dev/tty would be
+  const std::string folder = tempPath("folder");
+  std::filesystem::create_directory(folder);
+  const struct {
+    std::string path;
+    int16_t errorInfo;
+  } refused[] = {{fifo, EINVAL}, {device, EINVAL}, {folder, EISDIR}};
+  for (const auto& r : refused) {
+    FileStream plain(r.path, OpenForReading);
+    EXPECT_EQ(plain.status, StreamOpenError) << r.path;
+    EXPECT_EQ(plain.errorInfo, r.errorInfo) << r.path;
+    BufferedFileStream buffered(r.path, OpenForReading, 64);
+    EXPECT_EQ(buffered.status, StreamOpenError) << r.path;
+  }
+  EXPECT_FALSE(watchdog.releasedAWait()) << "an open waited for a writer";
+
+  // A regular file, also through a link, opens and reads as before.
+  const std::string plain = tempPath("regular");
+  writeFile(plain, ascii("abc"));
+  const std::string link = tempPath("link");
+  std::filesystem::create_symlink(plain, link);
+  BufferedFileStream s(link, OpenForReading, 64);
+  char three[3] = {};
+  s.read(three, 3);
+  EXPECT_EQ(s.status, StreamOk);
+  EXPECT_EQ(std::string(three, 3), "abc");
 }
 
 TEST_F(StreamTest, FileStreamWritesReadsSeeksAndTruncates) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/FifoWatchdog.h"
+
 namespace {
 
 class HelpcTest : public ::testing::Test {
@@ -222,6 +224,20 @@ TEST_F(HelpcTest, UnreadableSourceAndUnwritableOutputFail) {
   const int unwritable =
       std::system((helpc + " '" + sourcePath() + "' /proc/self/helpc.hlp 2>/dev/null").c_str());
   EXPECT_EQ(WEXITSTATUS(unwritable), 1);
+}
+
+TEST_F(HelpcTest, ASourceThatIsAFifoIsRefusedAtOnce) {
+  const std::string fifo = folder_ + "/help.fifo";
+  qv::test::FifoWatchdog watchdog(fifo);
+  const std::string errors = folder_ + "/errors";
+  const int status = std::system((std::string(QV_BINARY_DIR) + "/tools/helpc/helpc '" + fifo +
+                                  "' '" + folder_ + "/x' 2> '" + errors + "'")
+                                     .c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  std::ifstream e(errors);
+  const std::string said(std::istreambuf_iterator<char>(e), {});
+  EXPECT_EQ(said, "helpc: cannot read " + fifo + ": not a regular file\n");
+  EXPECT_FALSE(watchdog.releasedAWait()) << "helpc waited for a writer";
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Groups: the ring and selection, focus moving with Tab, event routing, the
 // modal loop, resizing by grow modes and the data record of the subviews.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "views/ViewTestKit.h"
 
@@ -286,6 +288,81 @@ TEST_F(GroupBehaviour, DestroyingAGroupDestroysItsSubviewsBackToFront) {
   qv::destroy(g);
   EXPECT_EQ(deaths, (std::vector<std::string>{"first inside", "second inside", "third inside"}));
   EXPECT_EQ(root->last, nullptr);
+}
+
+// Hundreds of overlapping views, some hidden, some shadowed, some hanging over
+// the edges, in front of a blank one: after every insertion, a redraw from nothing and the hiding
+// of views in front, the screen shows each cell of the frontmost visible view over it, as painting
+// them back to front would. The ring reads the same both ways round.
+TEST_F(GroupBehaviour, ManyOverlappingViewsShowWhatPaintingBackToFrontShows) {
+  std::vector<View*> views; // front to back once inserted
+  uint32_t seed = 7;
+  auto next = [&](int range) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<uint32_t>(range));
+  };
+  for (int i = 0; i < 300; ++i) {
+    const int w = 1 + next(30);
+    const int h = 1 + next(8);
+    const int x = next(90) - 5;
+    const int y = next(30) - 3;
+    auto* v = new FillView(Rect(x, y, x + w, y + h), static_cast<char>('!' + i % 90));
+    if (next(10) == 0) {
+      v->state &= static_cast<uint16_t>(~Visible);
+    }
+    if (next(4) == 0) {
+      v->state |= Shadowed;
+    }
+    // Each goes behind the ones before it, as a retrieved desktop's windows do.
+    root->addSubviewBefore(v, nullptr);
+    views.push_back(v);
+  }
+  // Behind them all a blank view, so that no cell is left to what was there before.
+  auto* blank = new FillView(Rect(0, 0, 80, 25), ' ');
+  root->addSubviewBefore(blank, nullptr);
+  auto expectPainted = [&](const char* when) {
+    std::vector<std::string> painted(25, std::string(80, ' '));
+    std::vector<std::string> shown(25, std::string(80, ' '));
+    for (auto v = views.rbegin(); v != views.rend(); ++v) {
+      if (((*v)->state & Visible) == 0) {
+        continue;
+      }
+      const Rect r = (*v)->bounds();
+      for (int y = std::max<int>(r.a.y, 0); y < std::min<int>(r.b.y, 25); ++y) {
+        for (int x = std::max<int>(r.a.x, 0); x < std::min<int>(r.b.x, 80); ++x) {
+          painted[y][x] = static_cast<char>(
+              '!' + (std::find(views.begin(), views.end(), *v) - views.begin()) % 90);
+        }
+      }
+    }
+    for (int y = 0; y < 25; ++y) {
+      for (int x = 0; x < 80; ++x) {
+        const auto c = static_cast<char>(host().cell(x, y) & 0xFF);
+        shown[y][x] = c == 0 ? ' ' : c;
+      }
+    }
+    EXPECT_EQ(shown, painted) << when;
+  };
+  expectPainted("inserted one by one");
+  std::fill(screenBuffer, screenBuffer + 80 * 25, uint16_t{0});
+  root->redrawSubviews();
+  expectPainted("redrawn from nothing");
+  for (int i = 0; i < 40; i += 3) {
+    views[static_cast<size_t>(i)]->hide();
+  }
+  expectPainted("front views hidden");
+
+  std::vector<View*> forwards;
+  std::vector<View*> backwards;
+  root->forEachSubview([&](View* p) { forwards.push_back(p); });
+  View* p = root->last;
+  do {
+    backwards.insert(backwards.begin(), p);
+    p = root->prevInRing(p);
+  } while (p != root->last);
+  views.push_back(blank);
+  EXPECT_EQ(forwards, views);
+  EXPECT_EQ(backwards, views);
 }
 
 } // namespace

@@ -18,7 +18,11 @@ namespace {
 class NumberList : public ListPane {
 public:
   using ListPane::ListPane;
-  std::string itemText(int i, int) override { return "Item " + std::to_string(i); }
+  std::string itemText(int i, int) override {
+    ++textsAsked;
+    return "Item " + std::to_string(i);
+  }
+  int textsAsked = 0;
 };
 
 // A window without a palette of its own, so the pane's colours (26 to 29)
@@ -79,6 +83,31 @@ TEST_F(ListPaneTest, ThreeColumnsFillTopToBottomAndTheLastDividerIsCut) {
                area);
   expectAttributes(host(), {"FFFFFFFFFFdnnnnnnnnnndnnnnnnnn", "nnnnnnnnnndnnnnnnnnnndnnnnnnnn"},
                    listLegend, Rect(10, 3, 40, 5));
+}
+
+TEST_F(ListPaneTest, AStoredPaneOfThousandsOfColumnsDrawsOnlyWhatFits) {
+  build(32767, 32767); // columns one cell wide, almost all of them past the right edge
+  ASSERT_EQ(list->columnWidth(), 1);
+  ASSERT_TRUE((list->state & (Selected | Active)) == (Selected | Active));
+  list->focusItem(100 * 5 + 2); // column 100, row 2: far past the edge
+  list->textsAsked = 0;
+  list->refresh();
+  EXPECT_LE(list->textsAsked, 5 * 32) << "texts asked for columns that cannot show";
+  EXPECT_EQ(list->cursor, Point(101, 2)) << "the cursor still goes to the focused item";
+}
+
+TEST_F(ListPaneTest, AStoredPaneOfThousandsOfRowsDrawsOnlyWhatItsWindowShows) {
+  window = new PlainWindow(Rect(9, 1, 42, 8), "", 0);
+  list = new NumberList(Rect(1, -10000, 31, 20000), 2, nullptr, nullptr);
+  window->addSubview(list);
+  list->setRange(32767);
+  desk->addSubview(window);
+  list->focusItem(10003); // on the first row the window shows
+  list->textsAsked = 0;
+  list->refresh();
+  EXPECT_LE(list->textsAsked, 2 * 7) << "texts asked for rows outside the window";
+  EXPECT_EQ(list->cursor, Point(1, 10003));
+  expectScreen(host(), {" Item 10001    │              "}, Rect(10, 3, 40, 4));
 }
 
 TEST_F(ListPaneTest, TheHorizontalBarCutsTheTextsFromTheSecondStep) {

@@ -62,7 +62,9 @@ int main(int argc, char** argv) {
   std::string text;
   int err = 0;
   if (!readWhole(source, text, err)) {
-    std::fprintf(stderr, "helpc: cannot read %s: %s\n", source.c_str(), std::strerror(err));
+    // Only a regular file opens for reading; anything else is refused with EINVAL.
+    std::fprintf(stderr, "helpc: cannot read %s: %s\n", source.c_str(),
+                 err == EINVAL ? "not a regular file" : std::strerror(err));
     return 1;
   }
   qv::helpc::HelpCompiler compiler;

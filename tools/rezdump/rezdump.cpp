@@ -6,6 +6,7 @@
 #include "objects/FileStream.h"
 #include "objects/ResourceFile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,7 +17,10 @@ namespace {
 
 std::string describe(const Stream& s) {
   switch (s.status) {
-  case StreamOpenError: return std::string("cannot open: ") + std::strerror(s.errorInfo);
+  case StreamOpenError:
+    // Only a regular file opens for reading; anything else is refused with EINVAL.
+    return std::string("cannot open: ") +
+           (s.errorInfo == EINVAL ? "not a regular file" : std::strerror(s.errorInfo));
   case StreamAccessError: return std::string("read error: ") + std::strerror(s.errorInfo);
   case StreamReadShort: return "damaged resource block: the file ends inside it";
   case StreamInvalidData:

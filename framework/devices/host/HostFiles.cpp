@@ -50,6 +50,29 @@ template <class Call> int attemptWriting(FileCall kind, Call call) {
   });
 }
 
+// 0 when `fd` is a regular file; EISDIR for a directory, EINVAL for anything else.
+int checkRegular(int fd) {
+  struct stat info {};
+  const int failure = attempt([&] { return ::fstat(fd, &info); });
+  if (failure != 0) {
+    return failure;
+  }
+  if (S_ISREG(info.st_mode)) {
+    return 0;
+  }
+  return S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+}
+
+// Takes O_NONBLOCK off `fd` again: reads wait for the disk as they always do.
+int restoreBlocking(int fd) {
+  int status = -1;
+  const int failure = attempt([&] { return status = ::fcntl(fd, F_GETFL); });
+  if (failure != 0) {
+    return failure;
+  }
+  return attempt([&] { return ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK); });
+}
+
 } // namespace
 
 FileFaultHook setFileFaultHook(FileFaultHook hook) {
@@ -95,10 +118,29 @@ int HostFile::open(const std::string& path, OpenMode mode) {
   case OpenMode::ReadWrite: flags |= O_RDWR; break;
   default: return EINVAL;
   }
+  // A file opened for reading must be a regular file: a FIFO would wait in open
+  // (and later in read) for a writer, a terminal device would hand over the
+  // keyboard, and a directory reads nothing. Opened without blocking, so that
+  // looking costs nothing, and checked on the descriptor itself, so that the
+  // name cannot change in between.
+  const bool reading = mode == OpenMode::ReadOnly;
+  if (reading) {
+    flags |= O_NONBLOCK;
+  }
   int fd = -1;
-  const int failure = attempt([&] { return fd = ::open(path.c_str(), flags, 0666); });
+  int failure = attempt([&] { return fd = ::open(path.c_str(), flags, 0666); });
   if (failure != 0) {
     return failure;
+  }
+  if (reading) {
+    failure = checkRegular(fd);
+    if (failure == 0) {
+      failure = restoreBlocking(fd);
+    }
+    if (failure != 0) {
+      ::close(fd);
+      return failure;
+    }
   }
   descriptor_ = fd;
   return 0;

@@ -58,7 +58,9 @@ public:
   HostFile& operator=(const HostFile&) = delete;
 
   // Opens `path` in `mode`, closing what was open before. A mode value that is none
-  // of the known ones answers EINVAL.
+  // of the known ones answers EINVAL. ReadOnly opens only a regular file, without
+  // ever waiting: a directory answers EISDIR, anything else that is not a regular
+  // file (a FIFO, a device, a socket) EINVAL.
   int open(const std::string& path, OpenMode mode);
   bool isOpen() const { return descriptor_ >= 0; }
   // Closes the file; answers the close error (the descriptor is gone either way).
