@@ -65,7 +65,7 @@ TEST(DrawBufferTest, WritesStopAtTheDestinationsEnd) {
   b.putString(last + 1, "q", 0x07);
   EXPECT_EQ(b[0], 0);
 
-  uint16_t small[2] = {0, 0};
+  Cell small[2] = {0, 0};
   putString(small, "abc", 0x07);
   EXPECT_EQ(small[1], makeCell('b', 0x07));
 }

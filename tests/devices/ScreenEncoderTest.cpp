@@ -22,12 +22,12 @@ ScreenEncoderOptions plainOptions() {
   return o;
 }
 
-uint16_t cell(char c, uint8_t attribute) {
-  return static_cast<uint16_t>(attribute << 8 | static_cast<uint8_t>(c));
-}
+Cell cell(char c, uint8_t attribute) { return makeCell(static_cast<uint8_t>(c), attribute); }
+// A cell written the 16-bit way: cp437 character low, attribute high.
+Cell c16(unsigned v) { return makeCell(static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)); }
 
-std::vector<uint16_t> rowsOf(std::initializer_list<std::string_view> rows, uint8_t attribute) {
-  std::vector<uint16_t> cells;
+std::vector<Cell> rowsOf(std::initializer_list<std::string_view> rows, uint8_t attribute) {
+  std::vector<Cell> cells;
   for (std::string_view r : rows) {
     for (char c : r) {
       cells.push_back(cell(c, attribute));
@@ -52,7 +52,7 @@ std::string printable(const std::string& bytes) {
   return s;
 }
 
-std::string encode(ScreenEncoder& e, const std::vector<uint16_t>& cells, uint16_t w, uint16_t h,
+std::string encode(ScreenEncoder& e, const std::vector<Cell>& cells, uint16_t w, uint16_t h,
                    CursorState cursor = {}) {
   std::string out;
   e.encode(cells, w, h, cursor, out);
@@ -61,7 +61,7 @@ std::string encode(ScreenEncoder& e, const std::vector<uint16_t>& cells, uint16_
 
 TEST(ScreenEncoderTest, FirstFrameErasesBlankRows) {
   ScreenEncoder e(plainOptions());
-  const std::vector<uint16_t> blank(8, 0x0720);
+  const std::vector<Cell> blank(8, c16(0x0720));
   EXPECT_EQ(printable(encode(e, blank, 4, 2)),
             printable("\x1b[?25l\x1b[H\x1b[0;37;40m\x1b[K\n\x1b[K"));
   EXPECT_EQ(encode(e, blank, 4, 2), "") << "nothing changed, nothing sent";
@@ -69,7 +69,7 @@ TEST(ScreenEncoderTest, FirstFrameErasesBlankRows) {
 
 TEST(ScreenEncoderTest, OneChangedCell) {
   ScreenEncoder e(plainOptions());
-  std::vector<uint16_t> frame(40 * 3, 0x0720);
+  std::vector<Cell> frame(40 * 3, c16(0x0720));
   encode(e, frame, 40, 3);
   // Near the cursor (left at the start of the last row): up, then the two blanks again.
   frame[40 + 2] = cell('X', 0x1F);
@@ -80,7 +80,7 @@ TEST(ScreenEncoderTest, OneChangedCell) {
 
 TEST(ScreenEncoderTest, AttributeChangesOnlyWhereTheAttributeChanges) {
   ScreenEncoder e(plainOptions());
-  std::vector<uint16_t> frame = {cell('a', 0x1E), cell('b', 0x1E), cell('c', 0x1F), cell('d', 0x1F),
+  std::vector<Cell> frame = {cell('a', 0x1E), cell('b', 0x1E), cell('c', 0x1F), cell('d', 0x1F),
                                  cell('e', 0x4F)};
   EXPECT_EQ(printable(encode(e, frame, 5, 1)),
             printable("\x1b[?25l\x1b[H\x1b[0;93;44mab\x1b[97mcd\x1b[41me"));
@@ -88,7 +88,7 @@ TEST(ScreenEncoderTest, AttributeChangesOnlyWhereTheAttributeChanges) {
 
 TEST(ScreenEncoderTest, ControlCharacterCellsGoOutAsGlyphs) {
   ScreenEncoder e(plainOptions());
-  const std::vector<uint16_t> frame = {0x071B, 0x0707, 0x070D, 0x077F, 0x0700, 0x079B};
+  const std::vector<Cell> frame = {c16(0x071B), c16(0x0707), c16(0x070D), c16(0x077F), c16(0x0700), c16(0x079B)};
   const std::string bytes = encode(e, frame, 6, 1);
   EXPECT_EQ(printable(bytes),
             printable("\x1b[?25l\x1b[H\x1b[0;37;40m"
@@ -97,9 +97,9 @@ TEST(ScreenEncoderTest, ControlCharacterCellsGoOutAsGlyphs) {
 
 TEST(ScreenEncoderTest, NoRawControlByteFromAnyCell) {
   ScreenEncoder e(plainOptions());
-  std::vector<uint16_t> frame(256);
+  std::vector<Cell> frame(256);
   for (int c = 0; c < 256; ++c) {
-    frame[c] = static_cast<uint16_t>(0x0700 | c);
+    frame[c] = c16(0x0700 | c);
   }
   const std::string bytes = encode(e, frame, 256, 1);
   // The only control bytes are the encoder's own: ESC starting its sequences.
@@ -154,8 +154,8 @@ TEST(ScreenEncoderTest, MovedRowsGoAsAScroll) {
     ScreenEncoder e(o);
     const auto w = static_cast<uint16_t>(c.before[0].size());
     const auto h = static_cast<uint16_t>(c.before.size());
-    std::vector<uint16_t> before;
-    std::vector<uint16_t> after;
+    std::vector<Cell> before;
+    std::vector<Cell> after;
     for (auto r : c.before) {
       for (char ch : r)
         before.push_back(cell(ch, 0x07));
@@ -171,7 +171,7 @@ TEST(ScreenEncoderTest, MovedRowsGoAsAScroll) {
 
 TEST(ScreenEncoderTest, CursorShapeAndVisibility) {
   ScreenEncoder e(plainOptions());
-  const std::vector<uint16_t> frame = rowsOf({"abc", "def"}, 0x07);
+  const std::vector<Cell> frame = rowsOf({"abc", "def"}, 0x07);
   encode(e, frame, 3, 2);
   EXPECT_EQ(printable(encode(e, frame, 3, 2, {1, 0, true, true})),
             printable("\r\x1b[Aa\x1b[2 q\x1b[?25h"));
@@ -183,11 +183,11 @@ TEST(ScreenEncoderTest, LargeFramesAreSynchronized) {
   ScreenEncoderOptions o;
   o.synchronizeAbove = 16;
   ScreenEncoder e(o);
-  const std::vector<uint16_t> frame = rowsOf({"0123456789", "abcdefghij"}, 0x1F);
+  const std::vector<Cell> frame = rowsOf({"0123456789", "abcdefghij"}, 0x1F);
   const std::string bytes = encode(e, frame, 10, 2);
   EXPECT_EQ(bytes.substr(0, 8), "\x1b[?2026h");
   EXPECT_EQ(bytes.substr(bytes.size() - 8), "\x1b[?2026l");
-  std::vector<uint16_t> small = frame;
+  std::vector<Cell> small = frame;
   small[0] = cell('X', 0x1F);
   EXPECT_EQ(printable(encode(e, small, 10, 2)), printable("\x1b[HX"));
 }
@@ -197,7 +197,7 @@ TEST(ScreenEncoderTest, MonochromeRendition) {
   o.colour = false;
   o.underline = true;
   ScreenEncoder e(o);
-  const std::vector<uint16_t> frame = {cell('a', 0x07), cell('b', 0x0F), cell('c', 0x70),
+  const std::vector<Cell> frame = {cell('a', 0x07), cell('b', 0x0F), cell('c', 0x70),
                                        cell('d', 0x01), cell('e', 0x17)};
   EXPECT_EQ(printable(encode(e, frame, 5, 1)),
             printable("\x1b[?25l\x1b[H\x1b[0ma\x1b[1mb\x1b[22;7mc\x1b[4;27md\x1b[24me"));
@@ -207,8 +207,8 @@ TEST(ScreenEncoderTest, RepeatsARunOfAsciiWhereTheTerminalCan) {
   ScreenEncoderOptions o = plainOptions();
   o.repeat = true;
   ScreenEncoder e(o);
-  std::vector<uint16_t> frame(12, 0x7161);
-  frame[8] = frame[9] = frame[10] = 0x71B0; // not ASCII: sent as it is, never repeated
+  std::vector<Cell> frame(12, c16(0x7161));
+  frame[8] = frame[9] = frame[10] = c16(0x71B0); // not ASCII: sent as it is, never repeated
   frame[11] = cell('x', 0x71);
   EXPECT_EQ(printable(encode(e, frame, 12, 1)),
             printable("\x1b[?25l\x1b[H\x1b[0;34;47ma\x1b[7b\xe2\x96\x91\xe2\x96\x91\xe2\x96\x91x"));
@@ -399,10 +399,10 @@ TEST(ScreenEncoderTest, ManyFramesPlayBackExactly) {
       t.init();
       std::mt19937 random(1234);
       // Rows of text unlike each other, on the patterned background.
-      std::vector<uint16_t> frame(size_t(w) * h, 0x71B0);
+      std::vector<Cell> frame(size_t(w) * h, c16(0x71B0));
       for (int y = 0; y < h; ++y)
         for (int x = 2; x < w - 2; ++x)
-          frame[size_t(y) * w + x] = static_cast<uint16_t>(0x1E00 | ('A' + (x * 7 + y * 3) % 26));
+          frame[size_t(y) * w + x] = c16(0x1E00 | ('A' + (x * 7 + y * 3) % 26));
       for (int step = 0; step < 400; ++step) {
         switch (random() % 5) {
         case 0: { // a window somewhere
@@ -412,31 +412,31 @@ TEST(ScreenEncoderTest, ManyFramesPlayBackExactly) {
           const uint8_t a = static_cast<uint8_t>(random());
           for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)
-              frame[size_t(y) * w + x] = static_cast<uint16_t>(a << 8 | (y == y0 ? 0xCD : ' '));
+              frame[size_t(y) * w + x] = c16(a << 8 | (y == y0 ? 0xCD : ' '));
           break;
         }
         case 1: { // a few cells of any character
           for (int k = random() % 5; k >= 0; --k)
-            frame[random() % frame.size()] = uint16_t(random());
+            frame[random() % frame.size()] = c16(random() & 0xFFFF);
           break;
         }
         case 2: { // rows move up or down by a few, within a band
           const int top = random() % h, bottom = std::min(h - 1, top + 2 + int(random() % h));
           const int by = 1 + random() % 3;
           const bool up = random() % 2;
-          std::vector<uint16_t> copy = frame;
+          std::vector<Cell> copy = frame;
           for (int y = top; y <= bottom; ++y) {
             const int from = up ? y + by : y - by;
             for (int x = 0; x < w; ++x)
               frame[size_t(y) * w + x] = (from >= top && from <= bottom)
                                              ? copy[size_t(from) * w + x]
-                                             : static_cast<uint16_t>(0x1E00 | ('a' + (x + y) % 26));
+                                             : c16(0x1E00 | ('a' + (x + y) % 26));
           }
           break;
         }
         case 3: { // a blank tail on a row
           const int y = random() % h, x0 = random() % w;
-          const uint16_t blank = static_cast<uint16_t>((random() & 0xFF00) | ' ');
+          const Cell blank = c16((random() & 0xFF00) | ' ');
           for (int x = x0; x < w; ++x)
             frame[size_t(y) * w + x] = blank;
           break;
@@ -449,10 +449,10 @@ TEST(ScreenEncoderTest, ManyFramesPlayBackExactly) {
         t.play(bytes);
         for (int y = 0; y < h; ++y) {
           for (int x = 0; x < w; ++x) {
-            const uint16_t c = frame[size_t(y) * w + x];
-            char32_t expected = cp437ToUnicode(static_cast<uint8_t>(c));
+            const Cell c = frame[size_t(y) * w + x];
+            char32_t expected = c & (CellClusterFlag - 1);
             ASSERT_EQ(t.glyph(x, y), expected) << "step " << step << " at " << x << "," << y;
-            ASSERT_EQ(t.attr(x, y), c >> 8) << "step " << step << " at " << x << "," << y;
+            ASSERT_EQ(t.attr(x, y), cellAttribute(c)) << "step " << step << " at " << x << "," << y;
           }
         }
         if (cursor.visible) {

@@ -154,7 +154,7 @@ TEST(TerminalHostTest, SizeFromTheTerminalWithinTheLimits) {
     EXPECT_EQ(host.videoState().columns, 100);
     EXPECT_EQ(host.videoState().rowsMinusOne, 29);
     EXPECT_EQ(host.cells().size(), 3000u);
-    EXPECT_EQ(host.cells()[0], 0x0720);
+    EXPECT_EQ(host.cells()[0], makeCell(' ', 0x07));
   }
   Pty huge(3000, 900);
   TerminalHost host(huge.terminal(), huge.terminal());
@@ -241,7 +241,7 @@ TEST(TerminalHostTest, FlushSendsWhatChanged) {
   host.setCursorShape(0x2000);
   host.flush();
   pty.output();
-  host.cells()[12] = 0x1F41;
+  host.cells()[12] = makeCell('A', 0x1F);
   host.flush();
   EXPECT_EQ(pty.output(), "\x1b[A  \x1b[97;44mA"); // up from the last row, over two blanks
   host.flush();

@@ -3,13 +3,14 @@
 #include <algorithm>
 
 #include "devices/EventSource.h"
+#include "devices/TextRule.h"
 #include "devices/host/CodePage437.h"
 #include "devices/host/UsKeyboard.h"
 
 namespace qv {
 namespace {
 
-constexpr uint16_t BlankCell = 0x0720;
+constexpr Cell BlankCell = makeCell(' ', 0x07);
 
 } // namespace
 
@@ -91,7 +92,7 @@ void HeadlessHost::triggerBreak() {
   }
 }
 
-uint16_t HeadlessHost::cell(int x, int y) const {
+Cell HeadlessHost::cell(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) {
     return 0;
   }
@@ -103,7 +104,7 @@ std::vector<std::string> HeadlessHost::text() const {
   for (int y = 0; y < height_; ++y) {
     std::string row;
     for (int x = 0; x < width_; ++x) {
-      appendUtf8(row, cp437ToUnicode(static_cast<uint8_t>(cell(x, y) & 0xFF)));
+      text::appendCellText(row, cell(x, y));
     }
     rows.push_back(std::move(row));
   }
@@ -116,7 +117,7 @@ std::vector<std::string> HeadlessHost::attributes() const {
   for (int y = 0; y < height_; ++y) {
     std::string row;
     for (int x = 0; x < width_; ++x) {
-      const auto attr = static_cast<uint8_t>(cell(x, y) >> 8);
+      const auto attr = cellAttribute(cell(x, y));
       row.push_back(hex[attr >> 4]);
       row.push_back(hex[attr & 0xF]);
     }

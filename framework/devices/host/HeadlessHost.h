@@ -18,7 +18,7 @@ namespace qv {
 
 class HeadlessHost final : public Host {
 public:
-  // A screen of `width` x `height` cells in colour mode, blank (0x0720).
+  // A screen of `width` x `height` cells in colour mode, blank (space in attribute 0x07).
   explicit HeadlessHost(uint16_t width = 80, uint16_t height = 25);
 
   // --- Set-up by the test ---------------------------------------------------------
@@ -65,8 +65,9 @@ public:
   // --- What the test reads --------------------------------------------------------
   uint16_t width() const { return width_; }
   uint16_t height() const { return height_; }
-  uint16_t cell(int x, int y) const;
-  // Rows of the screen's characters as UTF-8 glyphs.
+  Cell cell(int x, int y) const;
+  // Rows of the screen's characters as UTF-8: each cell's cluster, nothing for
+  // the right half of a two-column cluster, so a row reads as the terminal shows it.
   std::vector<std::string> text() const;
   // Rows of attributes, two hex digits a cell.
   std::vector<std::string> attributes() const;
@@ -109,7 +110,7 @@ public:
   void setVideoMode(uint8_t mode) override;
   void enterDisplay() override { displayEntered_ = true; }
   void leaveDisplay() override { displayEntered_ = false; }
-  std::span<uint16_t> cells() override { return cells_; }
+  std::span<Cell> cells() override { return cells_; }
   bool pollResize() override;
   void clearDisplay() override;
   void setCursorPosition(int16_t x, int16_t y) override;
@@ -131,7 +132,7 @@ private:
 
   uint16_t width_;
   uint16_t height_;
-  std::vector<uint16_t> cells_;
+  std::vector<Cell> cells_;
   bool resized_ = false;
   uint8_t mode_ = 3;
   bool reportsRows_ = true;

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <span>
 
+#include "devices/DrawBuffer.h"
+
 namespace qv {
 
 // What the mouse driver hands its event callback: the condition bits (0x01 moved,
@@ -80,9 +82,9 @@ public:
   // Takes the display for the program (or gives it back with `leaveDisplay`).
   virtual void enterDisplay() = 0;
   virtual void leaveDisplay() = 0;
-  // The screen cells, row by row: character in the low byte, attribute in the high.
+  // The screen cells, row by row (the cell layout is in devices/DrawBuffer.h).
   // Valid until the next `pollResize` that answers true.
-  virtual std::span<uint16_t> cells() = 0;
+  virtual std::span<Cell> cells() = 0;
   // True once after the display changed size; the cells then have the new size.
   virtual bool pollResize() = 0;
   // Blanks the whole screen to attribute 0x07 and homes the cursor.

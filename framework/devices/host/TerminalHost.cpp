@@ -22,7 +22,7 @@ namespace qv {
 
 namespace {
 
-constexpr uint16_t BlankCell = 0x0720;
+constexpr Cell BlankCell = makeCell(' ', 0x07);
 constexpr uint16_t HiddenShape = 0x2000;
 // At most this many reads a pump, so a flood of input cannot hold the program.
 constexpr int MaxReadsPerPump = 16;

@@ -65,7 +65,7 @@ public:
   VideoState videoState() override;
   void enterDisplay() override;
   void leaveDisplay() override;
-  std::span<uint16_t> cells() override { return cells_; }
+  std::span<Cell> cells() override { return cells_; }
   bool pollResize() override;
   void clearDisplay() override;
   void setCursorPosition(int16_t x, int16_t y) override;
@@ -118,7 +118,7 @@ private:
   std::string output_;
   std::function<void(std::span<const uint8_t>)> observer_;
 
-  std::vector<uint16_t> cells_;
+  std::vector<Cell> cells_;
   uint16_t width_ = 80;
   uint16_t height_ = 25;
   int16_t cursorX_ = 0;
