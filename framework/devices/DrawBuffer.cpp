@@ -117,6 +117,22 @@ void putTildeString(std::span<Cell> dest, std::string_view s, uint16_t attribute
   }
 }
 
+void putTildeBytes(std::span<Cell> dest, std::string_view s, uint16_t attributePair) {
+  auto current = static_cast<uint8_t>(attributePair & 0xFF);
+  auto other = static_cast<uint8_t>(attributePair >> 8);
+  size_t out = 0;
+  for (const char ch : s) {
+    if (ch == '~') {
+      std::swap(current, other);
+      continue;
+    }
+    if (out >= dest.size()) {
+      break;
+    }
+    dest[out++] = makeCell(static_cast<uint8_t>(ch), current);
+  }
+}
+
 uint16_t tildeLength(std::string_view s) {
   int width = 0;
   while (!s.empty()) {

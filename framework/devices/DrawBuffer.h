@@ -70,6 +70,9 @@ size_t putString(std::span<Cell> dest, std::string_view s, uint8_t attribute);
 // A tilde string by the text rule: each "~" switches between the low (normal)
 // and high (highlight) byte of `attributePair` and is not shown.
 void putTildeString(std::span<Cell> dest, std::string_view s, uint16_t attributePair);
+// A tilde string of cp437 bytes (graphics): each byte one cell, each "~"
+// switching attributes as in putTildeString.
+void putTildeBytes(std::span<Cell> dest, std::string_view s, uint16_t attributePair);
 // The shown width of a tilde string in columns, its "~" characters not counted.
 uint16_t tildeLength(std::string_view s);
 // Makes `cells` whole: a lead without its continuation, a continuation without
@@ -109,6 +112,9 @@ struct DrawBuffer {
   }
   void putTildeString(int x, std::string_view s, uint16_t attributePair) {
     qv::putTildeString(from(x), s, attributePair);
+  }
+  void putTildeBytes(int x, std::string_view s, uint16_t attributePair) {
+    qv::putTildeBytes(from(x), s, attributePair);
   }
   // One cp437 cell; character 0 sets only the attribute, attribute 0 only the character.
   void putCell(int x, uint8_t character, uint8_t attribute) {
