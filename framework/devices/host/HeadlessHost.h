@@ -40,8 +40,14 @@ public:
   // Queues a key press; the keyboard augmentation applies to it with `shiftFlags`,
   // which also become the shift state.
   void pressKey(uint16_t keyCode, uint8_t shiftFlags = 0);
-  // Queues each character of `text` as the key a US keyboard gives for it.
+  // Queues each byte of `text` as the key a US keyboard gives for that cp437 character.
   void typeText(std::string_view text);
+  // Queues the characters of UTF-8 `utf8` as a terminal delivers them: a character
+  // code page 437 has as its usual key, any other as KbCodePoint with its code
+  // point; a byte that is not UTF-8 as the cp437 character it is.
+  void typeUtf8(std::string_view utf8);
+  // Queues one typed character by its code point (as typeUtf8 does).
+  void typeCodePoint(char32_t cp);
   // The key code a US keyboard gives for character `c` (0 when there is none).
   static uint16_t keyCodeOf(char c);
   // Called by waitKey while no key is queued; it may look at the screen and press
@@ -101,6 +107,7 @@ public:
   void pumpInput() override;
   bool keyWaiting() override { return !keys_.empty(); }
   uint16_t readKey() override;
+  char32_t lastKeyCodePoint() override { return lastCodePoint_; }
   void discardKeys() override { keys_.clear(); }
   uint16_t waitKey() override;
   uint8_t readShiftState() override { return shiftState_; }
@@ -145,7 +152,12 @@ private:
   int idleWaitCount_ = 0;
   int waitKeyStarved_ = 0;
 
-  std::deque<uint16_t> keys_;
+  struct QueuedKey {
+    uint16_t code;
+    char32_t codePoint;
+  };
+  std::deque<QueuedKey> keys_;
+  char32_t lastCodePoint_ = 0;
   uint8_t shiftState_ = 0;
 
   bool mousePresent_ = true;

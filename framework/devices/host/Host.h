@@ -61,6 +61,9 @@ public:
   virtual bool keyWaiting() = 0;
   // The next key code; 0 when none is waiting.
   virtual uint16_t readKey() = 0;
+  // The code point of the character the key readKey last answered typed (see
+  // Event::codePoint); 0 for a key that is no printable character.
+  virtual char32_t lastKeyCodePoint() { return 0; }
   // Throws away every key waiting.
   virtual void discardKeys() = 0;
   // Waits until a key arrives and returns it (used only by the error prompt).

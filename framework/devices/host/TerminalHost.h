@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <span>
@@ -87,13 +88,16 @@ public:
   // screen limits; 80 x 25 when it cannot be told.
   void measure(uint16_t& columns, uint16_t& rows) const;
 
-  // Keys waiting at most; a key arriving when the queue is full is dropped.
-  static constexpr size_t KeyQueueCapacity = 256;
+  // Keys decoded ahead of the program at most: past this, input is left waiting in
+  // the terminal until the program has taken keys. Nothing is ever dropped.
+  static constexpr size_t KeyReadAhead = 4096;
+  char32_t lastKeyCodePoint() override { return lastCodePoint_; }
 
 private:
   struct QueuedKey {
     uint16_t code;
     uint8_t shift;
+    char32_t codePoint;
   };
 
   void start();
@@ -125,9 +129,8 @@ private:
   int16_t cursorY_ = 0;
   uint16_t cursorShape_ = 0x0607;
 
-  std::array<QueuedKey, KeyQueueCapacity> keys_{};
-  size_t keyHead_ = 0;
-  size_t keyCount_ = 0;
+  std::deque<QueuedKey> keys_;
+  char32_t lastCodePoint_ = 0;
   uint8_t shift_ = 0;
 
   uint16_t mouseMask_ = 0;
