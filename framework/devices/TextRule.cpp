@@ -78,10 +78,15 @@ bool isMark(char32_t cp) {
   return c == UTF8PROC_CATEGORY_MN || c == UTF8PROC_CATEGORY_MC || c == UTF8PROC_CATEGORY_ME;
 }
 
+bool isRegionalIndicator(char32_t cp) { return cp >= 0x1F1E6 && cp <= 0x1F1FF; }
+
 // Whether the cluster takes two columns: its base is wide, or a narrow base
 // asks for emoji presentation (U+FE0F), or it is a pair of regional indicators.
 bool clusterIsWide(const char32_t* cps, size_t n) {
   if (codePointWidth(cps[0]) == 2) {
+    return true;
+  }
+  if (n >= 2 && isRegionalIndicator(cps[0]) && isRegionalIndicator(cps[1])) {
     return true;
   }
   for (size_t i = 1; i < n; ++i) {
@@ -206,7 +211,11 @@ size_t nextBoundary(std::string_view s, size_t offset) {
   if (offset >= s.size()) {
     return s.size();
   }
-  return offset + clusterAt(s, offset).bytes;
+  // From inside a cluster, the end of that cluster.
+  const size_t start = (static_cast<uint8_t>(s[offset]) & 0xC0) == 0x80 && offset > 0
+                           ? previousBoundary(s, offset + 1)
+                           : offset;
+  return start + clusterAt(s, start).bytes;
 }
 
 size_t previousBoundary(std::string_view s, size_t offset) {
@@ -230,7 +239,7 @@ size_t previousBoundary(std::string_view s, size_t offset) {
   size_t last = start;
   while (p < offset) {
     last = p;
-    p = nextBoundary(s, p);
+    p += std::max<size_t>(clusterAt(s, p).bytes, 1);
   }
   return last;
 }
