@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/TextRule.h"
 #include "devices/host/CodePage437.h"
 
 namespace qv {
@@ -214,6 +215,57 @@ TEST(ScreenEncoderTest, RepeatsARunOfAsciiWhereTheTerminalCan) {
             printable("\x1b[?25l\x1b[H\x1b[0;34;47ma\x1b[7b\xe2\x96\x91\xe2\x96\x91\xe2\x96\x91x"));
 }
 
+// A row of cells from UTF-8 text by the text rule, padded with blanks.
+std::vector<Cell> textRow(std::string_view utf8, size_t width, uint8_t attribute = 0x07) {
+  std::vector<Cell> row(width, makeCell(' ', attribute));
+  putString(row, utf8, attribute);
+  return row;
+}
+
+TEST(ScreenEncoderTest, ClustersGoOutAsTheirUtf8AndWideOnesMoveTwoColumns) {
+  ScreenEncoder e(plainOptions());
+  // a, 中 (two columns), e with a combining acute, a ZWJ family, a flag, b.
+  const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9";
+  const std::string flag = "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7";
+  std::vector<Cell> frame = textRow("a\xE4\xB8\xAD" "e\xCC\x81" + family + flag + "b", 10);
+  EXPECT_EQ(printable(encode(e, frame, 10, 1)),
+            printable("\x1b[?25l\x1b[H\x1b[0;37;40ma\xE4\xB8\xAD" "e\xCC\x81" + family + flag + "b "));
+  // Nine columns for six clusters: the b is in column 8, reached from the pending wrap.
+  frame[8] = makeCell('c', 0x07);
+  EXPECT_EQ(printable(encode(e, frame, 10, 1)), printable("\r\x1b[8Cc"));
+  // A changed right half sends the whole glyph from its left half.
+  frame = textRow("a\xE6\x96\x87" "c", 10);
+  frame[0] = makeCell('a', 0x07);
+  EXPECT_EQ(printable(encode(e, frame, 10, 1)), printable("\ra\xE6\x96\x87" "c\x1b[K"));
+}
+
+TEST(ScreenEncoderTest, HalfGlyphsOnAnInconsistentScreenGoOutAsBlanks) {
+  ScreenEncoder e(plainOptions());
+  std::vector<Cell> frame = textRow("\xE4\xB8\xAD\xE6\x96\x87" "ab", 6);
+  frame[1] = makeCell('x', 0x07); // 中 lost its right half
+  frame[4] = frame[3];            // a lone right half of 文 after its pair
+  EXPECT_EQ(printable(encode(e, frame, 6, 1)),
+            printable("\x1b[?25l\x1b[H\x1b[0;37;40m x\xE6\x96\x87 b"));
+  // A lead in the last column has no room for its right half.
+  std::vector<Cell> edge = textRow("abc", 4);
+  edge[3] = text::glyphOfCodePoint(U'\u4E2D') | (Cell{0x07} << CellAttributeShift);
+  ScreenEncoder e2(plainOptions());
+  EXPECT_EQ(printable(encode(e2, edge, 4, 1)), printable("\x1b[?25l\x1b[H\x1b[0;37;40mabc "));
+}
+
+TEST(ScreenEncoderTest, RepeatsOnlyOneByteCharacters) {
+  ScreenEncoderOptions o = plainOptions();
+  o.repeat = true;
+  ScreenEncoder e(o);
+  const std::vector<Cell> frame = textRow(
+      "\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD", 12);
+  const std::string out = encode(e, frame, 12, 1);
+  EXPECT_EQ(out.find("b"), std::string::npos) << printable(out);
+  EXPECT_EQ(printable(out), printable("\x1b[?25l\x1b[H\x1b[0;37;40m" + std::string(6 * 3, ' ').replace(
+                                          0, 18, "\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD"
+                                                 "\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD")));
+}
+
 // A terminal as far as the flush uses one: cursor moves, line feed and reverse index
 // inside the scroll margins, erase in line, SGR colours, margins, SU/SD, REP, the
 // pending wrap at the last column, and UTF-8 text.
@@ -248,25 +300,49 @@ public:
     }
   }
 
+  // What the model holds in the right half of a wide glyph.
+  static constexpr char32_t WideRight = 0xFFFFFFFF;
   char32_t glyph(int x, int y) const { return glyphs_[size_t(y) * w_ + x]; }
   uint8_t attr(int x, int y) const { return attrs_[size_t(y) * w_ + x]; }
   int cursorX() const { return x_; }
   int cursorY() const { return y_; }
 
 private:
+  // Writing over either half of a wide glyph blanks its other half, as terminals do.
+  void breakWideAt(int x) {
+    char32_t* row = &glyphs_[size_t(y_) * w_];
+    if (row[x] == WideRight && x > 0) {
+      row[x - 1] = U' ';
+    }
+    if (x + 1 < w_ && row[x + 1] == WideRight) {
+      row[x + 1] = U' ';
+    }
+  }
   void put(char32_t cp) {
     if (wrap_) {
       x_ = 0;
       wrap_ = false;
       lineFeed();
     }
+    const int width = text::codePointWidth(cp) == 2 ? 2 : 1;
+    if (width == 2 && x_ == w_ - 1) {
+      ADD_FAILURE() << "a wide glyph sent in the last column";
+      return;
+    }
+    breakWideAt(x_);
     glyphs_[size_t(y_) * w_ + x_] = cp;
     attrs_[size_t(y_) * w_ + x_] = pen_;
+    if (width == 2) {
+      breakWideAt(x_ + 1);
+      glyphs_[size_t(y_) * w_ + x_ + 1] = WideRight;
+      attrs_[size_t(y_) * w_ + x_ + 1] = pen_;
+    }
     last_ = cp;
-    if (x_ == w_ - 1) {
+    if (x_ + width >= w_) {
+      x_ = w_ - 1;
       wrap_ = true;
     } else {
-      ++x_;
+      x_ += width;
     }
   }
   void scrollUp(int n) {
@@ -404,7 +480,7 @@ TEST(ScreenEncoderTest, ManyFramesPlayBackExactly) {
         for (int x = 2; x < w - 2; ++x)
           frame[size_t(y) * w + x] = c16(0x1E00 | ('A' + (x * 7 + y * 3) % 26));
       for (int step = 0; step < 400; ++step) {
-        switch (random() % 5) {
+        switch (random() % 6) {
         case 0: { // a window somewhere
           const int x0 = random() % w, y0 = random() % h;
           const int x1 = std::min(w, x0 + 1 + int(random() % 15));
@@ -441,16 +517,33 @@ TEST(ScreenEncoderTest, ManyFramesPlayBackExactly) {
             frame[size_t(y) * w + x] = blank;
           break;
         }
+        case 4: { // wide text somewhere, sometimes with a half glyph left over
+          static const char* pieces[] = {"\xE4\xB8\xAD\xE6\x96\x87", "a\xF0\x9F\x98\x80b",
+                                         "\xE3\x81\x82\xE3\x81\x84x"};
+          const int y = random() % h, x0 = random() % w;
+          putString(std::span<Cell>(frame).subspan(size_t(y) * w + x0, size_t(w - x0)),
+                    pieces[random() % 3], static_cast<uint8_t>(random() | 1));
+          if (random() % 3 == 0) {
+            frame[random() % frame.size()] = c16(random() & 0xFFFF); // may split a pair
+          }
+          break;
+        }
         default: break; // nothing changed
         }
         CursorState cursor{int16_t(random() % w), int16_t(random() % h), random() % 2 == 0, false};
         std::string bytes;
         e.encode(frame, w, h, cursor, bytes);
         t.play(bytes);
+        // Half glyphs go out as blanks.
+        std::vector<Cell> shown = frame;
+        for (int y = 0; y < h; ++y) {
+          mendWideCells(std::span<Cell>(shown).subspan(size_t(y) * w, size_t(w)));
+        }
         for (int y = 0; y < h; ++y) {
           for (int x = 0; x < w; ++x) {
-            const Cell c = frame[size_t(y) * w + x];
-            char32_t expected = c & (CellClusterFlag - 1);
+            const Cell c = shown[size_t(y) * w + x];
+            char32_t expected =
+                cellIsContinuation(c) ? TerminalModel::WideRight : c & (CellClusterFlag - 1);
             ASSERT_EQ(t.glyph(x, y), expected) << "step " << step << " at " << x << "," << y;
             ASSERT_EQ(t.attr(x, y), cellAttribute(c)) << "step " << step << " at " << x << "," << y;
           }

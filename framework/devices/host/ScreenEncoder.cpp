@@ -13,7 +13,7 @@ namespace {
 constexpr Cell BlankCell = makeCell(' ', 0x07);
 // What the flush records for a cell the terminal shows but no cell describes
 // (the other half of a two-column glyph it overwrote); never equal to a cell.
-constexpr Cell UnknownCell = 0xFFFFFFFF;
+constexpr Cell UnknownCell = 0xFF3FFFFF; // neither half of a wide glyph; no cluster has that index
 // PC colour order (black, blue, green, cyan, red, magenta, brown, grey) to ANSI.
 constexpr uint8_t ansiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 // How light each PC colour looks, for the monochrome rendition.
@@ -374,6 +374,7 @@ void ScreenEncoder::writeRow(int y, std::string& out) {
   Cell* shownRow = &shown_[static_cast<size_t>(y) * width_];
   int x = 0;
   int noEraseBefore = 0;
+  int backFrom = -1; // each column steps back at most once, so the loop always advances
   while (x < width) {
     Cell c = next(x, y);
     if (known && c == shownRow[x]) {
@@ -382,7 +383,8 @@ void ScreenEncoder::writeRow(int y, std::string& out) {
     }
     // A two-column glyph is sent whole from its left half; writing over half of
     // one the terminal shows loses the other half, so that is sent again too.
-    if (x > 0 && (cellIsContinuation(c) || cellIsContinuation(shownRow[x]))) {
+    if (x > 0 && x != backFrom && (cellIsContinuation(c) || cellIsContinuation(shownRow[x]))) {
+      backFrom = x;
       --x;
       while (x > 0 && cellIsContinuation(next(x, y))) {
         --x;
