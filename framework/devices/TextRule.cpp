@@ -80,21 +80,15 @@ bool isMark(char32_t cp) {
 
 bool isRegionalIndicator(char32_t cp) { return cp >= 0x1F1E6 && cp <= 0x1F1FF; }
 
-// Whether the cluster takes two columns: its base is wide, or a narrow base
-// asks for emoji presentation (U+FE0F), or it is a pair of regional indicators.
+// Whether the cluster takes two columns: its base is wide (East Asian Wide or
+// Fullwidth, or emoji presentation by default), or it is a flag (a pair of
+// regional indicators). A variation selector does not widen a narrow base:
+// terminals that count by the base (tmux among them) would drift by a column.
 bool clusterIsWide(const char32_t* cps, size_t n) {
   if (codePointWidth(cps[0]) == 2) {
     return true;
   }
-  if (n >= 2 && isRegionalIndicator(cps[0]) && isRegionalIndicator(cps[1])) {
-    return true;
-  }
-  for (size_t i = 1; i < n; ++i) {
-    if (cps[i] == 0xFE0F) {
-      return true;
-    }
-  }
-  return false;
+  return n >= 2 && isRegionalIndicator(cps[0]) && isRegionalIndicator(cps[1]);
 }
 
 } // namespace

@@ -7,7 +7,8 @@
 // A cluster is what the user sees as one character: an extended grapheme
 // cluster of valid UTF-8 (base, combining marks, variation selectors, ZWJ
 // sequences, flag pairs), or one byte that is not valid UTF-8. It takes one or
-// two columns (East Asian Wide/Fullwidth and emoji presentation take two).
+// two columns: a base that is East Asian Wide/Fullwidth or emoji by default,
+// and a flag, take two; a variation selector never widens a narrow base.
 // Widths, grapheme breaks and case folding come from libutf8proc.
 //
 // All offsets are byte offsets into the string; functions never read outside

@@ -518,7 +518,7 @@ TEST(ScreenEncoderTest, ManyFramesPlayBackExactly) {
           break;
         }
         case 4: { // wide text somewhere, sometimes with a half glyph left over
-          static const char* pieces[] = {"\xE4\xB8\xAD\xE6\x96\x87", "a\xF0\x9F\x98\x80b",
+          static const char* pieces[] = {"\xE4\xB8\xAD\xE6\x96\x87", "a\xF0\x9F\x98\x80" "b",
                                          "\xE3\x81\x82\xE3\x81\x84x"};
           const int y = random() % h, x0 = random() % w;
           putString(std::span<Cell>(frame).subspan(size_t(y) * w + x0, size_t(w - x0)),

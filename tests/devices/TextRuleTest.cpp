@@ -33,7 +33,7 @@ const std::vector<Case> cases = {
      true},
     {"flag pairs regional indicators", "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7\xF0\x9F\x87\xA9",
      {8, 4}, {2, 1}, "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7\xF0\x9F\x87\xA9", true},
-    {"text heart with emoji selector is wide", "\xE2\x9D\xA4\xEF\xB8\x8F", {6}, {2},
+    {"a selector does not widen a narrow base", "\xE2\x9D\xA4\xEF\xB8\x8F", {6}, {1},
      "\xE2\x9D\xA4\xEF\xB8\x8F", true},
     {"invalid byte is its cp437 glyph", "a\xFFz", {1, 1, 1}, {1, 1, 1}, "a\xC2\xA0z", false},
     {"truncated sequence: each byte alone", "\xE4\xB8", {1, 1}, {1, 1}, "\xCE\xA3\xE2\x95\x95",
