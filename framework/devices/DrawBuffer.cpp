@@ -11,14 +11,7 @@ constexpr Cell AttributeMask = 0xFF000000;
 
 size_t clampCount(std::span<Cell> dest, size_t count) { return std::min(dest.size(), count); }
 
-constexpr std::array<Cell, 256> makeGlyphTable() {
-  std::array<Cell, 256> t{};
-  for (int b = 0; b < 256; ++b) {
-    t[static_cast<size_t>(b)] = cp437ToUnicode(static_cast<uint8_t>(b));
-  }
-  return t;
-}
-constexpr std::array<Cell, 256> GlyphOf = makeGlyphTable();
+constexpr const std::array<char32_t, 256>& GlyphOf = cp437::glyphs;
 
 // Writes the clusters of `s` from dest[out]; answers the next free cell.
 size_t putClusters(std::span<Cell> dest, size_t out, std::string_view s, uint8_t attribute) {

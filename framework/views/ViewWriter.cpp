@@ -85,6 +85,13 @@ void storeCells(const RowWrite& w, Group* g, int x1, int x2, int sh) {
   Cell* dest = rowStart + x1;
   const Cell* from = w.src + (x1 - w.refX);
   int n = x2 - x1;
+  // A two-column glyph cut by the segment's ends (an owner's edge, a view in
+  // front, a shadow's edge), or one of the buffer's whose other half is about
+  // to be overwritten, shows as a blank: never half a glyph. Decided from the
+  // cells before the copy, which are in cache and not just stored to.
+  const int a = (x1 > 0 && cellIsWide(rowStart[x1 - 1])) ? x1 - 1 : x1;
+  const int b = (x2 < width && cellIsContinuation(rowStart[x2])) ? x2 + 1 : x2;
+  const bool mend = a != x1 || b != x2 || cellIsContinuation(from[0]) || cellIsWide(from[n - 1]);
   auto copy = [&] {
     if (sh == 0) {
       std::copy(from, from + n, dest);
@@ -93,12 +100,7 @@ void storeCells(const RowWrite& w, Group* g, int x1, int x2, int sh) {
         dest[i] = withAttribute(from[i], shadowAttr);
       }
     }
-    // A two-column glyph cut by the segment's ends (an owner's edge, a view in
-    // front, a shadow's edge), or one of the buffer's whose other half was just
-    // overwritten, shows as a blank: never half a glyph.
-    const int a = (x1 > 0 && cellIsWide(rowStart[x1 - 1])) ? x1 - 1 : x1;
-    const int b = (x2 < width && cellIsContinuation(rowStart[x2])) ? x2 + 1 : x2;
-    if (a != x1 || b != x2 || cellIsContinuation(dest[0]) || cellIsWide(dest[n - 1])) {
+    if (mend) {
       mendWideCells(std::span<Cell>(rowStart + a, static_cast<size_t>(b - a)));
     }
   };

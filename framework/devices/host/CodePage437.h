@@ -33,19 +33,20 @@ constexpr std::array<char16_t, 128> highGlyphs = {
 
 } // namespace cp437
 
-// The Unicode code point shown for cell character `c`.
-constexpr char32_t cp437ToUnicode(uint8_t c) {
-  if (c < 0x20) {
-    return cp437::lowGlyphs[c];
+namespace cp437 {
+constexpr std::array<char32_t, 256> makeGlyphTable() {
+  std::array<char32_t, 256> t{};
+  for (size_t c = 0; c < 256; ++c) {
+    t[c] = c < 0x20 ? lowGlyphs[c] : c == 0x7F ? char32_t{0x2302} : c < 0x80 ? char32_t(c) : highGlyphs[c - 0x80];
   }
-  if (c == 0x7F) {
-    return 0x2302;
-  }
-  if (c < 0x80) {
-    return c;
-  }
-  return cp437::highGlyphs[c - 0x80];
+  return t;
 }
+// Every byte's glyph: one load for the cell writers' inner loops.
+inline constexpr std::array<char32_t, 256> glyphs = makeGlyphTable();
+} // namespace cp437
+
+// The Unicode code point shown for cell character `c`.
+constexpr char32_t cp437ToUnicode(uint8_t c) { return cp437::glyphs[c]; }
 // The cell character for code point `cp` among 0x20-0x7E and 0x80-0xFF, or -1 when
 // code page 437 has no such character. Control glyphs (0x01-0x1F, 0x7F) are not
 // mapped back, so typed text never turns into control keys.
