@@ -139,8 +139,9 @@ uint16_t tildeLength(std::string_view s) {
   return static_cast<uint16_t>(std::min(width, 0xFFFF));
 }
 
-void mendWideCells(std::span<Cell> cells) {
+bool mendWideCells(std::span<Cell> cells) {
   const size_t n = cells.size();
+  bool changed = false;
   for (size_t i = 0; i < n;) {
     const Cell c = cells[i];
     if ((c & (CellWide | CellContinuation)) == 0) {
@@ -156,8 +157,10 @@ void mendWideCells(std::span<Cell> cells) {
       }
     }
     cells[i] = (c & AttributeMask) | ' ';
+    changed = true;
     ++i;
   }
+  return changed;
 }
 
 } // namespace qv

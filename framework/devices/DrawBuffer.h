@@ -77,8 +77,9 @@ void putTildeBytes(std::span<Cell> dest, std::string_view s, uint16_t attributeP
 uint16_t tildeLength(std::string_view s);
 // Makes `cells` whole: a lead without its continuation, a continuation without
 // its lead, and the halves of a pair whose attributes differ become blanks in
-// their own attribute. The output path calls it where clipping cuts a row.
-void mendWideCells(std::span<Cell> cells);
+// their own attribute; answers whether it changed any. The output path calls it
+// where clipping cuts a row.
+bool mendWideCells(std::span<Cell> cells);
 
 // One row of cells as wide as the widest screen. The members write from column
 // `x`; a column outside the row writes nothing and the text is cut at the row's end.

@@ -80,14 +80,14 @@ void appendCup(std::string& out, int x, int y) {
 }
 
 uint64_t hashRow(const Cell* row, size_t width) {
-  // Two cells at a time; collisions only cost bytes, a matched row is compared cell by
+  // Four cells at a time; collisions only cost bytes, a matched row is compared cell by
   // cell before it is used.
   uint64_t h = 0x9E3779B97F4A7C15ull ^ width;
   size_t i = 0;
-  for (; i + 2 <= width; i += 2) {
-    uint64_t chunk;
-    std::memcpy(&chunk, row + i, sizeof chunk);
-    h = (h ^ chunk) * 0xFF51AFD7ED558CCDull;
+  for (; i + 4 <= width; i += 4) {
+    uint64_t chunk[2];
+    std::memcpy(chunk, row + i, sizeof chunk);
+    h = (h ^ chunk[0] ^ (chunk[1] * 0x9E3779B97F4A7C15ull)) * 0xFF51AFD7ED558CCDull;
     h ^= h >> 29;
   }
   for (; i < width; ++i) {
@@ -595,17 +595,6 @@ void ScreenEncoder::encode(std::span<const Cell> cells, uint16_t width, uint16_t
   const size_t count = std::min(cells.size(), next_.size());
   std::copy_n(cells.begin(), count, next_.begin());
   std::fill(next_.begin() + static_cast<ptrdiff_t>(count), next_.end(), BlankCell);
-  // The screen may hold half glyphs (a writer that knew no better): those go
-  // out as blanks, row by row, so the terminal and the record agree.
-  for (int y = 0; y < height_; ++y) {
-    const std::span<Cell> row(&next_[static_cast<size_t>(y) * width_], width_);
-    for (Cell& c : row) {
-      if (cellIsWide(c) && cellIsContinuation(c)) {
-        c = (c & 0xFF000000) | ' ';
-      }
-    }
-    mendWideCells(row);
-  }
 
   frame_.clear();
   if (!cursor.visible && cursorVisible_ != 0) {
@@ -615,6 +604,28 @@ void ScreenEncoder::encode(std::span<const Cell> cells, uint16_t width, uint16_t
   int changedRows = 0;
   for (int y = 0; y < height_; ++y) {
     changed_[y] = rowChanged(y) ? 1 : 0;
+    if (changed_[y]) {
+      // The screen may hold half glyphs (a writer that knew no better): those go
+      // out as blanks, so the terminal and the record agree. A row equal to the
+      // one shown was mended when it was sent.
+      const std::span<Cell> row(&next_[static_cast<size_t>(y) * width_], width_);
+      Cell flags = 0;
+      for (const Cell c : row) {
+        flags |= c;
+      }
+      if ((flags & (CellWide | CellContinuation)) != 0) {
+        bool mended = false;
+        for (Cell& c : row) {
+          if (cellIsWide(c) && cellIsContinuation(c)) {
+            c = (c & 0xFF000000) | ' ';
+            mended = true;
+          }
+        }
+        if (mendWideCells(row) || mended) {
+          changed_[y] = rowChanged(y) ? 1 : 0;
+        }
+      }
+    }
     changedRows += changed_[y];
   }
   bool hashed = false;

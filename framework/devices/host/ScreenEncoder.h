@@ -28,8 +28,9 @@ struct ScreenEncoderOptions {
   // The terminal knows SU/SD (CSI n S, CSI n T); otherwise scrolls go by line feed / reverse index.
   bool scrollCommands = true;
   // Frames longer than this are wrapped in synchronized output (DEC mode 2026). A shorter
-  // frame reaches the terminal in one read and has nothing to tear.
-  size_t synchronizeAbove = 128;
+  // frame (well under the 4 KiB a pty or pipe passes in one piece) reaches the terminal in
+  // one read and has nothing to tear; a few rows of UTF-8 text stay below it.
+  size_t synchronizeAbove = 1024;
 };
 
 struct CursorState {
