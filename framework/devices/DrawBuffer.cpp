@@ -148,7 +148,7 @@ bool mendWideCells(std::span<Cell> cells) {
       ++i;
       continue;
     }
-    if ((c & CellWide) != 0 && i + 1 < n) {
+    if ((c & CellWide) != 0 && (c & CellContinuation) == 0 && i + 1 < n) {
       const Cell d = cells[i + 1];
       if ((d & CellContinuation) != 0 && (d & CellGlyphMask) == (c & CellGlyphMask) &&
           (d & AttributeMask) == (c & AttributeMask)) {

@@ -76,7 +76,7 @@ void putTildeBytes(std::span<Cell> dest, std::string_view s, uint16_t attributeP
 // The shown width of a tilde string in columns, its "~" characters not counted.
 uint16_t tildeLength(std::string_view s);
 // Makes `cells` whole: a lead without its continuation, a continuation without
-// its lead, and the halves of a pair whose attributes differ become blanks in
+// its lead, a cell marked as both, and the halves of a pair whose attributes differ become blanks in
 // their own attribute; answers whether it changed any. The output path calls it
 // where clipping cuts a row.
 bool mendWideCells(std::span<Cell> cells);

@@ -604,28 +604,6 @@ void ScreenEncoder::encode(std::span<const Cell> cells, uint16_t width, uint16_t
   int changedRows = 0;
   for (int y = 0; y < height_; ++y) {
     changed_[y] = rowChanged(y) ? 1 : 0;
-    if (changed_[y]) {
-      // The screen may hold half glyphs (a writer that knew no better): those go
-      // out as blanks, so the terminal and the record agree. A row equal to the
-      // one shown was mended when it was sent.
-      const std::span<Cell> row(&next_[static_cast<size_t>(y) * width_], width_);
-      Cell flags = 0;
-      for (const Cell c : row) {
-        flags |= c;
-      }
-      if ((flags & (CellWide | CellContinuation)) != 0) {
-        bool mended = false;
-        for (Cell& c : row) {
-          if (cellIsWide(c) && cellIsContinuation(c)) {
-            c = (c & 0xFF000000) | ' ';
-            mended = true;
-          }
-        }
-        if (mendWideCells(row) || mended) {
-          changed_[y] = rowChanged(y) ? 1 : 0;
-        }
-      }
-    }
     changedRows += changed_[y];
   }
   bool hashed = false;
@@ -647,6 +625,22 @@ void ScreenEncoder::encode(std::span<const Cell> cells, uint16_t width, uint16_t
     }
   }
   for (int y = 0; y < height_; ++y) {
+    // The screen may hold half glyphs (a writer that knew no better): those go
+    // out as blanks, so the terminal and the record agree. Only rows still to be
+    // sent need it: the others equal rows sent (and mended) before.
+    if (changed_[y]) {
+      const std::span<Cell> row(&next_[static_cast<size_t>(y) * width_], width_);
+      Cell flags = 0;
+      for (const Cell c : row) {
+        flags |= c;
+      }
+      if ((flags & (CellWide | CellContinuation)) != 0 && mendWideCells(row)) {
+        changed_[y] = rowChanged(y) ? 1 : 0;
+        if (hashed) {
+          nextHash_[y] = hashRow(row.data(), width_);
+        }
+      }
+    }
     if (changed_[y]) {
       writeRow(y, frame_);
     }
