@@ -284,3 +284,37 @@ TEST(KeyConversionTest, AugmentationRowsInOrder) {
 
 } // namespace
 } // namespace qv
+
+namespace qv {
+namespace {
+
+TEST_F(EventSourceTest, TypedCharactersCarryTheirCodePoints) {
+  // a, e acute (cp437 0x82), euro (no cp437 form), an emoji, Enter, and a byte
+  // that is not UTF-8 (cp437 0xB0).
+  host().typeUtf8("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\r\xB0");
+  struct Key {
+    uint16_t code;
+    char32_t codePoint;
+    bool operator==(const Key&) const = default;
+  };
+  std::vector<Key> keys;
+  for (;;) {
+    Event e;
+    pollKeyEvent(e);
+    if (e.what != KeyPress) {
+      break;
+    }
+    keys.push_back({e.keyCode, e.codePoint});
+  }
+  const std::vector<Key> expected = {{0x1E61, U'a'},       {0x0082, U'\u00E9'},
+                                     {KbCodePoint, U'\u20AC'}, {KbCodePoint, U'\U0001F600'},
+                                     {KbEnter, 0},         {0x00B0, U'\u2591'}};
+  ASSERT_EQ(keys.size(), expected.size());
+  for (size_t i = 0; i < keys.size(); ++i) {
+    EXPECT_EQ(keys[i].code, expected[i].code) << i;
+    EXPECT_EQ(keys[i].codePoint, expected[i].codePoint) << i;
+  }
+}
+
+} // namespace
+} // namespace qv
