@@ -1,11 +1,13 @@
 // An editor bound to a disk file: its buffer lives in the buffer heap and grows
-// and shrinks in 4 KB steps; it loads the file, saves it (keeping a ".BAK" copy
+// and shrinks in 4 KB steps (with room to spare in large texts); it loads the file, saves it (keeping a ".BAK" copy
 // when `KeepBackup` is set), saves under a new name, and asks to save changes
 // before it lets its window close.
 //
 // A save never leaves a half-written file: the text goes to a temporary file in
 // the same directory, which then takes the file's place. Line ends stay as the
-// file has them. A file over 65520 bytes is refused, never cut.
+// file has them. A file larger than the buffer heap can hold is refused, never
+// cut. The stored form keeps 16-bit offsets: a selection past them is stored
+// as none.
 #pragma once
 
 #include <string>
@@ -31,9 +33,11 @@ public:
   void store(Stream& s) const override;
   void releaseBuffer() override;
   void allocateBuffer() override;
-  // Rounds up to 4 KB steps (0xFFF0 above 0xF000) and moves the text after the gap
-  // to the new end; false when the buffer heap cannot hold it.
-  bool resizeBuffer(uint16_t newSize) override;
+  // Rounds up to 4 KB steps and moves the text after the gap to the new end;
+  // false when the buffer heap cannot hold it. Past 64 KB a buffer keeps a
+  // sixteenth to spare and shrinks only when far too large, so that typing and
+  // moving do not copy the whole text.
+  bool resizeBuffer(TextOffset newSize) override;
   void refreshCommands() override;
 
   // Reads the file into the buffer; false (after the prompt) when it cannot.

@@ -38,14 +38,14 @@ public:
       }
     }
     std::memcpy(buffer + bufferSize - text.size(), text.data(), text.size());
-    setTextLength(static_cast<uint16_t>(text.size()));
-    setSelection(static_cast<uint16_t>(cursor), static_cast<uint16_t>(cursor), false);
+    setTextLength(static_cast<TextOffset>(text.size()));
+    setSelection(static_cast<TextOffset>(cursor), static_cast<TextOffset>(cursor), false);
   }
 
   // The text with '|' at the cursor and '<' '>' around a selection.
   std::string picture() const {
     std::string out;
-    for (uint16_t p = 0; p <= textLength; ++p) {
+    for (TextOffset p = 0; p <= textLength; ++p) {
       if (hasSelection() && p == selectionStart) {
         out += '<';
       }
@@ -62,7 +62,7 @@ public:
     return out;
   }
 
-  bool resizeBuffer(uint16_t newSize) override {
+  bool resizeBuffer(TextOffset newSize) override {
     if (!growable_) {
       return newSize <= bufferSize;
     }
@@ -75,7 +75,7 @@ public:
       storage.swap(bigger);
       buffer = storage.data();
       bufferSize = newSize;
-      gapLength = static_cast<uint16_t>(bufferSize - textLength);
+      gapLength = bufferSize - textLength;
     }
     return true;
   }
@@ -144,8 +144,8 @@ TEST_F(EditBufferTest, PositionOperations) {
   b.load("ab cd\r\nef\tgh\nij\rk|l");
   struct Case {
     const char* name;
-    uint16_t got;
-    uint16_t want;
+    TextOffset got;
+    TextOffset want;
   };
   const Case cases[] = {
       {"line end of first line", b.lineEnd(1), 5},
@@ -412,16 +412,22 @@ TEST_F(EditBufferTest, FullBufferRefusesAndKeepsTheText) {
   EXPECT_EQ(c.picture(), "abcX|");
 }
 
-TEST_F(EditBufferTest, SixtyFourKilobyteLimitOnAGrowableBuffer) {
+TEST_F(EditBufferTest, AGrowableBufferPassesSixtyFourKilobytesAFixedOneStopsFull) {
   TestBuffer b(16, true);
-  const std::string block(MaxBufferSize - 1, 'x');
+  const std::string block(100000, 'x');
   EXPECT_TRUE(b.insertText(block, false));
-  EXPECT_TRUE(b.insertText("y", false));
-  EXPECT_EQ(b.textLength, MaxBufferSize);
-  EXPECT_FALSE(b.insertText("z", false));
+  EXPECT_TRUE(b.insertText("\ny", false));
+  EXPECT_EQ(b.textLength, 100002u);
+  EXPECT_EQ(b.cursorPosition, (TextPoint{1, 1}));
+  EXPECT_EQ(b.limit.y, 2);
+  EXPECT_EQ(b.charAt(100001), 'y');
+  EXPECT_TRUE(PromptRecorder::prompts.empty());
+
+  TestBuffer fixed(8);
+  EXPECT_TRUE(fixed.insertText("12345678", false));
+  EXPECT_FALSE(fixed.insertText("9", false));
   EXPECT_EQ(PromptRecorder::prompts, std::vector<uint16_t>{OutOfMemoryPrompt});
-  EXPECT_EQ(b.textLength, MaxBufferSize);
-  EXPECT_EQ(b.charAt(MaxBufferSize - 1), 'y');
+  EXPECT_EQ(fixed.text(), "12345678");
 }
 
 // Random edits against a plain string: the gap, the cursor's line and column
@@ -446,13 +452,13 @@ TEST_F(EditBufferTest, RandomEditsMatchAModel) {
       ASSERT_TRUE(b.insertText(piece, false));
       model.replace(at, selected, piece);
     } else if (op < 7) {
-      const uint16_t p = static_cast<uint16_t>(rng() % (b.textLength + 1u));
+      const TextOffset p = static_cast<TextOffset>(rng() % (b.textLength + 1u));
       b.moveCursor(p, 0);
     } else if (op < 9) {
-      const uint16_t to =
-          static_cast<uint16_t>(std::min<size_t>(b.textLength, b.cursorOffset + rng() % 40));
+      const TextOffset to =
+          static_cast<TextOffset>(std::min<size_t>(b.textLength, b.cursorOffset + rng() % 40));
       const size_t from = b.cursorOffset;
-      b.setSelection(static_cast<uint16_t>(from), to, rng() % 2 == 0);
+      b.setSelection(static_cast<TextOffset>(from), to, rng() % 2 == 0);
       b.deleteSelection();
       model.erase(from, to - from);
     } else {

@@ -304,6 +304,9 @@ TEST_F(FileEditorTest, FailedSavesLeaveTheOriginal) {
 }
 
 TEST_F(FileEditorTest, UnreadableAndOversizedFilesAreRefused) {
+  // The buffer heap's capacity bounds the file an editor takes.
+  const uint32_t capacity = bufferHeapCapacity;
+  bufferHeapCapacity = bufferHeapUsed() + bufferParagraphs(0x10000);
   const fs::path big = dir / "big.txt";
   writeBytes(big, std::string(70000, 'z'));
   FileEditor* e = open(big);
@@ -329,14 +332,16 @@ TEST_F(FileEditorTest, UnreadableAndOversizedFilesAreRefused) {
     EXPECT_EQ(PromptLog::prompts, std::vector<uint16_t>{ReadErrorPrompt}) << special;
   }
 
-  // An exact 65520-byte file still fits.
-  writeBytes(big, std::string(MaxBufferSize, 'z'));
+  // A file that fills the heap exactly still fits, and then takes no more.
+  writeBytes(big, std::string(0x10000, 'z'));
+  bufferHeapCapacity = bufferHeapUsed() + bufferParagraphs(0x10000);
   FileEditor* full = open(big);
   EXPECT_TRUE(full->validate(ValidityCheckCmd));
-  EXPECT_EQ(full->content.bufferSize, MaxBufferSize);
+  EXPECT_EQ(full->content.bufferSize, 0x10000u);
   type(*full, "a");
+  bufferHeapCapacity = capacity;
   EXPECT_EQ(PromptLog::prompts.back(), OutOfMemoryPrompt);
-  EXPECT_EQ(full->content.textLength, MaxBufferSize);
+  EXPECT_EQ(full->content.textLength, 0x10000u);
 }
 
 TEST_F(FileEditorTest, NoBufferHeapNoFileEditor) {
