@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/TextRule.h"
 #include "editor/EditorCommands.h"
 #include "editor/EditorPrompt.h"
 
@@ -126,10 +127,19 @@ struct Step {
 };
 Step cmd(uint16_t c, uint8_t mode = 0) { return {c, nullptr, mode}; }
 Step type(const char* text) { return {0, text, 0}; }
+// Characters typed as key events carrying their code points.
+Step typeUtf8(const char* text) { return {1, text, 0}; }
 
 void run(TestBuffer& b, const std::vector<Step>& steps) {
   for (const Step& s : steps) {
-    if (s.typed != nullptr) {
+    if (s.typed != nullptr && s.command == 1) {
+      const std::string_view t(s.typed);
+      for (size_t p = 0; p < t.size();) {
+        char32_t cp = 0;
+        p += std::max<size_t>(text::decodeUtf8(t, p, cp), 1);
+        b.typeCodePoint(cp, false);
+      }
+    } else if (s.typed != nullptr) {
       for (const char* c = s.typed; *c != 0; ++c) {
         b.typeCharacter(static_cast<uint8_t>(*c), false);
       }
@@ -242,6 +252,82 @@ TEST_F(EditBufferTest, CommandScripts) {
   }
 }
 
+// The same keys over multi-byte text: each step takes a whole character
+// (accents, wide characters, emoji, flags, joined emoji), columns are screen
+// columns and the indicator's count is characters.
+TEST_F(EditBufferTest, CommandScriptsOverMultiByteText) {
+  struct Case {
+    const char* name;
+    const char* start;
+    std::vector<Step> steps;
+    const char* want;
+    int column = -1;     // the cursor's screen column, when checked
+    int characters = -1; // characters before it on its line, when checked
+  };
+  const std::vector<Case> cases = {
+      {"backspace takes both bytes of é", "aé|", {cmd(BackspaceCmd)}, "a|", 1, 1},
+      {"right steps over a letter and its mark", "a|e\u0301b", {cmd(CharRightCmd)},
+       "ae\u0301|b", 2, 2},
+      {"a wide character is two columns, one character", "|中文", {cmd(CharRightCmd)}, "中|文",
+       2, 1},
+      {"left over an emoji", "😀|x", {cmd(CharLeftCmd)}, "|😀x", 0, 0},
+      {"delete takes the emoji", "|😀x", {cmd(DeleteCharCmd)}, "|x"},
+      {"backspace takes one flag of two", "🇫🇷🇩🇪|", {cmd(BackspaceCmd)}, "🇫🇷|", 2, 1},
+      {"backspace takes a joined emoji whole", "a👨‍👩‍👧|", {cmd(BackspaceCmd)}, "a|"},
+      {"word right over an accented word", "|café au", {cmd(WordRightCmd)}, "café |au", 5, 5},
+      {"word left over a Chinese word",
+       "中文 ab|",
+       {cmd(WordLeftCmd), cmd(WordLeftCmd)},
+       "|中文 ab"},
+      {"line down keeps the screen column", "ab|c\n中文x", {cmd(LineDownCmd)}, "abc\n中|文x", 2,
+       1},
+      {"line down into a wide character stops before it", "a|bc\n中文", {cmd(LineDownCmd)},
+       "abc\n|中文", 0, 0},
+      {"a tab after a wide character reaches column 8", "中\t|x", {}, "中\t|x", 8, 2},
+      {"typed characters are UTF-8", "|", {typeUtf8("é€中😀")}, "é€中😀|", 6, 4},
+      {"typing is undone whole", "x|", {typeUtf8("é中"), cmd(UndoCmd)}, "x|"},
+      {"overwrite replaces a whole character", "|中x", {cmd(InsertModeCmd), typeUtf8("a")},
+       "a|x"},
+      {"shift-right selects a whole character", "|éa", {cmd(CharRightCmd, 1)}, "<é|>a"},
+      {"delete a word of multi-byte letters", "|žluť kůň", {cmd(DeleteWordCmd)}, "|kůň"},
+  };
+  for (const Case& c : cases) {
+    TestBuffer b;
+    b.load(c.start);
+    run(b, c.steps);
+    EXPECT_EQ(b.picture(), c.want) << c.name;
+    if (c.column >= 0) {
+      EXPECT_EQ(b.cursorPosition.x, c.column) << c.name;
+    }
+    if (c.characters >= 0) {
+      EXPECT_EQ(b.cursorCharacters, c.characters) << c.name;
+    }
+  }
+}
+
+// A text that is not valid UTF-8 is an old cp437 file: typed characters go in
+// as their cp437 bytes, characters cp437 lacks are refused, and find and
+// replace speak its bytes.
+TEST_F(EditBufferTest, Cp437TextTakesCp437Bytes) {
+  TestBuffer b;
+  b.load("caf\x82 |");
+  EXPECT_FALSE(b.utf8Text);
+  run(b, {typeUtf8("é")});
+  EXPECT_EQ(b.text(), "caf\x82 \x82");
+  EXPECT_FALSE(b.typeCodePoint(U'€', false));
+  EXPECT_FALSE(b.typeCodePoint(U'中', false));
+  EXPECT_EQ(b.text(), "caf\x82 \x82") << "refused characters change nothing";
+  b.moveCursor(0, 0);
+  EXPECT_TRUE(b.search("é", 0)); // the find text is UTF-8
+  EXPECT_EQ(b.picture(), "caf<\x82|> \x82");
+  EXPECT_FALSE(b.search("€", 0));
+  EXPECT_EQ(b.cursorCharacters, 4);
+
+  TestBuffer fresh;
+  fresh.load("|");
+  EXPECT_TRUE(fresh.utf8Text) << "a new text is UTF-8";
+}
+
 TEST_F(EditBufferTest, UndoAfterEachKindOfChange) {
   struct Case {
     const char* name;
@@ -302,6 +388,15 @@ TEST_F(EditBufferTest, SearchOptions) {
       {"forward only", "abc |x", "abc", 0, ""},
       {"empty text never found", "|abc", "", 0, ""},
       {"match at text end", "|ab cd", "cd", WholeWords, "ab <cd|>"},
+      {"ß folds to ss", "|Die straße", "STRASSE", 0, "Die <straße|>"},
+      {"ss finds ß", "|STRASSE", "straße", 0, "<STRASSE|>"},
+      {"É finds é", "|été", "ÉTÉ", 0, "<été|>"},
+      {"é finds É", "|x ÉTÉ", "été", WholeWords, "x <ÉTÉ|>"},
+      {"match case keeps É and é apart", "|été", "ÉTÉ", MatchCase, ""},
+      {"Kelvin sign folds to k", "|\u212Aelvin", "kelvin", 0, "<\u212Aelvin|>"},
+      {"whole words: a letter with a mark is part of the word", "|aé bé", "b", WholeWords, ""},
+      {"a match never splits a character", "|e\u0301 e", "e", 0, "e\u0301 <e|>"},
+      {"whole words among Chinese", "|中文 文", "文", WholeWords, "中文 <文|>"},
   };
   for (const Case& c : cases) {
     TestBuffer b;
