@@ -1,8 +1,8 @@
 // The text engine at its limits: a 65520-byte buffer filled a character at a
 // time, the cursor walked from the start to the end by lines and by pages, and
 // a replace-all of a common word in a full buffer. Then large files: the keys
-// of an editing session (a character typed and rubbed out, right and left,
-// down and up) in a file editor on the headless screen, drawing included, at
+// of an editing session (a character typed and rubbed out, one typed and
+// undone, right and left, down and up) in a file editor on the headless screen, drawing included, at
 // the start, the middle and the end of 1 MB and 10 MB texts; and find across
 // 10 MB, exact, case-folded, and folded by Unicode rules (ß for SS).
 #include <benchmark/benchmark.h>
@@ -198,7 +198,8 @@ private:
   std::string path_;
 };
 
-constexpr int KeysPerRound = 6;
+constexpr int KeysPerRound = 8;
+constexpr uint16_t CtrlU = 0x1615; // undo
 
 // Arguments: the size in MB and where the cursor stands (0 start, 1 middle, 2 end).
 void KeysInLargeFile(benchmark::State& state) {
@@ -212,9 +213,13 @@ void KeysInLargeFile(benchmark::State& state) {
   }
   c.moveCursor(c.nextChar(c.nextChar(line)), 0);
   c.trackCursor(true);
+  const TextOffset length = c.textLength;
+  const TextOffset at = c.cursorOffset;
   for (auto _ : state) {
     scene.key(0x2D78, U'x');
     scene.key(KbBack);
+    scene.key(0x2D78, U'x');
+    scene.key(CtrlU);
     scene.key(KbRight);
     scene.key(KbLeft);
     scene.key(KbDown);
