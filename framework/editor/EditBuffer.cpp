@@ -554,7 +554,30 @@ bool EditBuffer::insertText(std::string_view text, bool selectText) {
 
 bool EditBuffer::insertFrom(const EditBuffer& other, bool selectText) {
   const TextOffset length = other.selectionEnd - other.selectionStart;
-  return insertBuffer(other.buffer, other.selectionIndex(), length, undoAllowed, selectText);
+  if (other.utf8Text == utf8Text || length == 0) {
+    return insertBuffer(other.buffer, other.selectionIndex(), length, undoAllowed, selectText);
+  }
+  // Between a UTF-8 and a cp437 text the characters go over as they are shown,
+  // so neither text gets bytes of the other's encoding.
+  const std::string_view from(reinterpret_cast<const char*>(other.buffer) + other.selectionIndex(),
+                              length);
+  std::string converted;
+  if (utf8Text) {
+    for (size_t p = 0; p < from.size();) {
+      char32_t cp;
+      const size_t l = text::decodeUtf8(from, p, cp);
+      if (l == 0) {
+        text::appendUtf8(converted, cp437ToUnicode(static_cast<uint8_t>(from[p])));
+        ++p;
+      } else {
+        converted.append(from.substr(p, l));
+        p += l;
+      }
+    }
+  } else if (!toTextEncoding(from, converted)) {
+    return false; // a character cp437 lacks: refused, as when typed
+  }
+  return insertText(converted, selectText);
 }
 
 void EditBuffer::deleteRange(TextOffset from, TextOffset to, bool selectionFirst) {

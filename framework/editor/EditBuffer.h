@@ -147,7 +147,9 @@ public:
   bool insertBuffer(const uint8_t* source, size_t sourceIndex, TextOffset length, bool allowUndo,
                     bool selectText);
   bool insertText(std::string_view text, bool selectText);
-  // Inserts the other buffer's selection.
+  // Inserts the other buffer's selection; from a text of the other encoding
+  // the characters as shown (false, nothing inserted, when a cp437 text cannot
+  // hold one).
   bool insertFrom(const EditBuffer& other, bool selectText);
   void deleteRange(TextOffset from, TextOffset to, bool selectionFirst);
   void deleteSelection() { insertBuffer(nullptr, 0, 0, undoAllowed, false); }

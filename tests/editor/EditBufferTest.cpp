@@ -328,6 +328,27 @@ TEST_F(EditBufferTest, Cp437TextTakesCp437Bytes) {
   EXPECT_TRUE(fresh.utf8Text) << "a new text is UTF-8";
 }
 
+// Copy and paste between a cp437 and a UTF-8 text carry the characters shown.
+TEST_F(EditBufferTest, PastingBetweenEncodingsKeepsTheCharacters) {
+  TestBuffer old;
+  old.load("|caf\x82 \xB0\t\x01");
+  old.setSelection(0, old.textLength, false);
+  TestBuffer clip;
+  ASSERT_TRUE(clip.insertFrom(old, true));
+  EXPECT_EQ(clip.text(), "café ░\t\x01") << "tab and controls stay bytes";
+
+  TestBuffer back;
+  back.load("\x82|");
+  ASSERT_TRUE(back.insertFrom(clip, false));
+  EXPECT_EQ(back.text(), "\x82" "caf\x82 \xB0\t\x01");
+
+  TestBuffer euro;
+  euro.load("|€");
+  euro.setSelection(0, euro.textLength, false);
+  EXPECT_FALSE(back.insertFrom(euro, false));
+  EXPECT_EQ(back.text(), "\x82" "caf\x82 \xB0\t\x01");
+}
+
 TEST_F(EditBufferTest, UndoAfterEachKindOfChange) {
   struct Case {
     const char* name;
