@@ -2,9 +2,9 @@
 // time, the cursor walked from the start to the end by lines and by pages, and
 // a replace-all of a common word in a full buffer. Then large files: the keys
 // of an editing session (a character typed and rubbed out, one typed and
-// undone, right and left, down and up) in a file editor on the headless screen, drawing included, at
-// the start, the middle and the end of 1 MB and 10 MB texts; and find across
-// 10 MB, exact, case-folded, and folded by Unicode rules (ß for SS).
+// undone, right and left, down and up) in a file editor on the headless screen, drawing included,
+// at the start, the middle and the end of 1 MB and 10 MB texts; and find across 10 MB, exact,
+// case-folded, and folded by Unicode rules (ß for SS).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -132,8 +132,8 @@ BENCHMARK(ReplaceAll)->Unit(benchmark::kMillisecond);
 // Mixed prose of `bytes` bytes: mostly ASCII, with accents, CJK and emoji, in
 // lines of about 60 columns.
 std::string mixedText(size_t bytes) {
-  static const char* words[] = {"the", "café", "editor", "中文", "moves", "😀",
-                                "over", "straße", "text", "and", "naïve", "lines"};
+  static const char* words[] = {"the",  "café",   "editor", "中文", "moves", "😀",
+                                "over", "straße", "text",   "and",  "naïve", "lines"};
   std::string text;
   size_t column = 0;
   for (size_t i = 0; text.size() < bytes; ++i) {

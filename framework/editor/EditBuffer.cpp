@@ -422,9 +422,9 @@ void EditBuffer::setTextLength(TextOffset n) {
       if (c == CR || c == LF) {
         if (!breakSeen) {
           breakSeen = true;
-          lineBreak = c == LF                                  ? LineBreak::Lf
+          lineBreak = c == LF                              ? LineBreak::Lf
                       : (i + 1 < n && data[i + 1] == '\n') ? LineBreak::CrLf
-                                                             : LineBreak::Cr;
+                                                           : LineBreak::Cr;
         }
         lines += (c == CR || before != CR) ? 1 : 0;
         widest = std::max(widest, column);
@@ -768,8 +768,8 @@ bool EditBuffer::runCommand(uint16_t command, uint8_t selectMode, bool centre) {
 
 // --- Search ------------------------------------------------------------------
 
-bool EditBuffer::findFrom(TextOffset from, std::string_view needle, uint16_t flags,
-                          TextOffset& at, TextOffset& length) const {
+bool EditBuffer::findFrom(TextOffset from, std::string_view needle, uint16_t flags, TextOffset& at,
+                          TextOffset& length) const {
   // From the cursor on, the text is contiguous after the gap.
   if (from < cursorOffset || needle.empty()) {
     return false;
@@ -778,7 +778,7 @@ bool EditBuffer::findFrom(TextOffset from, std::string_view needle, uint16_t fla
                              textLength - from);
   const bool matchCase = (flags & MatchCase) != 0;
   // Unicode folding in UTF-8 text; in cp437 text only ASCII letters have case.
-  const std::string want = matchCase ? std::string(needle)
+  const std::string want = matchCase  ? std::string(needle)
                            : utf8Text ? text::foldCase(needle)
                                       : [&] {
                                           std::string w(needle);

@@ -1,8 +1,8 @@
-// The text engine under every editor view: a gap buffer of bytes with the cursor, the selection, one level of undo, line and word motions,
-// search and replace, automatic indentation and the batching of screen updates.
-// It knows nothing of views: what it needs from its view (its size, whether it
-// is the clipboard, whether its buffer can grow, how to show an update) comes
-// through the virtual hooks at the end.
+// The text engine under every editor view: a gap buffer of bytes with the cursor, the selection,
+// one level of undo, line and word motions, search and replace, automatic indentation and the
+// batching of screen updates. It knows nothing of views: what it needs from its view (its size,
+// whether it is the clipboard, whether its buffer can grow, how to show an update) comes through
+// the virtual hooks at the end.
 //
 // The gap always sits at the cursor. Text offsets run from 0 to `textLength`; an
 // offset p below the cursor is stored at index p, one at or after it at

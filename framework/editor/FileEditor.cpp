@@ -120,8 +120,7 @@ FileEditor::FileEditor(Stream& s) : Editor(s, DeferBuffer{}) {
   const auto isBoundary = [this](TextOffset p) {
     return p == 0 || content.nextChar(content.prevChar(p)) == p;
   };
-  if (valid && start <= end && end <= content.textLength && isBoundary(start) &&
-      isBoundary(end)) {
+  if (valid && start <= end && end <= content.textLength && isBoundary(start) && isBoundary(end)) {
     content.setSelection(start, end, cursorAt == start);
     content.trackCursor(true);
   }

@@ -1,7 +1,7 @@
 // An editor bound to a disk file: its buffer lives in the buffer heap and grows
-// and shrinks in 4 KB steps (with room to spare in large texts); it loads the file, saves it (keeping a ".BAK" copy
-// when `KeepBackup` is set), saves under a new name, and asks to save changes
-// before it lets its window close.
+// and shrinks in 4 KB steps (with room to spare in large texts); it loads the file, saves it
+// (keeping a ".BAK" copy when `KeepBackup` is set), saves under a new name, and asks to save
+// changes before it lets its window close.
 //
 // A save never leaves a half-written file: the text goes to a temporary file in
 // the same directory, which then takes the file's place. Line ends stay as the

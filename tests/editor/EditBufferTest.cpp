@@ -266,10 +266,18 @@ TEST_F(EditBufferTest, CommandScriptsOverMultiByteText) {
   };
   const std::vector<Case> cases = {
       {"backspace takes both bytes of é", "aé|", {cmd(BackspaceCmd)}, "a|", 1, 1},
-      {"right steps over a letter and its mark", "a|e\u0301b", {cmd(CharRightCmd)},
-       "ae\u0301|b", 2, 2},
-      {"a wide character is two columns, one character", "|中文", {cmd(CharRightCmd)}, "中|文",
-       2, 1},
+      {"right steps over a letter and its mark",
+       "a|e\u0301b",
+       {cmd(CharRightCmd)},
+       "ae\u0301|b",
+       2,
+       2},
+      {"a wide character is two columns, one character",
+       "|中文",
+       {cmd(CharRightCmd)},
+       "中|文",
+       2,
+       1},
       {"left over an emoji", "😀|x", {cmd(CharLeftCmd)}, "|😀x", 0, 0},
       {"delete takes the emoji", "|😀x", {cmd(DeleteCharCmd)}, "|x"},
       {"backspace takes one flag of two", "🇫🇷🇩🇪|", {cmd(BackspaceCmd)}, "🇫🇷|", 2, 1},
@@ -279,15 +287,17 @@ TEST_F(EditBufferTest, CommandScriptsOverMultiByteText) {
        "中文 ab|",
        {cmd(WordLeftCmd), cmd(WordLeftCmd)},
        "|中文 ab"},
-      {"line down keeps the screen column", "ab|c\n中文x", {cmd(LineDownCmd)}, "abc\n中|文x", 2,
-       1},
-      {"line down into a wide character stops before it", "a|bc\n中文", {cmd(LineDownCmd)},
-       "abc\n|中文", 0, 0},
+      {"line down keeps the screen column", "ab|c\n中文x", {cmd(LineDownCmd)}, "abc\n中|文x", 2, 1},
+      {"line down into a wide character stops before it",
+       "a|bc\n中文",
+       {cmd(LineDownCmd)},
+       "abc\n|中文",
+       0,
+       0},
       {"a tab after a wide character reaches column 8", "中\t|x", {}, "中\t|x", 8, 2},
       {"typed characters are UTF-8", "|", {typeUtf8("é€中😀")}, "é€中😀|", 6, 4},
       {"typing is undone whole", "x|", {typeUtf8("é中"), cmd(UndoCmd)}, "x|"},
-      {"overwrite replaces a whole character", "|中x", {cmd(InsertModeCmd), typeUtf8("a")},
-       "a|x"},
+      {"overwrite replaces a whole character", "|中x", {cmd(InsertModeCmd), typeUtf8("a")}, "a|x"},
       {"shift-right selects a whole character", "|éa", {cmd(CharRightCmd, 1)}, "<é|>a"},
       {"delete a word of multi-byte letters", "|žluť kůň", {cmd(DeleteWordCmd)}, "|kůň"},
   };
@@ -340,13 +350,15 @@ TEST_F(EditBufferTest, PastingBetweenEncodingsKeepsTheCharacters) {
   TestBuffer back;
   back.load("\x82|");
   ASSERT_TRUE(back.insertFrom(clip, false));
-  EXPECT_EQ(back.text(), "\x82" "caf\x82 \xB0\t\x01");
+  EXPECT_EQ(back.text(), "\x82"
+                         "caf\x82 \xB0\t\x01");
 
   TestBuffer euro;
   euro.load("|€");
   euro.setSelection(0, euro.textLength, false);
   EXPECT_FALSE(back.insertFrom(euro, false));
-  EXPECT_EQ(back.text(), "\x82" "caf\x82 \xB0\t\x01");
+  EXPECT_EQ(back.text(), "\x82"
+                         "caf\x82 \xB0\t\x01");
 }
 
 TEST_F(EditBufferTest, UndoAfterEachKindOfChange) {

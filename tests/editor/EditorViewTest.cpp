@@ -162,8 +162,8 @@ TEST_F(EditorViewTest, TypedCharactersCarryTheirCodePoints) {
   const struct {
     uint16_t keyCode;
     char32_t codePoint;
-  } keys[] = {{0x0082, U'é'}, {0x0082, 0}, {KbCodePoint, U'€'}, {KbCodePoint, U'中'},
-              {KbCodePoint, U'😀'}};
+  } keys[] = {
+      {0x0082, U'é'}, {0x0082, 0}, {KbCodePoint, U'€'}, {KbCodePoint, U'中'}, {KbCodePoint, U'😀'}};
   for (const auto& k : keys) {
     Event ev;
     ev.what = KeyPress;
