@@ -374,7 +374,7 @@ void Editor::drawRows(int row, int count, TextOffset offset) {
       const Cell glyph = cluster.glyph & CellGlyphMask;
       if (cluster.width == 2 && column >= left && column + 1 < right) {
         cells[static_cast<size_t>(column - left)] = makeGlyphCell(glyph | CellWide, colour);
-        cells[static_cast<size_t>(column - left + 1)] =
+        cells[static_cast<size_t>(column - left) + 1] =
             makeGlyphCell(glyph | CellContinuation, colour);
       } else if (cluster.width == 2) {
         // Half of a wide character shows as a blank at either edge.
@@ -491,13 +491,10 @@ void Editor::onEvent(Event& e) {
   case KeyPress:
     // A character the text cannot hold (one cp437 lacks, in a cp437 file) is
     // taken and changes nothing.
-    if (e.charCode() == '\t') {
-      c.typeCharacter(e.charCode(), centre);
-      consumeEvent(e);
-    } else if (e.codePoint >= 32) {
+    if (e.charCode() != '\t' && e.codePoint >= 32) {
       c.typeCodePoint(e.codePoint, centre);
       consumeEvent(e);
-    } else if (e.charCode() >= 32) {
+    } else if (e.charCode() == '\t' || e.charCode() >= 32) {
       c.typeCharacter(e.charCode(), centre);
       consumeEvent(e);
     }
