@@ -86,6 +86,16 @@ TEST_F(EditorViewTest, KeyMapTable) {
        "ab cd| ef",
        {{KbCtrlLeft}, ch('^'), {KbCtrlRight}},
        "ab ^cd |ef"},
+      // Over multi-byte text every key takes whole characters.
+      {"arrows over wide characters and emoji", "|中😀é", {{KbRight}, {KbRight}, ch('-')}, "中😀-|é"},
+      {"Backspace and Del take whole characters", "e\u0301|😀x", {{KbBack}, {KbDel}}, "|x"},
+      {"Ctrl-Left over an accented word", "naïve café|", {ctrl('A'), ch('^')}, "naïve ^|café"},
+      {"Down keeps the screen column", "中文|x\nabcde", {{KbDown}, ch('^')}, "中文x\nabcd^|e"},
+      {"Up into a wide character stops before it",
+       "x中文\nab|cde",
+       {{KbUp}, ch('^')},
+       "x^|中文\nabcde"},
+      {"Shift-Left selects an emoji whole", "a😀|", {shifted(KbLeft)}, "a<|😀>"},
   };
   for (const Case& c : cases) {
     Editor* e = makeEditor();
