@@ -32,14 +32,43 @@ constexpr uint16_t AnswerYes = 12;
 constexpr TextOffset ClusterWindow = 256;
 // How far back a step to the previous boundary looks for a place to start.
 constexpr TextOffset LookBehind = 1100;
+// Line ends are looked for in blocks of this many bytes.
+constexpr size_t SearchBlock = 1024;
 
 uint8_t lower(uint8_t c) { return (c >= 'A' && c <= 'Z') ? static_cast<uint8_t>(c + 32) : c; }
 
 bool isPlainAscii(uint8_t c) { return c >= 0x20 && c < 0x7F; }
 
-// One step of a column walk over `line` from byte i: the bytes taken and the
-// column after them. Printable ASCII followed by ASCII is one column without
-// asking the text rule, so plain text walks at memory speed.
+// Whether none of the 8 bytes in `w` is outside printable ASCII (0x20-0x7E).
+bool allPlainAscii(uint64_t w) {
+  constexpr uint64_t ones = 0x0101010101010101;
+  constexpr uint64_t highs = 0x8080808080808080;
+  const uint64_t below = (w - ones * 0x20) & ~w;
+  const uint64_t del = ((w ^ (ones * 0x7F)) - ones) & ~(w ^ (ones * 0x7F));
+  return ((w | below | del) & highs) == 0;
+}
+
+} // namespace
+
+// Plain text (even a line of megabytes) is walked at memory speed without
+// asking the text rule.
+size_t EditBuffer::plainRun(std::string_view line, size_t i) {
+  const size_t start = i;
+  while (i + 9 <= line.size()) {
+    uint64_t w;
+    std::memcpy(&w, line.data() + i, sizeof w);
+    if (!allPlainAscii(w) || static_cast<uint8_t>(line[i + 8]) >= 0x80) {
+      break;
+    }
+    i += 8;
+  }
+  return i - start;
+}
+
+namespace {
+
+// One step of a column walk over `line` from byte i: one cluster (or tab), the
+// bytes taken, and the column after it.
 size_t stepColumn(std::string_view line, size_t i, int& column) {
   const auto b = static_cast<uint8_t>(line[i]);
   if (isPlainAscii(b) && (i + 1 == line.size() || static_cast<uint8_t>(line[i + 1]) < 0x80)) {
@@ -202,18 +231,22 @@ std::string_view EditBuffer::lineBreakText() const {
 // --- Positions ---------------------------------------------------------------
 
 TextOffset EditBuffer::lineEnd(TextOffset p) const {
-  // The two runs either side of the gap, each scanned without the gap test.
-  for (; p < cursorOffset; ++p) {
-    const uint8_t c = buffer[p];
-    if (c == CR || c == LF) {
-      return p;
-    }
-  }
-  const uint8_t* after = buffer + gapLength;
-  for (; p < textLength; ++p) {
-    const uint8_t c = after[p];
-    if (c == CR || c == LF) {
-      return p;
+  // The runs either side of the gap, searched a block at a time.
+  for (int side = 0; side < 2; ++side) {
+    const TextOffset end = side == 0 ? cursorOffset : textLength;
+    const uint8_t* data = side == 0 ? buffer : buffer + gapLength;
+    while (p < end) {
+      const size_t n = std::min<size_t>(end - p, SearchBlock);
+      const auto* at = static_cast<const uint8_t*>(std::memchr(data + p, LF, n));
+      const size_t upTo = at != nullptr ? static_cast<size_t>(at - (data + p)) : n;
+      const auto* cr = static_cast<const uint8_t*>(std::memchr(data + p, CR, upTo));
+      if (cr != nullptr) {
+        at = cr;
+      }
+      if (at != nullptr) {
+        return static_cast<TextOffset>(at - data);
+      }
+      p += static_cast<TextOffset>(n);
     }
   }
   return textLength;
@@ -221,17 +254,22 @@ TextOffset EditBuffer::lineEnd(TextOffset p) const {
 
 TextOffset EditBuffer::lineStart(TextOffset p) const {
   p = std::min(p, textLength);
-  const uint8_t* after = buffer + gapLength;
-  for (; p > cursorOffset; --p) {
-    const uint8_t c = after[p - 1];
-    if (c == CR || c == LF) {
-      return p;
-    }
-  }
-  for (; p > 0; --p) {
-    const uint8_t c = buffer[p - 1];
-    if (c == CR || c == LF) {
-      return p;
+  for (int side = 0; side < 2; ++side) {
+    const TextOffset begin = side == 0 ? cursorOffset : 0;
+    const uint8_t* data = side == 0 ? buffer + gapLength : buffer;
+    while (p > begin) {
+      const size_t n = std::min<size_t>(p - begin, SearchBlock);
+      const uint8_t* from = data + p - n;
+      const auto* at = static_cast<const uint8_t*>(memrchr(from, LF, n));
+      const size_t past = at != nullptr ? static_cast<size_t>(at - from) + 1 : 0;
+      const auto* cr = static_cast<const uint8_t*>(memrchr(from + past, CR, n - past));
+      if (cr != nullptr) {
+        at = cr;
+      }
+      if (at != nullptr) {
+        return static_cast<TextOffset>(at - data) + 1;
+      }
+      p -= static_cast<TextOffset>(n);
     }
   }
   return 0;
@@ -344,7 +382,12 @@ int EditBuffer::columnOf(TextOffset s, TextOffset p) const {
   const std::string_view line = textRange(s, p, scratch);
   int column = 0;
   for (size_t i = 0; i < line.size();) {
-    i += stepColumn(line, i, column);
+    const size_t run = plainRun(line, i);
+    column += static_cast<int>(run);
+    i += run;
+    if (i < line.size()) {
+      i += stepColumn(line, i, column);
+    }
   }
   return column;
 }
@@ -355,6 +398,15 @@ TextOffset EditBuffer::offsetOfColumn(TextOffset s, int c) const {
   int column = 0;
   size_t i = 0;
   while (i < line.size()) {
+    const size_t run = plainRun(line, i);
+    if (run >= static_cast<size_t>(c - column)) {
+      return s + static_cast<TextOffset>(i) + static_cast<TextOffset>(c - column);
+    }
+    column += static_cast<int>(run);
+    i += run;
+    if (i == line.size()) {
+      break;
+    }
     int next = column;
     const size_t n = stepColumn(line, i, next);
     if (next > c) {
@@ -387,8 +439,15 @@ void EditBuffer::placeCursorColumn() {
   const std::string_view line = textRange(drawOffset, cursorOffset, scratch);
   int column = 0;
   int characters = 0;
-  for (size_t i = 0; i < line.size(); ++characters) {
-    i += stepColumn(line, i, column);
+  for (size_t i = 0; i < line.size();) {
+    const size_t run = plainRun(line, i);
+    column += static_cast<int>(run);
+    characters += static_cast<int>(run);
+    i += run;
+    if (i < line.size()) {
+      i += stepColumn(line, i, column);
+      ++characters;
+    }
   }
   cursorPosition.x = column;
   cursorCharacters = characters;
@@ -441,7 +500,9 @@ void EditBuffer::setTextLength(TextOffset n) {
         }
       }
       // A cluster holds only valid UTF-8 past its first code point.
-      i += stepColumn(data, i, column);
+      const size_t run = plainRun(data, i);
+      column += static_cast<int>(run);
+      i += run > 0 ? run : stepColumn(data, i, column);
     }
     widest = std::max(widest, column);
   }

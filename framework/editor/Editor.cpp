@@ -348,6 +348,15 @@ void Editor::drawRows(int row, int count, TextOffset offset) {
     int column = 0;
     size_t i = 0;
     while (i < line.size() && column < right) {
+      if (column < left) {
+        const size_t skip =
+            std::min(EditBuffer::plainRun(line, i), static_cast<size_t>(left - column));
+        if (skip > 0) {
+          column += static_cast<int>(skip);
+          i += skip;
+          continue;
+        }
+      }
       const uint8_t colour = colourAt(p + static_cast<TextOffset>(i));
       const auto b = static_cast<uint8_t>(line[i]);
       if (b >= 0x20 && b < 0x7F &&

@@ -315,6 +315,32 @@ TEST_F(EditBufferTest, CommandScriptsOverMultiByteText) {
   }
 }
 
+// Long lines mixing plain runs (walked eight bytes at a time) with accents,
+// controls, a tab and wide characters: every character's column leads back
+// to it, and the cursor counts the characters before it.
+TEST_F(EditBufferTest, ColumnsOfLongMixedLinesRoundTrip) {
+  TestBuffer b(8192);
+  std::string line = std::string(37, 'a') + "é" + std::string(20, 'b') + "\t" +
+                     std::string(30, 'c') + "\x7F\x01" + "中" + std::string(17, 'd') + "e\u0301" +
+                     std::string(1500, 'f');
+  b.load(line + "\n" + "x|");
+  int column = 0;
+  int characters = 0;
+  for (TextOffset p = 0; p <= line.size(); p = b.nextChar(p), ++characters) {
+    EXPECT_EQ(b.columnOf(0, p), column) << "at " << p;
+    EXPECT_EQ(b.offsetOfColumn(0, column), p) << "column " << column;
+    b.moveCursor(p, 0);
+    EXPECT_EQ(b.cursorCharacters, characters) << "at " << p;
+    if (p == line.size()) {
+      break;
+    }
+    const uint8_t c = b.charAt(p);
+    column = c == '\t' ? (column / TabWidth + 1) * TabWidth : column + (c == 0xE4 ? 2 : 1);
+  }
+  EXPECT_EQ(column, 37 + 1 + 20 + 6 + 30 + 2 + 2 + 17 + 1 + 1500); // the tab from 58 to 64
+  EXPECT_EQ(b.limit.x, column + 1) << "the view scrolls to the longest line's end";
+}
+
 // A text that is not valid UTF-8 is an old cp437 file: typed characters go in
 // as their cp437 bytes, characters cp437 lacks are refused, and find and
 // replace speak its bytes.
