@@ -159,13 +159,14 @@ std::string mixedText(size_t bytes) {
 // given size.
 class LargeFileScene {
 public:
-  explicit LargeFileScene(size_t bytes) : host_(80, 25) {
+  // `oneLine`: the text is a single line of plain ASCII.
+  explicit LargeFileScene(size_t bytes, bool oneLine = false) : host_(80, 25) {
     path_ = (std::filesystem::temp_directory_path() /
              ("qv-bench-editor-" + std::to_string(bytes) + ".txt"))
                 .string();
     {
       std::ofstream out(path_, std::ios::binary);
-      const std::string text = mixedText(bytes);
+      const std::string text = oneLine ? std::string(bytes, 'x') : mixedText(bytes);
       out.write(text.data(), static_cast<std::streamsize>(text.size()));
     }
     installHost(&host_);
@@ -235,6 +236,32 @@ BENCHMARK(KeysInLargeFile)
     ->ArgNames({"MB", "at"})
     ->ArgsProduct({{1, 10}, {0, 1, 2}})
     ->Unit(benchmark::kMicrosecond);
+
+// The same keys but down and up at the end of a text that is one line of
+// 1 MB or 10 MB: each key walks that line (for the cursor's column and the
+// visible part), a word at a time.
+void KeysAtTheEndOfOneLongLine(benchmark::State& state) {
+  LargeFileScene scene(static_cast<size_t>(state.range(0)) * 1000 * 1000, true);
+  EditBuffer& c = scene.editor->content;
+  c.moveCursor(c.textLength - 10, 0);
+  c.trackCursor(true);
+  const TextOffset length = c.textLength;
+  for (auto _ : state) {
+    scene.key(0x2D78, U'x');
+    scene.key(KbBack);
+    scene.key(0x2D78, U'x');
+    scene.key(CtrlU);
+    scene.key(KbRight);
+    scene.key(KbLeft);
+  }
+  if (c.textLength != length) {
+    state.SkipWithError("a round of keys did not come back to where it started");
+  }
+  state.counters["per_key"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * 6,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(KeysAtTheEndOfOneLongLine)->ArgName("MB")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 // Find from the start of 10 MB to the one match at its end. Arguments: 0 exact
 // (match case), 1 ASCII case folded, 2 Unicode folding ("STRASSE" finds "straße").
