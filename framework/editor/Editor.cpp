@@ -92,7 +92,7 @@ constexpr uint8_t Tab = 9;
 
 // Every value the editor hands to a scroll bar, or compares with one, passes
 // here: the bars hold 16-bit values, so a position past them is clamped.
-int barValue(int value) { return std::clamp(value, 0, int{INT16_MAX}); }
+int16_t toWord(int value) { return static_cast<int16_t>(std::clamp(value, 0, INT16_MAX)); }
 
 } // namespace
 
@@ -291,11 +291,11 @@ void Editor::performUpdate(uint8_t flags) {
     drawRows(c.cursorPosition.y - c.scrollOffset.y, 1, c.lineStart(c.cursorOffset));
   }
   if (horizontalScrollBar != nullptr) {
-    horizontalScrollBar->setParams(barValue(c.scrollOffset.x), 0, barValue(c.limit.x - size.x),
+    horizontalScrollBar->setParams(toWord(c.scrollOffset.x), 0, toWord(c.limit.x - size.x),
                                    size.x / 2, 1);
   }
   if (verticalScrollBar != nullptr) {
-    verticalScrollBar->setParams(barValue(c.scrollOffset.y), 0, barValue(c.limit.y - size.y),
+    verticalScrollBar->setParams(toWord(c.scrollOffset.y), 0, toWord(c.limit.y - size.y),
                                  size.y - 1, 1);
   }
   if (indicator != nullptr) {
@@ -539,13 +539,13 @@ void Editor::onEvent(Event& e) {
     if (e.message.command == ScrollBarMovedCmd) {
       const void* bar = e.message.infoPtr;
       if (bar != nullptr && bar == horizontalScrollBar) {
-        if (horizontalScrollBar->value != barValue(c.scrollOffset.x)) {
+        if (horizontalScrollBar->value != toWord(c.scrollOffset.x)) {
           c.scrollOffset.x = horizontalScrollBar->value;
           c.update(UpdateView);
         }
         consumeEvent(e);
       } else if (bar != nullptr && bar == verticalScrollBar) {
-        if (verticalScrollBar->value != barValue(c.scrollOffset.y)) {
+        if (verticalScrollBar->value != toWord(c.scrollOffset.y)) {
           c.scrollOffset.y = verticalScrollBar->value;
           c.update(UpdateView);
         }
