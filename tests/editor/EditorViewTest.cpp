@@ -267,6 +267,25 @@ TEST_F(EditorViewTest, ScrollBarsFollowAndDrive) {
   vertical->changeValue(7);
   EXPECT_EQ(e->content.scrollOffset.y, 7);
   expectScreen(host(), {"line 7                        "}, Rect(0, 0, 30, 1));
+  e->destroy();
+
+  // Past what a bar's value holds the bar stays at its end, and its news of
+  // that never pulls the text back.
+  auto* big = new Editor(Rect(0, 0, 30, 5), horizontal, vertical, nullptr, 400000);
+  root->addSubview(big);
+  text.clear();
+  for (int i = 0; i < 50000; ++i) {
+    text += std::to_string(i) + "\n";
+  }
+  loadText(big->content, text);
+  sendCommand(*big, TextEndCmd);
+  EXPECT_EQ(big->content.scrollOffset.y, 50001 - 5);
+  EXPECT_EQ(vertical->value, INT16_MAX);
+  expectScreen(host(), {"49996                         "}, Rect(0, 0, 30, 1));
+  sendCommand(*big, LineUpCmd);
+  EXPECT_EQ(big->content.scrollOffset.y, 50001 - 5);
+  vertical->changeValue(100);
+  EXPECT_EQ(big->content.scrollOffset.y, 100);
 }
 
 TEST_F(EditorViewTest, ClipboardCutCopyPaste) {
