@@ -17,7 +17,7 @@ namespace qv {
 namespace {
 
 // A buffer of fixed size; `growable` stands for a file editor's buffer that
-// may take up to the 64 KB limit.
+// grows as far as its text needs.
 class TestBuffer : public EditBuffer {
 public:
   explicit TestBuffer(uint16_t size = 1024, bool growable = false)
