@@ -9,7 +9,7 @@
 
 namespace qv {
 
-uint32_t bufferHeapCapacity = 0x40000; // 4 MiB
+uint32_t bufferHeapCapacity = 0x400000; // 64 MiB
 
 namespace {
 
@@ -17,7 +17,7 @@ constexpr size_t HeaderSize = 16;
 
 struct Header {
   uint8_t** owner;
-  uint16_t size;
+  uint32_t size;
 };
 static_assert(sizeof(Header) <= HeaderSize);
 
@@ -25,7 +25,7 @@ uint32_t used = 0;
 
 Header* headerOf(uint8_t* data) { return reinterpret_cast<Header*>(data - HeaderSize); }
 
-size_t blockBytes(uint16_t size) { return HeaderSize + (static_cast<size_t>(size) + 15) / 16 * 16; }
+size_t blockBytes(uint32_t size) { return HeaderSize + (static_cast<size_t>(size) + 15) / 16 * 16; }
 
 } // namespace
 
@@ -50,20 +50,21 @@ void disposeBuffer(uint8_t** owner) {
   if (*owner == nullptr) {
     return;
   }
-  const uint16_t size = headerOf(*owner)->size;
+  const uint32_t size = headerOf(*owner)->size;
   used -= bufferParagraphs(size);
   freeMemory(*owner - HeaderSize, blockBytes(size));
   *owner = nullptr;
 }
 
-bool setBufferSize(uint8_t** owner, uint16_t newSize) {
+bool setBufferSize(uint8_t** owner, uint32_t newSize) {
   if (*owner == nullptr) {
     return false;
   }
-  const uint16_t oldSize = headerOf(*owner)->size;
+  const uint32_t oldSize = headerOf(*owner)->size;
   const uint32_t oldParagraphs = bufferParagraphs(oldSize);
   const uint32_t newParagraphs = bufferParagraphs(newSize);
-  if (newParagraphs > oldParagraphs && used + newParagraphs - oldParagraphs > bufferHeapCapacity) {
+  if (newParagraphs > oldParagraphs &&
+      uint64_t{used} + newParagraphs - oldParagraphs > bufferHeapCapacity) {
     return false;
   }
   if (newParagraphs == oldParagraphs) {
@@ -82,7 +83,7 @@ bool setBufferSize(uint8_t** owner, uint16_t newSize) {
   return true;
 }
 
-uint16_t bufferDataSize(const uint8_t* data) {
+uint32_t bufferDataSize(const uint8_t* data) {
   return data == nullptr ? 0 : reinterpret_cast<const Header*>(data - HeaderSize)->size;
 }
 

@@ -11,13 +11,16 @@
 
 namespace qv {
 
-// Capacity in paragraphs; 0 means no buffer can be had. Large by default.
+// Capacity in paragraphs; 0 means no buffer can be had. 64 MiB by default: the
+// setting that bounds how large a file the editors take.
 extern uint32_t bufferHeapCapacity;
 
 // Paragraphs in use.
 uint32_t bufferHeapUsed();
 // Paragraphs a buffer of `bytes` takes, its header included.
-constexpr uint32_t bufferParagraphs(uint32_t bytes) { return (bytes + 15) / 16 + 1; }
+constexpr uint32_t bufferParagraphs(uint32_t bytes) {
+  return static_cast<uint32_t>((uint64_t{bytes} + 15) / 16 + 1);
+}
 
 // Gives `*owner` a new buffer of 0 bytes; false (and *owner none) when the heap is full.
 bool newBuffer(uint8_t** owner);
@@ -25,8 +28,8 @@ bool newBuffer(uint8_t** owner);
 void disposeBuffer(uint8_t** owner);
 // Resizes `*owner`'s buffer to newSize bytes, keeping the first min(old, new)
 // bytes; false, buffer unchanged, when the heap cannot hold the new size.
-bool setBufferSize(uint8_t** owner, uint16_t newSize);
+bool setBufferSize(uint8_t** owner, uint32_t newSize);
 // The data size of the buffer `data` (0 for none).
-uint16_t bufferDataSize(const uint8_t* data);
+uint32_t bufferDataSize(const uint8_t* data);
 
 } // namespace qv

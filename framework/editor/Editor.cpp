@@ -11,7 +11,9 @@
 #include "devices/MemoryPool.h"
 #include "devices/ScreenLimits.h"
 #include "devices/TextFormat.h"
+#include "devices/TextRule.h"
 #include "devices/host/Host.h"
+#include "editor/BufferHeap.h"
 #include "objects/Stream.h"
 #include "views/Group.h"
 #include "views/ScrollBar.h"
@@ -86,10 +88,11 @@ bool shiftHeld() {
 constexpr uint8_t editorPaletteEntries[] = {6, 7};
 constexpr uint8_t indicatorPaletteEntries[] = {2, 3};
 
-constexpr uint8_t CR = 13;
-constexpr uint8_t LF = 10;
+constexpr uint8_t Tab = 9;
 
-int16_t toWord(int value) { return static_cast<int16_t>(std::clamp(value, 0, INT16_MAX)); }
+// Every value the editor hands to a scroll bar, or compares with one, passes
+// here: a bar holds no negative position.
+int toWord(int value) { return std::max(value, 0); }
 
 } // namespace
 
@@ -135,20 +138,20 @@ void PositionIndicator::setValue(TextPoint at, bool isModified) {
 // --- Editor: construction ------------------------------------------------------
 
 Editor::Editor(const Rect& bounds, ScrollBar* horizontal, ScrollBar* vertical,
-               PositionIndicator* indicatorView, uint16_t bufferSize)
+               PositionIndicator* indicatorView, uint32_t bufferSize)
     : View(bounds) {
   initialise(horizontal, vertical, indicatorView, bufferSize);
   setUpBuffer();
 }
 
 Editor::Editor(const Rect& bounds, ScrollBar* horizontal, ScrollBar* vertical,
-               PositionIndicator* indicatorView, uint16_t bufferSize, DeferBuffer)
+               PositionIndicator* indicatorView, uint32_t bufferSize, DeferBuffer)
     : View(bounds) {
   initialise(horizontal, vertical, indicatorView, bufferSize);
 }
 
 void Editor::initialise(ScrollBar* horizontal, ScrollBar* vertical,
-                        PositionIndicator* indicatorView, uint16_t bufferSize) {
+                        PositionIndicator* indicatorView, uint32_t bufferSize) {
   growMode = TrackRight | TrackBottom;
   options |= Selectable;
   eventMask = MousePress | KeyPress | CommandEvent | BroadcastEvent;
@@ -156,7 +159,8 @@ void Editor::initialise(ScrollBar* horizontal, ScrollBar* vertical,
   horizontalScrollBar = horizontal;
   verticalScrollBar = vertical;
   indicator = indicatorView;
-  content.bufferSize = std::min(bufferSize, MaxBufferSize);
+  content.bufferSize =
+      static_cast<TextOffset>(std::min<uint64_t>(bufferSize, uint64_t{bufferHeapCapacity} * 16));
   content.undoAllowed = true;
 }
 
@@ -193,7 +197,7 @@ void Editor::store(Stream& s) const {
   writePeerRef(s, horizontalScrollBar);
   writePeerRef(s, verticalScrollBar);
   writePeerRef(s, indicator);
-  s.writeU16(content.bufferSize);
+  s.writeU16(static_cast<uint16_t>(std::min<TextOffset>(content.bufferSize, MaxBufferSize)));
   s.writeU8(content.undoAllowed ? 1 : 0);
 }
 
@@ -216,7 +220,7 @@ void Editor::allocateBuffer() {
   content.buffer = static_cast<uint8_t*>(allocateOrNone(content.bufferSize));
 }
 
-bool Editor::resizeBuffer(uint16_t newSize) { return newSize <= content.bufferSize; }
+bool Editor::resizeBuffer(TextOffset newSize) { return newSize <= content.bufferSize; }
 
 bool Editor::validate(uint16_t) { return valid; }
 
@@ -295,7 +299,7 @@ void Editor::performUpdate(uint8_t flags) {
                                  size.y - 1, 1);
   }
   if (indicator != nullptr) {
-    indicator->setValue(c.cursorPosition, c.modified);
+    indicator->setValue({c.cursorCharacters, c.cursorPosition.y}, c.modified);
   }
   if ((state & Active) != 0) {
     refreshCommands();
@@ -320,7 +324,7 @@ void Editor::draw() {
   drawRows(0, size.y, c.drawOffset);
 }
 
-void Editor::drawRows(int row, int count, uint16_t offset) {
+void Editor::drawRows(int row, int count, TextOffset offset) {
   const EditBuffer& c = content;
   if (row < 0 || row >= size.y) {
     return;
@@ -328,42 +332,82 @@ void Editor::drawRows(int row, int count, uint16_t offset) {
   const uint16_t colours = colourPair(0x0201);
   const auto normal = static_cast<uint8_t>(colours & 0xFF);
   const auto selected = static_cast<uint8_t>(colours >> 8);
-  // Room for the widest scrollable line plus the widest screen.
-  static std::array<Cell, MaxLineWidth + MaxScreenWidth> cells;
-  const int width = std::min<int>(c.scrollOffset.x + size.x, static_cast<int>(cells.size()));
-  uint16_t p = offset;
+  const auto colourAt = [&](TextOffset at) {
+    return (at >= c.selectionStart && at < c.selectionEnd) ? selected : normal;
+  };
+  const int width = std::min<int>(size.x, static_cast<int>(DrawBuffer::size()));
+  // Only the visible columns are built: a line may be any length.
+  const int left = c.scrollOffset.x;
+  const int right = left + width;
+  DrawBuffer cells;
+  std::string scratch;
+  TextOffset p = offset;
   for (int y = row; y < row + count && y < size.y; ++y) {
-    int x = 0;
-    uint8_t colour = normal;
-    while (true) {
-      colour = (p >= c.selectionStart && p < c.selectionEnd) ? selected : normal;
-      if (p >= c.textLength || x >= width) {
-        break;
+    const TextOffset end = c.lineEnd(p);
+    const std::string_view line = c.textRange(p, end, scratch);
+    int column = 0;
+    size_t i = 0;
+    while (i < line.size() && column < right) {
+      if (column < left) {
+        const size_t skip =
+            std::min(EditBuffer::plainRun(line, i), static_cast<size_t>(left - column));
+        if (skip > 0) {
+          column += static_cast<int>(skip);
+          i += skip;
+          continue;
+        }
       }
-      const uint8_t ch = c.charAt(p);
-      if (ch == CR || ch == LF) {
-        break;
+      const uint8_t colour = colourAt(p + static_cast<TextOffset>(i));
+      const auto b = static_cast<uint8_t>(line[i]);
+      if (b >= 0x20 && b < 0x7F &&
+          (i + 1 == line.size() || static_cast<uint8_t>(line[i + 1]) < 0x80)) {
+        if (column >= left) {
+          cells[static_cast<size_t>(column - left)] = makeGlyphCell(b, colour);
+        }
+        ++column;
+        ++i;
+        continue;
       }
-      if (ch == '\t') {
-        do {
-          cells[static_cast<size_t>(x++)] = makeCell(' ', colour);
-        } while (x % TabWidth != 0 && x < width);
-      } else {
-        cells[static_cast<size_t>(x++)] = makeCell(ch, colour);
+      if (b == Tab) {
+        const int stop = (column / TabWidth + 1) * TabWidth;
+        for (; column < stop; ++column) {
+          if (column >= left && column < right) {
+            cells[static_cast<size_t>(column - left)] = makeCell(' ', colour);
+          }
+        }
+        ++i;
+        continue;
       }
-      ++p;
+      const text::Cluster cluster = text::clusterAt(line, i);
+      i += std::max<size_t>(cluster.bytes, 1);
+      const Cell glyph = cluster.glyph & CellGlyphMask;
+      if (cluster.width == 2 && column >= left && column + 1 < right) {
+        cells[static_cast<size_t>(column - left)] = makeGlyphCell(glyph | CellWide, colour);
+        cells[static_cast<size_t>(column - left) + 1] =
+            makeGlyphCell(glyph | CellContinuation, colour);
+      } else if (cluster.width == 2) {
+        // Half of a wide character shows as a blank at either edge.
+        for (int k = column; k < column + 2; ++k) {
+          if (k >= left && k < right) {
+            cells[static_cast<size_t>(k - left)] = makeCell(' ', colour);
+          }
+        }
+      } else if (column >= left) {
+        cells[static_cast<size_t>(column - left)] = makeGlyphCell(glyph, colour);
+      }
+      column += std::max(cluster.width, 1);
     }
-    for (; x < width; ++x) {
-      cells[static_cast<size_t>(x)] = makeCell(' ', colour);
+    const uint8_t fill = colourAt(p + static_cast<TextOffset>(i));
+    for (int k = std::max(column, left); k < right; ++k) {
+      cells[static_cast<size_t>(k - left)] = makeCell(' ', fill);
     }
-    const int shown = std::max(0, std::min<int>(size.x, width - c.scrollOffset.x));
-    writeCells(0, y, shown, 1, cells.data() + c.scrollOffset.x);
-    if (shown < size.x) {
+    writeCells(0, y, width, 1, cells);
+    if (width < size.x) {
       DrawBuffer blank;
-      blank.putRepeated(0, ' ', normal, size.x - shown);
-      writeCells(shown, y, size.x - shown, 1, blank);
+      blank.putRepeated(0, ' ', normal, size.x - width);
+      writeCells(width, y, size.x - width, 1, blank);
     }
-    p = c.nextLine(p);
+    p = c.nextChar(end);
   }
 }
 
@@ -404,12 +448,12 @@ void Editor::translateKey(Event& e) {
   }
 }
 
-uint16_t Editor::offsetAt(Point where) const {
+TextOffset Editor::offsetAt(Point where) const {
   const EditBuffer& c = content;
   Point m = toLocal(where);
   m.x = static_cast<int16_t>(std::clamp<int>(m.x, 0, std::max(0, size.x - 1)));
   m.y = static_cast<int16_t>(std::clamp<int>(m.y, 0, std::max(0, size.y - 1)));
-  const uint16_t line = c.lineMove(c.drawOffset, m.y + c.scrollOffset.y - c.drawLine);
+  const TextOffset line = c.lineMove(c.drawOffset, m.y + c.scrollOffset.y - c.drawLine);
   return c.offsetOfColumn(c.lineStart(line), m.x + c.scrollOffset.x);
 }
 
@@ -462,7 +506,12 @@ void Editor::onEvent(Event& e) {
     consumeEvent(e);
     break;
   case KeyPress:
-    if (e.charCode() == '\t' || e.charCode() >= 32) {
+    // A character the text cannot hold (one cp437 lacks, in a cp437 file) is
+    // taken and changes nothing.
+    if (e.charCode() != '\t' && e.codePoint >= 32) {
+      c.typeCodePoint(e.codePoint, centre);
+      consumeEvent(e);
+    } else if (e.charCode() == '\t' || e.charCode() >= 32) {
       c.typeCharacter(e.charCode(), centre);
       consumeEvent(e);
     }
@@ -498,13 +547,13 @@ void Editor::onEvent(Event& e) {
     if (e.message.command == ScrollBarMovedCmd) {
       const void* bar = e.message.infoPtr;
       if (bar != nullptr && bar == horizontalScrollBar) {
-        if (horizontalScrollBar->value != c.scrollOffset.x) {
+        if (horizontalScrollBar->value != toWord(c.scrollOffset.x)) {
           c.scrollOffset.x = horizontalScrollBar->value;
           c.update(UpdateView);
         }
         consumeEvent(e);
       } else if (bar != nullptr && bar == verticalScrollBar) {
-        if (verticalScrollBar->value != c.scrollOffset.y) {
+        if (verticalScrollBar->value != toWord(c.scrollOffset.y)) {
           c.scrollOffset.y = verticalScrollBar->value;
           c.update(UpdateView);
         }

@@ -6,6 +6,8 @@
 // The editor never shows a dialog itself: find, replace, save and error dialogs
 // come from `editorPrompt` (editor/EditorPrompt.h), which the application sets.
 // Buffers are fixed in size here; FileEditor's grow and shrink (`resizeBuffer`).
+// A buffer may be larger than 65520 bytes at run time (up to the buffer heap's
+// capacity); the stored form keeps its 16-bit size, clamped.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +23,8 @@ namespace qv {
 class ScrollBar;
 class Stream;
 
-// A small view showing " line:column " and a mark when the text is modified.
+// A small view showing " line:column " and a mark when the text is modified;
+// the column counts characters (clusters), not screen columns.
 class PositionIndicator : public View {
 public:
   explicit PositionIndicator(const Rect& bounds);
@@ -31,7 +34,7 @@ public:
   Palette palette() const override;
   void changeState(uint16_t flag, bool on) override;
 
-  // Stores both and redraws when either changed. `at` is 0-based (column, line).
+  // Stores both and redraws when either changed. `at` is 0-based (character, line).
   void setValue(TextPoint at, bool isModified);
 
   TextPoint location;
@@ -40,10 +43,11 @@ public:
 
 class Editor : public View {
 public:
-  // A buffer of `bufferSize` bytes; when none can be had the editor asks
-  // `editorPrompt` (OutOfMemoryPrompt) and is not valid.
+  // A buffer of `bufferSize` bytes (at most the buffer heap's capacity); when
+  // none can be had the editor asks `editorPrompt` (OutOfMemoryPrompt) and is
+  // not valid.
   Editor(const Rect& bounds, ScrollBar* horizontal, ScrollBar* vertical,
-         PositionIndicator* indicator, uint16_t bufferSize);
+         PositionIndicator* indicator, uint32_t bufferSize);
   explicit Editor(Stream& s);
 
   // --- View operations. ---
@@ -66,7 +70,7 @@ public:
   // 21: inserts `editor`'s selection here (selected when this is the clipboard).
   virtual bool insertFromEditor(Editor& editor);
   // 22: makes room for newSize bytes; a fixed buffer answers whether they fit.
-  virtual bool resizeBuffer(uint16_t newSize);
+  virtual bool resizeBuffer(TextOffset newSize);
   // 23: enables or disables the editing commands.
   virtual void refreshCommands();
 
@@ -79,14 +83,14 @@ public:
   // Enables `command` when `enable` and the editor is active, else disables it.
   void setCommandState(uint16_t command, bool enable);
   // Takes the n bytes at the end of the buffer as the new text.
-  void setTextLength(uint16_t n) { content.setTextLength(n); }
+  void setTextLength(TextOffset n) { content.setTextLength(n); }
   bool isClipboard() const;
 
   // The text engine; `content.buffer` is this view's buffer.
   class Content final : public EditBuffer {
   public:
     explicit Content(Editor& editor) : editor_(editor) {}
-    bool resizeBuffer(uint16_t newSize) override { return editor_.resizeBuffer(newSize); }
+    bool resizeBuffer(TextOffset newSize) override { return editor_.resizeBuffer(newSize); }
     bool isClipboard() const override { return editor_.isClipboard(); }
     TextPoint viewSize() const override { return {editor_.size.x, editor_.size.y}; }
     void performUpdate(uint8_t flags) override { editor_.performUpdate(flags); }
@@ -110,21 +114,21 @@ protected:
   // derived constructor, which calls `setUpBuffer` once its own slots dispatch.
   struct DeferBuffer {};
   Editor(const Rect& bounds, ScrollBar* horizontal, ScrollBar* vertical,
-         PositionIndicator* indicator, uint16_t bufferSize, DeferBuffer);
+         PositionIndicator* indicator, uint32_t bufferSize, DeferBuffer);
   Editor(Stream& s, DeferBuffer);
   // Allocates through `allocateBuffer`, sets `valid`, prompts when there is none,
   // and sets an empty text.
   void setUpBuffer();
   // The text offset under screen point `where` (clamped into the view).
-  uint16_t offsetAt(Point where) const;
+  TextOffset offsetAt(Point where) const;
 
 private:
   void initialise(ScrollBar* horizontal, ScrollBar* vertical, PositionIndicator* indicator,
-                  uint16_t bufferSize);
+                  uint32_t bufferSize);
   void loadFields(Stream& s);
   void performUpdate(uint8_t flags);
   // Draws `count` rows from view row `row`, whose text line starts at `offset`.
-  void drawRows(int row, int count, uint16_t offset);
+  void drawRows(int row, int count, TextOffset offset);
   void handleMouse(Event& e, uint8_t selectMode);
 };
 

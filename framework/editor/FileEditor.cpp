@@ -19,7 +19,21 @@ namespace qv {
 
 namespace {
 
-constexpr uint16_t BufferStep = 0x1000;
+constexpr TextOffset BufferStep = 0x1000;
+// Above this a buffer grows with room to spare.
+constexpr TextOffset SlackFrom = 0x10000;
+
+TextOffset roundUpToStep(uint64_t n) {
+  return static_cast<TextOffset>((n + BufferStep - 1) / BufferStep * BufferStep);
+}
+
+// The size a buffer for `n` bytes is given.
+TextOffset roomyBufferSize(TextOffset n) {
+  return roundUpToStep(n > SlackFrom ? uint64_t{n} + n / 16 : n);
+}
+
+// Stored offsets are 16-bit.
+uint16_t storedOffset(TextOffset p) { return static_cast<uint16_t>(p); }
 
 bool tooLong(const std::string& name) {
   return name.size() > static_cast<size_t>(MaxFileNameLength);
@@ -99,10 +113,15 @@ FileEditor::FileEditor(Stream& s) : Editor(s, DeferBuffer{}) {
   if (valid && s.ok()) {
     valid = readFile();
   }
-  const uint16_t start = s.readU16();
-  const uint16_t end = s.readU16();
-  const uint16_t cursorAt = s.readU16();
-  if (valid && start <= end && end <= content.textLength) {
+  const TextOffset start = s.readU16();
+  const TextOffset end = s.readU16();
+  const TextOffset cursorAt = s.readU16();
+  // The file may have changed since: a selection inside a character or a line
+  // break would split it.
+  const auto isBoundary = [this](TextOffset p) {
+    return p == 0 || content.nextChar(content.prevChar(p)) == p;
+  };
+  if (valid && start <= end && end <= content.textLength && isBoundary(start) && isBoundary(end)) {
     content.setSelection(start, end, cursorAt == start);
     content.trackCursor(true);
   }
@@ -111,9 +130,12 @@ FileEditor::FileEditor(Stream& s) : Editor(s, DeferBuffer{}) {
 void FileEditor::store(Stream& s) const {
   Editor::store(s);
   s.writeString(fileName);
-  s.writeU16(content.selectionStart);
-  s.writeU16(content.selectionEnd);
-  s.writeU16(content.cursorOffset);
+  const EditBuffer& c = content;
+  // A selection the 16-bit fields cannot carry is stored as none at the start.
+  const bool fits = c.selectionEnd <= 0xFFFF;
+  s.writeU16(fits ? storedOffset(c.selectionStart) : 0);
+  s.writeU16(fits ? storedOffset(c.selectionEnd) : 0);
+  s.writeU16(fits ? storedOffset(c.cursorOffset) : 0);
 }
 
 void FileEditor::allocateBuffer() {
@@ -124,18 +146,22 @@ void FileEditor::allocateBuffer() {
 
 void FileEditor::releaseBuffer() { disposeBuffer(&content.buffer); }
 
-bool FileEditor::resizeBuffer(uint16_t newSize) {
+bool FileEditor::resizeBuffer(TextOffset newSize) {
   EditBuffer& c = content;
-  uint16_t n = MaxBufferSize;
-  if (newSize <= 0xF000) {
-    n = static_cast<uint16_t>((newSize + BufferStep - 1) / BufferStep * BufferStep);
+  const TextOffset oldSize = c.bufferSize;
+  TextOffset n = roomyBufferSize(newSize);
+  if (newSize <= oldSize && oldSize <= roundUpToStep(uint64_t{n} + n / 8)) {
+    return true; // big enough and not far too big
   }
-  if (n == c.bufferSize) {
-    return true;
-  }
-  const uint16_t oldSize = c.bufferSize;
   if (n > oldSize && !setBufferSize(&c.buffer, n)) {
-    return false;
+    // Near the heap's capacity: no room to spare, just what is asked.
+    n = roundUpToStep(newSize);
+    if (n > oldSize && !setBufferSize(&c.buffer, n)) {
+      return false;
+    }
+  }
+  if (n == oldSize) {
+    return true;
   }
   const size_t tail = static_cast<size_t>(c.textLength - c.cursorOffset) + c.deletedCount;
   std::memmove(c.buffer + n - tail, c.buffer + oldSize - tail, tail);
@@ -143,13 +169,13 @@ bool FileEditor::resizeBuffer(uint16_t newSize) {
     setBufferSize(&c.buffer, n);
   }
   c.bufferSize = n;
-  c.gapLength = static_cast<uint16_t>(n - c.textLength);
+  c.gapLength = n - c.textLength;
   return true;
 }
 
 bool FileEditor::readFile() {
   bool ok = false;
-  uint16_t length = 0;
+  TextOffset length = 0;
   HostFile file;
   // Only a regular file opens for reading, so a pipe or a device is an error here.
   const int openError = file.open(fileName, OpenMode::ReadOnly);
@@ -160,10 +186,11 @@ bool FileEditor::readFile() {
     // Anything but a missing file is an error: taking an unreadable file as new
     // would let a save write over it.
     editorPrompt(ReadErrorPrompt, const_cast<char*>(fileName.c_str()));
-  } else if (fileSize > MaxBufferSize || !resizeBuffer(static_cast<uint16_t>(fileSize))) {
+  } else if (fileSize < 0 || static_cast<uint64_t>(fileSize) > uint64_t{bufferHeapCapacity} * 16 ||
+             !resizeBuffer(static_cast<TextOffset>(fileSize))) {
     editorPrompt(OutOfMemoryPrompt, nullptr);
   } else {
-    length = static_cast<uint16_t>(fileSize);
+    length = static_cast<TextOffset>(fileSize);
     size_t got = 0;
     uint8_t* at = content.buffer + content.bufferSize - length;
     if (file.read(at, length, got) != 0 || got != length) {

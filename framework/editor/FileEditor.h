@@ -1,14 +1,15 @@
 // An editor bound to a disk file: its buffer lives in the buffer heap and grows
-// and shrinks in 4 KB steps; it loads the file, saves it (keeping a ".BAK" copy
-// when `KeepBackup` is set), saves under a new name, and asks to save changes
-// before it lets its window close.
+// and shrinks in 4 KB steps (with room to spare in large texts); it loads the file, saves it
+// (keeping a ".BAK" copy when `KeepBackup` is set), saves under a new name, and asks to save
+// changes before it lets its window close.
 //
 // A save never leaves a half-written file: the text goes to a new file in the
 // same directory, which takes the file's place only when it is wholly written,
 // and the ".BAK" copy is made before that. Killed at any moment, the name holds
 // the old text or the new. A writable file in a folder that takes no new files
-// is written in place. Line ends stay as the file has them. A file over 65520
-// bytes is refused, never cut.
+// is written in place. Line ends stay as the file has them. A file larger than
+// the buffer heap can hold is refused, never cut. The stored form keeps 16-bit
+// offsets: a selection past them is stored as none.
 #pragma once
 
 #include <string>
@@ -34,9 +35,11 @@ public:
   void store(Stream& s) const override;
   void releaseBuffer() override;
   void allocateBuffer() override;
-  // Rounds up to 4 KB steps (0xFFF0 above 0xF000) and moves the text after the gap
-  // to the new end; false when the buffer heap cannot hold it.
-  bool resizeBuffer(uint16_t newSize) override;
+  // Rounds up to 4 KB steps and moves the text after the gap to the new end;
+  // false when the buffer heap cannot hold it. Past 64 KB a buffer keeps a
+  // sixteenth to spare and shrinks only when far too large, so that typing and
+  // moving do not copy the whole text.
+  bool resizeBuffer(TextOffset newSize) override;
   void refreshCommands() override;
 
   // Reads the file into the buffer; false (after the prompt) when it cannot.

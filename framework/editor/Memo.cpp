@@ -17,7 +17,7 @@ constexpr uint8_t memoPaletteEntries[] = {26, 27};
 
 Memo::Memo(const Rect& bounds, ScrollBar* horizontal, ScrollBar* vertical,
            PositionIndicator* indicatorView, uint16_t bufferSize)
-    : Editor(bounds, horizontal, vertical, indicatorView, bufferSize) {}
+    : Editor(bounds, horizontal, vertical, indicatorView, std::min(bufferSize, MaxBufferSize)) {}
 
 Memo::Memo(Stream& s) : Editor(s) {
   const uint16_t n = s.readU16();
@@ -40,8 +40,9 @@ Memo::Memo(Stream& s) : Editor(s) {
 
 void Memo::store(Stream& s) const {
   Editor::store(s);
+  // The buffer holds at most MaxBufferSize bytes, so the length fits its field.
   const std::string text = content.text();
-  s.writeU16(content.textLength);
+  s.writeU16(static_cast<uint16_t>(text.size()));
   s.write(text.data(), text.size());
 }
 
@@ -50,16 +51,16 @@ uint16_t Memo::dataLength() { return static_cast<uint16_t>(content.bufferSize + 
 void Memo::exportData(void* rec) {
   auto* out = static_cast<uint8_t*>(rec);
   const std::string text = content.text();
-  out[0] = static_cast<uint8_t>(content.textLength & 0xFF);
-  out[1] = static_cast<uint8_t>(content.textLength >> 8);
+  out[0] = static_cast<uint8_t>(text.size() & 0xFF);
+  out[1] = static_cast<uint8_t>(text.size() >> 8);
   std::copy(text.begin(), text.end(), out + 2);
   std::fill(out + 2 + text.size(), out + 2 + content.bufferSize, uint8_t{0});
 }
 
 void Memo::importData(const void* rec) {
   const auto* in = static_cast<const uint8_t*>(rec);
-  const uint16_t n =
-      std::min<uint16_t>(static_cast<uint16_t>(in[0] | (in[1] << 8)), content.bufferSize);
+  const TextOffset n =
+      std::min<TextOffset>(static_cast<uint16_t>(in[0] | (in[1] << 8)), content.bufferSize);
   if (content.buffer == nullptr) {
     return;
   }

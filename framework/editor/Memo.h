@@ -1,6 +1,6 @@
 // The editor as a dialog control: its text travels in the dialog's data record
 // (a 16-bit length, then bufferSize bytes of text), and Tab is left to the dialog
-// so that it moves the focus.
+// so that it moves the focus. So its buffer stays within MaxBufferSize bytes.
 #pragma once
 
 #include "editor/Editor.h"
@@ -15,7 +15,7 @@ public:
   // that got no buffer skips the text so that what follows still loads.
   explicit Memo(Stream& s);
 
-  // bufferSize + 2.
+  // bufferSize + 2 (bufferSize is at most MaxBufferSize).
   uint16_t dataLength() override;
   // The text length, the text, then zero bytes up to bufferSize.
   void exportData(void* rec) override;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/TextRule.h"
 #include "editor/EditorCommands.h"
 #include "editor/EditorPrompt.h"
 
@@ -16,7 +17,7 @@ namespace qv {
 namespace {
 
 // A buffer of fixed size; `growable` stands for a file editor's buffer that
-// may take up to the 64 KB limit.
+// grows as far as its text needs.
 class TestBuffer : public EditBuffer {
 public:
   explicit TestBuffer(uint16_t size = 1024, bool growable = false)
@@ -38,14 +39,14 @@ public:
       }
     }
     std::memcpy(buffer + bufferSize - text.size(), text.data(), text.size());
-    setTextLength(static_cast<uint16_t>(text.size()));
-    setSelection(static_cast<uint16_t>(cursor), static_cast<uint16_t>(cursor), false);
+    setTextLength(static_cast<TextOffset>(text.size()));
+    setSelection(static_cast<TextOffset>(cursor), static_cast<TextOffset>(cursor), false);
   }
 
   // The text with '|' at the cursor and '<' '>' around a selection.
   std::string picture() const {
     std::string out;
-    for (uint16_t p = 0; p <= textLength; ++p) {
+    for (TextOffset p = 0; p <= textLength; ++p) {
       if (hasSelection() && p == selectionStart) {
         out += '<';
       }
@@ -62,7 +63,7 @@ public:
     return out;
   }
 
-  bool resizeBuffer(uint16_t newSize) override {
+  bool resizeBuffer(TextOffset newSize) override {
     if (!growable_) {
       return newSize <= bufferSize;
     }
@@ -75,7 +76,7 @@ public:
       storage.swap(bigger);
       buffer = storage.data();
       bufferSize = newSize;
-      gapLength = static_cast<uint16_t>(bufferSize - textLength);
+      gapLength = bufferSize - textLength;
     }
     return true;
   }
@@ -126,10 +127,19 @@ struct Step {
 };
 Step cmd(uint16_t c, uint8_t mode = 0) { return {c, nullptr, mode}; }
 Step type(const char* text) { return {0, text, 0}; }
+// Characters typed as key events carrying their code points.
+Step typeUtf8(const char* text) { return {1, text, 0}; }
 
 void run(TestBuffer& b, const std::vector<Step>& steps) {
   for (const Step& s : steps) {
-    if (s.typed != nullptr) {
+    if (s.typed != nullptr && s.command == 1) {
+      const std::string_view t(s.typed);
+      for (size_t p = 0; p < t.size();) {
+        char32_t cp = 0;
+        p += std::max<size_t>(text::decodeUtf8(t, p, cp), 1);
+        b.typeCodePoint(cp, false);
+      }
+    } else if (s.typed != nullptr) {
       for (const char* c = s.typed; *c != 0; ++c) {
         b.typeCharacter(static_cast<uint8_t>(*c), false);
       }
@@ -144,8 +154,8 @@ TEST_F(EditBufferTest, PositionOperations) {
   b.load("ab cd\r\nef\tgh\nij\rk|l");
   struct Case {
     const char* name;
-    uint16_t got;
-    uint16_t want;
+    TextOffset got;
+    TextOffset want;
   };
   const Case cases[] = {
       {"line end of first line", b.lineEnd(1), 5},
@@ -242,6 +252,141 @@ TEST_F(EditBufferTest, CommandScripts) {
   }
 }
 
+// The same keys over multi-byte text: each step takes a whole character
+// (accents, wide characters, emoji, flags, joined emoji), columns are screen
+// columns and the indicator's count is characters.
+TEST_F(EditBufferTest, CommandScriptsOverMultiByteText) {
+  struct Case {
+    const char* name;
+    const char* start;
+    std::vector<Step> steps;
+    const char* want;
+    int column = -1;     // the cursor's screen column, when checked
+    int characters = -1; // characters before it on its line, when checked
+  };
+  const std::vector<Case> cases = {
+      {"backspace takes both bytes of é", "aé|", {cmd(BackspaceCmd)}, "a|", 1, 1},
+      {"right steps over a letter and its mark",
+       "a|e\u0301b",
+       {cmd(CharRightCmd)},
+       "ae\u0301|b",
+       2,
+       2},
+      {"a wide character is two columns, one character",
+       "|中文",
+       {cmd(CharRightCmd)},
+       "中|文",
+       2,
+       1},
+      {"left over an emoji", "😀|x", {cmd(CharLeftCmd)}, "|😀x", 0, 0},
+      {"delete takes the emoji", "|😀x", {cmd(DeleteCharCmd)}, "|x"},
+      {"backspace takes one flag of two", "🇫🇷🇩🇪|", {cmd(BackspaceCmd)}, "🇫🇷|", 2, 1},
+      {"backspace takes a joined emoji whole", "a👨‍👩‍👧|", {cmd(BackspaceCmd)}, "a|"},
+      {"word right over an accented word", "|café au", {cmd(WordRightCmd)}, "café |au", 5, 5},
+      {"word left over a Chinese word",
+       "中文 ab|",
+       {cmd(WordLeftCmd), cmd(WordLeftCmd)},
+       "|中文 ab"},
+      {"line down keeps the screen column", "ab|c\n中文x", {cmd(LineDownCmd)}, "abc\n中|文x", 2, 1},
+      {"line down into a wide character stops before it",
+       "a|bc\n中文",
+       {cmd(LineDownCmd)},
+       "abc\n|中文",
+       0,
+       0},
+      {"a tab after a wide character reaches column 8", "中\t|x", {}, "中\t|x", 8, 2},
+      {"typed characters are UTF-8", "|", {typeUtf8("é€中😀")}, "é€中😀|", 6, 4},
+      {"typing is undone whole", "x|", {typeUtf8("é中"), cmd(UndoCmd)}, "x|"},
+      {"overwrite replaces a whole character", "|中x", {cmd(InsertModeCmd), typeUtf8("a")}, "a|x"},
+      {"shift-right selects a whole character", "|éa", {cmd(CharRightCmd, 1)}, "<é|>a"},
+      {"delete a word of multi-byte letters", "|žluť kůň", {cmd(DeleteWordCmd)}, "|kůň"},
+  };
+  for (const Case& c : cases) {
+    TestBuffer b;
+    b.load(c.start);
+    run(b, c.steps);
+    EXPECT_EQ(b.picture(), c.want) << c.name;
+    if (c.column >= 0) {
+      EXPECT_EQ(b.cursorPosition.x, c.column) << c.name;
+    }
+    if (c.characters >= 0) {
+      EXPECT_EQ(b.cursorCharacters, c.characters) << c.name;
+    }
+  }
+}
+
+// Long lines mixing plain runs (walked eight bytes at a time) with accents,
+// controls, a tab and wide characters: every character's column leads back
+// to it, and the cursor counts the characters before it.
+TEST_F(EditBufferTest, ColumnsOfLongMixedLinesRoundTrip) {
+  TestBuffer b(8192);
+  std::string line = std::string(37, 'a') + "é" + std::string(20, 'b') + "\t" +
+                     std::string(30, 'c') + "\x7F\x01" + "中" + std::string(17, 'd') + "e\u0301" +
+                     std::string(1500, 'f');
+  b.load(line + "\n" + "x|");
+  int column = 0;
+  int characters = 0;
+  for (TextOffset p = 0; p <= line.size(); p = b.nextChar(p), ++characters) {
+    EXPECT_EQ(b.columnOf(0, p), column) << "at " << p;
+    EXPECT_EQ(b.offsetOfColumn(0, column), p) << "column " << column;
+    b.moveCursor(p, 0);
+    EXPECT_EQ(b.cursorCharacters, characters) << "at " << p;
+    if (p == line.size()) {
+      break;
+    }
+    const uint8_t c = b.charAt(p);
+    column = c == '\t' ? (column / TabWidth + 1) * TabWidth : column + (c == 0xE4 ? 2 : 1);
+  }
+  EXPECT_EQ(column, 37 + 1 + 20 + 6 + 30 + 2 + 2 + 17 + 1 + 1500); // the tab from 58 to 64
+  EXPECT_EQ(b.limit.x, column + 1) << "the view scrolls to the longest line's end";
+}
+
+// A text that is not valid UTF-8 is an old cp437 file: typed characters go in
+// as their cp437 bytes, characters cp437 lacks are refused, and find and
+// replace speak its bytes.
+TEST_F(EditBufferTest, Cp437TextTakesCp437Bytes) {
+  TestBuffer b;
+  b.load("caf\x82 |");
+  EXPECT_FALSE(b.utf8Text);
+  run(b, {typeUtf8("é")});
+  EXPECT_EQ(b.text(), "caf\x82 \x82");
+  EXPECT_FALSE(b.typeCodePoint(U'€', false));
+  EXPECT_FALSE(b.typeCodePoint(U'中', false));
+  EXPECT_EQ(b.text(), "caf\x82 \x82") << "refused characters change nothing";
+  b.moveCursor(0, 0);
+  EXPECT_TRUE(b.search("é", 0)); // the find text is UTF-8
+  EXPECT_EQ(b.picture(), "caf<\x82|> \x82");
+  EXPECT_FALSE(b.search("€", 0));
+  EXPECT_EQ(b.cursorCharacters, 4);
+
+  TestBuffer fresh;
+  fresh.load("|");
+  EXPECT_TRUE(fresh.utf8Text) << "a new text is UTF-8";
+}
+
+// Copy and paste between a cp437 and a UTF-8 text carry the characters shown.
+TEST_F(EditBufferTest, PastingBetweenEncodingsKeepsTheCharacters) {
+  TestBuffer old;
+  old.load("|caf\x82 \xB0\t\x01");
+  old.setSelection(0, old.textLength, false);
+  TestBuffer clip;
+  ASSERT_TRUE(clip.insertFrom(old, true));
+  EXPECT_EQ(clip.text(), "café ░\t\x01") << "tab and controls stay bytes";
+
+  TestBuffer back;
+  back.load("\x82|");
+  ASSERT_TRUE(back.insertFrom(clip, false));
+  EXPECT_EQ(back.text(), "\x82"
+                         "caf\x82 \xB0\t\x01");
+
+  TestBuffer euro;
+  euro.load("|€");
+  euro.setSelection(0, euro.textLength, false);
+  EXPECT_FALSE(back.insertFrom(euro, false));
+  EXPECT_EQ(back.text(), "\x82"
+                         "caf\x82 \xB0\t\x01");
+}
+
 TEST_F(EditBufferTest, UndoAfterEachKindOfChange) {
   struct Case {
     const char* name;
@@ -302,6 +447,15 @@ TEST_F(EditBufferTest, SearchOptions) {
       {"forward only", "abc |x", "abc", 0, ""},
       {"empty text never found", "|abc", "", 0, ""},
       {"match at text end", "|ab cd", "cd", WholeWords, "ab <cd|>"},
+      {"ß folds to ss", "|Die straße", "STRASSE", 0, "Die <straße|>"},
+      {"ss finds ß", "|STRASSE", "straße", 0, "<STRASSE|>"},
+      {"É finds é", "|été", "ÉTÉ", 0, "<été|>"},
+      {"é finds É", "|x ÉTÉ", "été", WholeWords, "x <ÉTÉ|>"},
+      {"match case keeps É and é apart", "|été", "ÉTÉ", MatchCase, ""},
+      {"Kelvin sign folds to k", "|\u212Aelvin", "kelvin", 0, "<\u212Aelvin|>"},
+      {"whole words: a letter with a mark is part of the word", "|aé bé", "b", WholeWords, ""},
+      {"a match never splits a character", "|e\u0301 e", "e", 0, "e\u0301 <e|>"},
+      {"whole words among Chinese", "|中文 文", "文", WholeWords, "中文 <文|>"},
   };
   for (const Case& c : cases) {
     TestBuffer b;
@@ -412,16 +566,22 @@ TEST_F(EditBufferTest, FullBufferRefusesAndKeepsTheText) {
   EXPECT_EQ(c.picture(), "abcX|");
 }
 
-TEST_F(EditBufferTest, SixtyFourKilobyteLimitOnAGrowableBuffer) {
+TEST_F(EditBufferTest, AGrowableBufferPassesSixtyFourKilobytesAFixedOneStopsFull) {
   TestBuffer b(16, true);
-  const std::string block(MaxBufferSize - 1, 'x');
+  const std::string block(100000, 'x');
   EXPECT_TRUE(b.insertText(block, false));
-  EXPECT_TRUE(b.insertText("y", false));
-  EXPECT_EQ(b.textLength, MaxBufferSize);
-  EXPECT_FALSE(b.insertText("z", false));
+  EXPECT_TRUE(b.insertText("\ny", false));
+  EXPECT_EQ(b.textLength, 100002u);
+  EXPECT_EQ(b.cursorPosition, (TextPoint{1, 1}));
+  EXPECT_EQ(b.limit.y, 2);
+  EXPECT_EQ(b.charAt(100001), 'y');
+  EXPECT_TRUE(PromptRecorder::prompts.empty());
+
+  TestBuffer fixed(8);
+  EXPECT_TRUE(fixed.insertText("12345678", false));
+  EXPECT_FALSE(fixed.insertText("9", false));
   EXPECT_EQ(PromptRecorder::prompts, std::vector<uint16_t>{OutOfMemoryPrompt});
-  EXPECT_EQ(b.textLength, MaxBufferSize);
-  EXPECT_EQ(b.charAt(MaxBufferSize - 1), 'y');
+  EXPECT_EQ(fixed.text(), "12345678");
 }
 
 // Random edits against a plain string: the gap, the cursor's line and column
@@ -446,13 +606,13 @@ TEST_F(EditBufferTest, RandomEditsMatchAModel) {
       ASSERT_TRUE(b.insertText(piece, false));
       model.replace(at, selected, piece);
     } else if (op < 7) {
-      const uint16_t p = static_cast<uint16_t>(rng() % (b.textLength + 1u));
+      const TextOffset p = static_cast<TextOffset>(rng() % (b.textLength + 1u));
       b.moveCursor(p, 0);
     } else if (op < 9) {
-      const uint16_t to =
-          static_cast<uint16_t>(std::min<size_t>(b.textLength, b.cursorOffset + rng() % 40));
+      const TextOffset to =
+          static_cast<TextOffset>(std::min<size_t>(b.textLength, b.cursorOffset + rng() % 40));
       const size_t from = b.cursorOffset;
-      b.setSelection(static_cast<uint16_t>(from), to, rng() % 2 == 0);
+      b.setSelection(static_cast<TextOffset>(from), to, rng() % 2 == 0);
       b.deleteSelection();
       model.erase(from, to - from);
     } else {

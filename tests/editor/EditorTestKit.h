@@ -105,14 +105,14 @@ inline void loadText(EditBuffer& b, std::string_view picture) {
   }
   const size_t n = std::min<size_t>(text.size(), b.bufferSize);
   std::copy_n(text.data(), n, b.buffer + b.bufferSize - n);
-  b.setTextLength(static_cast<uint16_t>(n));
-  b.setSelection(static_cast<uint16_t>(cursor), static_cast<uint16_t>(cursor), false);
+  b.setTextLength(static_cast<TextOffset>(n));
+  b.setSelection(static_cast<TextOffset>(cursor), static_cast<TextOffset>(cursor), false);
 }
 
 // The text with '|' at the cursor and '<' '>' around a selection.
 inline std::string textPicture(const EditBuffer& b) {
   std::string out;
-  for (uint16_t p = 0; p <= b.textLength; ++p) {
+  for (TextOffset p = 0; p <= b.textLength; ++p) {
     if (b.hasSelection() && p == b.selectionStart) {
       out += '<';
     }

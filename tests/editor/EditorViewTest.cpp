@@ -86,6 +86,16 @@ TEST_F(EditorViewTest, KeyMapTable) {
        "ab cd| ef",
        {{KbCtrlLeft}, ch('^'), {KbCtrlRight}},
        "ab ^cd |ef"},
+      // Over multi-byte text every key takes whole characters.
+      {"arrows over wide characters and emoji", "|中😀é", {{KbRight}, {KbRight}, ch('-')}, "中😀-|é"},
+      {"Backspace and Del take whole characters", "e\u0301|😀x", {{KbBack}, {KbDel}}, "|x"},
+      {"Ctrl-Left over an accented word", "naïve café|", {ctrl('A'), ch('^')}, "naïve ^|café"},
+      {"Down keeps the screen column", "中文|x\nabcde", {{KbDown}, ch('^')}, "中文x\nabcd^|e"},
+      {"Up into a wide character stops before it",
+       "x中文\nab|cde",
+       {{KbUp}, ch('^')},
+       "x^|中文\nabcde"},
+      {"Shift-Left selects an emoji whole", "a😀|", {shifted(KbLeft)}, "a<|😀>"},
   };
   for (const Case& c : cases) {
     Editor* e = makeEditor();
@@ -137,6 +147,44 @@ TEST_F(EditorViewTest, DrawsTabsSelectionAndScrolledText) {
   expectScreen(host(), {"ne two      ", "ird         ", "urth        "}, Rect(0, 0, 12, 3));
 }
 
+// A wide character that the view's edge cuts shows as a blank, at the right
+// edge and when scrolled sideways; a line runs on past column 256.
+TEST_F(EditorViewTest, WideCharactersAtTheEdgesAndLongLines) {
+  Editor* e = makeEditor(Rect(0, 0, 6, 3));
+  loadText(e->content, "abcde中x\n中文字\n" + std::string(300, 'x') + "é€");
+  expectScreen(host(), {"abcde ", "中文字", "xxxxxx"}, Rect(0, 0, 6, 3));
+  e->content.scrollTo(1, 0);
+  expectScreen(host(), {"bcde中", " 文字 ", "xxxxxx"}, Rect(0, 0, 6, 3));
+  // End on the long line scrolls to its end: the view draws its visible part.
+  e->content.moveCursor(e->content.lineStart(e->content.textLength), 0);
+  sendCommand(*e, LineEndCmd);
+  EXPECT_EQ(e->content.cursorPosition.x, 302);
+  EXPECT_EQ(e->content.scrollOffset.x, 297);
+  expectScreen(host(), {"      ", "      ", "xxxé€ "}, Rect(0, 0, 6, 3));
+  EXPECT_EQ(host().cursorX(), 5);
+}
+
+// Characters arrive as key events: cp437 ones with their byte and code point,
+// others as KbCodePoint with the code point alone.
+TEST_F(EditorViewTest, TypedCharactersCarryTheirCodePoints) {
+  Editor* e = makeEditor();
+  loadText(e->content, "|");
+  const struct {
+    uint16_t keyCode;
+    char32_t codePoint;
+  } keys[] = {
+      {0x0082, U'é'}, {0x0082, 0}, {KbCodePoint, U'€'}, {KbCodePoint, U'中'}, {KbCodePoint, U'😀'}};
+  for (const auto& k : keys) {
+    Event ev;
+    ev.what = KeyPress;
+    ev.keyCode = k.keyCode;
+    ev.codePoint = k.codePoint;
+    e->onEvent(ev);
+    EXPECT_EQ(ev.what, NoEvent) << "the editor takes the character";
+  }
+  EXPECT_EQ(e->content.text(), "éé€中😀");
+}
+
 TEST_F(EditorViewTest, IndicatorShowsPositionAndModifiedMark) {
   auto* indicator = new PositionIndicator(Rect(0, 10, 14, 11));
   root->addSubview(indicator);
@@ -155,6 +203,9 @@ TEST_F(EditorViewTest, IndicatorShowsPositionAndModifiedMark) {
   }
   // The colon stays at column 7.
   expectScreen(host(), {"☼═══ 12:1 ════"}, Rect(0, 10, 14, 11));
+  // The column counts characters: two wide ones and a letter with its mark.
+  loadText(e->content, "中文e\u0301|");
+  expectScreen(host(), {"═════ 1:4 ════"}, Rect(0, 10, 14, 11));
 }
 
 TEST_F(EditorViewTest, MouseClickDragAndDoubleClick) {
@@ -216,6 +267,25 @@ TEST_F(EditorViewTest, ScrollBarsFollowAndDrive) {
   vertical->changeValue(7);
   EXPECT_EQ(e->content.scrollOffset.y, 7);
   expectScreen(host(), {"line 7                        "}, Rect(0, 0, 30, 1));
+  e->destroy();
+
+  // Past 16 bits the bar follows the text to its end, and its news of that
+  // never pulls the text back.
+  auto* big = new Editor(Rect(0, 0, 30, 5), horizontal, vertical, nullptr, 400000);
+  root->addSubview(big);
+  text.clear();
+  for (int i = 0; i < 50000; ++i) {
+    text += std::to_string(i) + "\n";
+  }
+  loadText(big->content, text);
+  sendCommand(*big, TextEndCmd);
+  EXPECT_EQ(big->content.scrollOffset.y, 50001 - 5);
+  EXPECT_EQ(vertical->value, 50001 - 5);
+  expectScreen(host(), {"49996                         "}, Rect(0, 0, 30, 1));
+  sendCommand(*big, LineUpCmd);
+  EXPECT_EQ(big->content.scrollOffset.y, 50001 - 5);
+  vertical->changeValue(100);
+  EXPECT_EQ(big->content.scrollOffset.y, 100);
 }
 
 TEST_F(EditorViewTest, ClipboardCutCopyPaste) {

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 
+#include "devices/TextRule.h"
 #include "devices/host/SafeFileWriter.h"
 #include "editor/BufferHeap.h"
 #include "editor/EditWindow.h"
@@ -61,6 +62,22 @@ protected:
     }
   }
 
+  // Types characters as the terminal sends them: a cp437 character with its
+  // byte and code point, any other as KbCodePoint.
+  void typeCharacters(FileEditor& e, std::u32string_view text) {
+    for (const char32_t cp : text) {
+      Event ev;
+      ev.what = KeyPress;
+      const int b = text::cp437ByteOf(cp);
+      ev.keyCode = b >= 0 ? HeadlessHost::keyCodeOf(static_cast<char>(b)) : KbCodePoint;
+      if (b >= 0x80) {
+        ev.keyCode = static_cast<uint16_t>(b);
+      }
+      ev.codePoint = cp;
+      e.onEvent(ev);
+    }
+  }
+
   fs::path dir;
 };
 
@@ -103,6 +120,66 @@ TEST_F(FileEditorTest, LineFeedFilesStayLineFeedAndBytesRoundTrip) {
   ASSERT_TRUE(e->save());
   EXPECT_EQ(readBytes(file), "first\nin between\n" + odd.substr(6));
   EXPECT_FALSE(fs::exists(dir / "notes.BAK"));
+}
+
+TEST_F(FileEditorTest, TypedCharactersSaveAsUtf8AndCp437FilesKeepTheirBytes) {
+  editorFlags &= static_cast<uint16_t>(~KeepBackup);
+  const fs::path fresh = dir / "new.txt";
+  FileEditor* e = open(fresh);
+  ASSERT_TRUE(e->validate(ValidityCheckCmd));
+  typeCharacters(*e, U"é€中😀");
+  ASSERT_TRUE(e->save());
+  EXPECT_EQ(readBytes(fresh), "\xC3\xA9\xE2\x82\xAC\xE4\xB8\xAD\xF0\x9F\x98\x80");
+
+  // An old cp437 file: é and ░ go in as their bytes, € (not in cp437) is
+  // refused, and every other byte stays as it was.
+  const fs::path old = dir / "OLD.TXT";
+  const std::string original = "caf\x82\r\n\xB0\xB1\xB2 box\xC3\r\n";
+  writeBytes(old, original);
+  FileEditor* o = open(old);
+  ASSERT_TRUE(o->validate(ValidityCheckCmd));
+  EXPECT_FALSE(o->content.utf8Text);
+  pressKey(host(), *o, {KbEnd});
+  typeCharacters(*o, U"é€░");
+  ASSERT_TRUE(o->save());
+  EXPECT_EQ(readBytes(old), "caf\x82\x82\xB0\r\n\xB0\xB1\xB2 box\xC3\r\n");
+  EXPECT_TRUE(PromptLog::prompts.empty());
+}
+
+// Past 64 KB: a 3 MB file of mixed text opens, takes a line at its end and is
+// saved byte for byte; its stored form, whose offsets are 16-bit, then keeps
+// no selection instead of a wrong one.
+TEST_F(FileEditorTest, LargeFilesOpenEditAndSaveByteExact) {
+  editorFlags &= static_cast<uint16_t>(~KeepBackup);
+  const fs::path file = dir / "big.txt";
+  std::string original;
+  for (int i = 0; original.size() < 3'000'000; ++i) {
+    original += "line " + std::to_string(i) + " café 中文 😀\tend\n";
+  }
+  writeBytes(file, original);
+  auto* window = new EditWindow(Rect(0, 0, 40, 10), file.string(), 2);
+  root->addSubview(window);
+  FileEditor* e = window->editor;
+  ASSERT_TRUE(e->validate(ValidityCheckCmd));
+  EXPECT_EQ(e->content.textLength, original.size());
+  const int lines = e->content.limit.y;
+  pressKey(host(), *e, {KbCtrlPgDn});
+  EXPECT_EQ(e->content.cursorPosition.y, lines - 1);
+  type(*e, "the end");
+  pressKey(host(), *e, {KbEnter});
+  EXPECT_EQ(e->content.limit.y, lines + 1);
+  ASSERT_TRUE(e->save());
+  EXPECT_EQ(readBytes(file), original + "the end\n");
+
+  MemoryStream s;
+  s.writeObject(window);
+  ASSERT_TRUE(s.ok());
+  s.seek(0);
+  auto* loaded = dynamic_cast<EditWindow*>(s.readObject());
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->editor->content.textLength, original.size() + 8);
+  EXPECT_EQ(loaded->editor->content.cursorOffset, 0u);
+  loaded->destroy();
 }
 
 TEST_F(FileEditorTest, SavingThroughALinkWritesItsFileAndKeepsPermissions) {
@@ -308,6 +385,9 @@ TEST_F(FileEditorTest, FailedSavesLeaveTheOriginal) {
 }
 
 TEST_F(FileEditorTest, UnreadableAndOversizedFilesAreRefused) {
+  // The buffer heap's capacity bounds the file an editor takes.
+  const uint32_t capacity = bufferHeapCapacity;
+  bufferHeapCapacity = bufferHeapUsed() + bufferParagraphs(0x10000);
   const fs::path big = dir / "big.txt";
   writeBytes(big, std::string(70000, 'z'));
   FileEditor* e = open(big);
@@ -333,14 +413,16 @@ TEST_F(FileEditorTest, UnreadableAndOversizedFilesAreRefused) {
     EXPECT_EQ(PromptLog::prompts, std::vector<uint16_t>{ReadErrorPrompt}) << special;
   }
 
-  // An exact 65520-byte file still fits.
-  writeBytes(big, std::string(MaxBufferSize, 'z'));
+  // A file that fills the heap exactly still fits, and then takes no more.
+  writeBytes(big, std::string(0x10000, 'z'));
+  bufferHeapCapacity = bufferHeapUsed() + bufferParagraphs(0x10000);
   FileEditor* full = open(big);
   EXPECT_TRUE(full->validate(ValidityCheckCmd));
-  EXPECT_EQ(full->content.bufferSize, MaxBufferSize);
+  EXPECT_EQ(full->content.bufferSize, 0x10000u);
   type(*full, "a");
+  bufferHeapCapacity = capacity;
   EXPECT_EQ(PromptLog::prompts.back(), OutOfMemoryPrompt);
-  EXPECT_EQ(full->content.textLength, MaxBufferSize);
+  EXPECT_EQ(full->content.textLength, 0x10000u);
 }
 
 TEST_F(FileEditorTest, NoBufferHeapNoFileEditor) {
