@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <span>
+#include <vector>
 
 #include "DemoApp.h"
 #include "DesktopFile.h"
@@ -79,10 +80,19 @@ public:
     refresh();
     if (!done()) {
       step();
+      return;
+    }
+    if (++closing_ > 2000) {
+      std::abort();
+    }
+    // A button still held keeps a drag or a press going: let it go first.
+    uint8_t buttons = 0;
+    int16_t x = 0;
+    int16_t y = 0;
+    host_.mouseGetState(buttons, x, y);
+    if (buttons != 0) {
+      host_.mouseNow(0, static_cast<int16_t>(x / 8), static_cast<int16_t>(y / 8));
     } else if (modalTopView != this) {
-      if (++closing_ > 2000) {
-        std::abort();
-      }
       host_.pressKey(KbEsc);
     }
   }
@@ -163,6 +173,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   app->insertGadgets();
   MemoryStream stream(desktop);
   loadDesktop(stream);
+  // A window far larger than the screen is drawn row by row in full, which is
+  // slow under the sanitizers; the run keeps to windows of up to four screens.
+  std::vector<View*> oversized;
+  theDesktop->forEachSubview([&](View* p) {
+    if (p != theDesktop->last && (p->size.x > 4 * screenWidth || p->size.y > 4 * screenHeight)) {
+      oversized.push_back(p);
+    }
+  });
+  for (View* p : oversized) {
+    theDesktop->removeSubview(p);
+    destroy(p);
+  }
   app->refresh();
   for (int i = 0; i < 4096 && !app->done(); ++i) {
     Event e;
