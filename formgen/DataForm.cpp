@@ -27,7 +27,7 @@ bool DataForm::changed() {
   std::vector<uint8_t> now(length, 0);
   std::vector<uint8_t> saved(length, 0);
   exportData(now.data());
-  if (savedRecord != nullptr) {
+  if (savedRecord != nullptr && length > 0) {
     // A record shorter than the form's data compares as if padded with zeros.
     const size_t recordSize = listWindow != nullptr && listWindow->collection != nullptr
                                   ? listWindow->collection->itemSize

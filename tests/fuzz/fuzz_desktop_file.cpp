@@ -85,16 +85,20 @@ public:
     if (++closing_ > 2000) {
       std::abort();
     }
-    // A button still held keeps a drag or a press going: let it go first.
+    // A button still held keeps a drag or a press going: let it go first. A
+    // drag whose release was taken by a resize waits for the next click.
     uint8_t buttons = 0;
     int16_t x = 0;
     int16_t y = 0;
     host_.mouseGetState(buttons, x, y);
     if (buttons != 0) {
       host_.mouseNow(0, static_cast<int16_t>(x / 8), static_cast<int16_t>(y / 8));
-    } else if (modalTopView != this) {
+    } else if (clickNext_) {
+      host_.mouseNow(LeftButton, static_cast<int16_t>(x / 8), static_cast<int16_t>(y / 8));
+    } else {
       host_.pressKey(KbEsc);
     }
+    clickNext_ = buttons == 0 && !clickNext_;
   }
   bool done() const { return pos_ >= in_.size(); }
 
@@ -140,6 +144,7 @@ private:
   std::span<const uint8_t> in_;
   size_t pos_ = 0;
   int closing_ = 0;
+  bool clickNext_ = false;
 };
 
 } // namespace
