@@ -4,7 +4,9 @@
 #include "RecordListWindow.h"
 #include "app/Application.h"
 #include "devices/Event.h"
+#include "dialogs/ListBox.h"
 #include "dialogs/MessageBox.h"
+#include "dialogs/StaticText.h"
 #include "objects/Stream.h"
 
 #include <algorithm>
@@ -15,7 +17,33 @@ namespace qv {
 
 DataForm::DataForm(const Rect& bounds, std::string_view aTitle) : Dialog(bounds, aTitle) {}
 
-DataForm::DataForm(Stream& s) : Dialog(s) { keyWidth = s.readU16(); }
+namespace {
+
+// Whether a control's data is a reference (a list box's collection, the
+// parameters a formatted text keeps the address of) rather than bytes of the
+// record: a record read from a file can carry no such thing.
+bool holdsReferences(View* v) {
+  if (dynamic_cast<ListBox*>(v) != nullptr) {
+    return true;
+  }
+  if (auto* t = dynamic_cast<FormattedText*>(v)) {
+    return t->paramCount > 0;
+  }
+  bool found = false;
+  if (auto* g = dynamic_cast<Group*>(v)) {
+    g->forEachSubview([&](View* p) { found = found || holdsReferences(p); });
+  }
+  return found;
+}
+
+} // namespace
+
+DataForm::DataForm(Stream& s) : Dialog(s) {
+  keyWidth = s.readU16();
+  if (s.ok() && holdsReferences(this)) {
+    s.invalidData(0);
+  }
+}
 
 void DataForm::store(Stream& s) const {
   Dialog::store(s);

@@ -86,7 +86,9 @@ public:
       std::abort();
     }
     // A button still held keeps a drag or a press going: let it go first. A
-    // drag whose release was taken by a resize waits for the next click.
+    // tracking loop that missed its release ends with the next click, given
+    // in the corner of the menu bar (not on a status-line item, which could
+    // open its box again each time).
     uint8_t buttons = 0;
     int16_t x = 0;
     int16_t y = 0;
@@ -94,7 +96,7 @@ public:
     if (buttons != 0) {
       host_.mouseNow(0, static_cast<int16_t>(x / 8), static_cast<int16_t>(y / 8));
     } else if (clickNext_) {
-      host_.mouseNow(LeftButton, static_cast<int16_t>(x / 8), static_cast<int16_t>(y / 8));
+      host_.mouseNow(LeftButton, 0, 0);
     } else {
       host_.pressKey(KbEsc);
     }
