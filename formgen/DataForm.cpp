@@ -4,7 +4,9 @@
 #include "RecordListWindow.h"
 #include "app/Application.h"
 #include "devices/Event.h"
+#include "dialogs/ListBox.h"
 #include "dialogs/MessageBox.h"
+#include "dialogs/StaticText.h"
 #include "objects/Stream.h"
 
 #include <algorithm>
@@ -15,7 +17,33 @@ namespace qv {
 
 DataForm::DataForm(const Rect& bounds, std::string_view aTitle) : Dialog(bounds, aTitle) {}
 
-DataForm::DataForm(Stream& s) : Dialog(s) { keyWidth = s.readU16(); }
+namespace {
+
+// Whether a control's data is a reference (a list box's collection, the
+// parameters a formatted text keeps the address of) rather than bytes of the
+// record: a record read from a file can carry no such thing.
+bool holdsReferences(View* v) {
+  if (dynamic_cast<ListBox*>(v) != nullptr) {
+    return true;
+  }
+  if (auto* t = dynamic_cast<FormattedText*>(v)) {
+    return t->paramCount > 0;
+  }
+  bool found = false;
+  if (auto* g = dynamic_cast<Group*>(v)) {
+    g->forEachSubview([&](View* p) { found = found || holdsReferences(p); });
+  }
+  return found;
+}
+
+} // namespace
+
+DataForm::DataForm(Stream& s) : Dialog(s) {
+  keyWidth = s.readU16();
+  if (s.ok() && holdsReferences(this)) {
+    s.invalidData(0);
+  }
+}
 
 void DataForm::store(Stream& s) const {
   Dialog::store(s);
@@ -27,7 +55,7 @@ bool DataForm::changed() {
   std::vector<uint8_t> now(length, 0);
   std::vector<uint8_t> saved(length, 0);
   exportData(now.data());
-  if (savedRecord != nullptr) {
+  if (savedRecord != nullptr && length > 0) {
     // A record shorter than the form's data compares as if padded with zeros.
     const size_t recordSize = listWindow != nullptr && listWindow->collection != nullptr
                                   ? listWindow->collection->itemSize

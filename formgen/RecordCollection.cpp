@@ -121,6 +121,16 @@ void RecordCollection::load(Stream& stream) {
   const uint16_t keyBytes = keyKind == IntegerKey ? 4 : 1;
   if (stream.ok() && (keyKind > IntegerKey || itemSize < keyBytes)) {
     stream.invalidData(keyKind > IntegerKey ? keyKind : itemSize);
+    return;
+  }
+  // Searching relies on the key order, and a save would lose a record whose key
+  // another one already holds: records out of order, or repeated where
+  // duplicates are not allowed, are damage.
+  for (int16_t i = 1; stream.ok() && i < count; ++i) {
+    const int order = compare(itemKey(itemAt(static_cast<int16_t>(i - 1))), itemKey(itemAt(i)));
+    if (order > 0 || (order == 0 && !duplicates)) {
+      stream.invalidData(i);
+    }
   }
 }
 

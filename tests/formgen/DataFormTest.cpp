@@ -205,6 +205,16 @@ TEST_F(DataFormTest, EscapeDropsChangesWithoutAsking) {
   EXPECT_EQ(records()->count, 5);
 }
 
+// A form from a file may hold no data fields at all: it compares as unchanged.
+TEST_F(DataFormTest, AFormWithoutFieldsIsUnchanged) {
+  auto* form = new DataForm(Rect(0, 0, 20, 6), "Empty");
+  form->listWindow = list;
+  form->savedRecord = recordWithKey(2);
+  EXPECT_EQ(form->dataLength(), 0);
+  EXPECT_FALSE(form->changed());
+  form->destroy();
+}
+
 TEST_F(DataFormTest, AnswersTheListWindowsBroadcasts) {
   void* original = recordWithKey(2);
   PartRecord r{};

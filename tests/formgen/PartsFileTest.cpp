@@ -10,11 +10,13 @@
 #include "RecordCollection.h"
 
 #include "dialogs/Button.h"
+#include "dialogs/ListBox.h"
 #include "dialogs/StaticText.h"
 #include "editor/Editor.h"
 #include "editor/Memo.h"
 #include "objects/Collection.h"
 #include "objects/FileStream.h"
+#include "objects/MemoryStream.h"
 #include "objects/ResourceFile.h"
 #include "views/Frame.h"
 #include "views/ScrollBar.h"
@@ -212,6 +214,33 @@ TEST_F(PartsFileTest, RecordsResourceBeginsAndEndsAsStored) {
   // Duplicates false, key kind 1.
   EXPECT_EQ(bytes[entry->pos + entry->size - 2], 0);
   EXPECT_EQ(bytes[entry->pos + entry->size - 1], 1);
+}
+
+// A stored form whose controls take references as data (a list box's
+// collection, a formatted text's parameters) would read them from the records
+// of the file: such a form is refused; a formatted text without parameters is not.
+TEST_F(PartsFileTest, FormsWhoseDataHoldsReferencesAreRefused) {
+  struct Case {
+    const char* name;
+    View* control;
+    bool loads;
+  };
+  for (const Case& c : {Case{"list box", new ListBox(Rect(1, 1, 10, 5), 1, nullptr), false},
+                        Case{"formatted text with a parameter",
+                             new FormattedText(Rect(1, 1, 20, 2), "%d parts", 1), false},
+                        Case{"formatted text without parameters",
+                             new FormattedText(Rect(1, 1, 20, 2), "Parts", 0), true}}) {
+    auto* form = new DataForm(Rect(0, 0, 30, 10), "Form");
+    form->addSubview(c.control);
+    MemoryStream out;
+    out.writeObject(form);
+    form->destroy();
+    MemoryStream in(out.bytes());
+    BaseObject* loaded = in.readObject();
+    EXPECT_EQ(loaded != nullptr, c.loads) << c.name;
+    EXPECT_EQ(in.ok(), c.loads) << c.name;
+    destroy(loaded);
+  }
 }
 
 } // namespace

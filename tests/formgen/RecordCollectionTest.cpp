@@ -133,9 +133,15 @@ TEST_F(RecordCollectionTest, DamagedStoredFormsLoadNothing) {
   countBeyondStream[4] = 0x00;
   countBeyondStream[5] = 0x30; // 12288 records of 6 bytes
   std::vector<uint8_t> cut(StoredFixture.begin(), StoredFixture.begin() + 19);
+  std::vector<uint8_t> outOfOrder = StoredFixture; // 5 before -1
+  std::copy(StoredFixture.begin() + 16, StoredFixture.begin() + 22, outOfOrder.begin() + 10);
+  std::copy(StoredFixture.begin() + 10, StoredFixture.begin() + 16, outOfOrder.begin() + 16);
+  std::vector<uint8_t> repeatedKey = StoredFixture; // -1 twice, duplicates not allowed
+  std::copy(StoredFixture.begin() + 10, StoredFixture.begin() + 14, repeatedKey.begin() + 16);
   for (const Case& k :
        {Case{"item size too small", tooSmall}, Case{"unknown key kind", unknownKind},
-        Case{"count beyond the stream", countBeyondStream}, Case{"cut short", cut}}) {
+        Case{"count beyond the stream", countBeyondStream}, Case{"cut short", cut},
+        Case{"keys out of order", outOfOrder}, Case{"a repeated key", repeatedKey}}) {
     MemoryStream in(k.bytes);
     EXPECT_EQ(in.readObject(), nullptr) << k.name;
     EXPECT_FALSE(in.ok()) << k.name;

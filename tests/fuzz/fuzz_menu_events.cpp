@@ -61,8 +61,10 @@ public:
     }
     e = Event();
     if (!next(e)) {
-      // Used up: release any button, then Esc, until every loop has ended.
-      if (++closing > 2000) {
+      // Used up: release any button, then Esc, until every loop has ended. A
+      // press on the status line inside its own tracking starts another one, so
+      // there may be as many loops as events.
+      if (++closing > 10000) {
         std::abort();
       }
       if (closing % 2 == 1) {
