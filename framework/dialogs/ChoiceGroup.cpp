@@ -147,8 +147,12 @@ void ChoiceGroup::drawBox(std::string_view box, uint8_t marker) {
   const int h = rows();
   const int n = itemCount();
   const bool selected = (state & Selected) != 0;
+  // Only rows inside the owner's clip can show: a stored cluster may be far taller
+  // than any screen.
+  const Rect clipped = clipRect();
+  const int rowEnd = std::min<int>(clipped.b.y, size.y);
   DrawBuffer b;
-  for (int y = 0; y < size.y; ++y) {
+  for (int y = std::max<int>(clipped.a.y, 0); y < rowEnd; ++y) {
     b.putRepeated(0, ' ', static_cast<uint8_t>(normal), static_cast<uint16_t>(width));
     for (int first = 0; first < n; first += h) {
       const int i = first + y;

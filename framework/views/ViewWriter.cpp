@@ -221,17 +221,35 @@ void writeRow(View* self, int x, int y, int n, const Cell* src) {
 
 } // namespace
 
+namespace {
+
+// The rows of [y, y + h) that the owner's clip lets through: a view may be far
+// taller than anything that can show, and every other row would be cut at once.
+void clippedRows(const View* v, int y, int h, int& first, int& end) {
+  const Rect c = v->clipRect();
+  first = std::max<int>(y, c.a.y) - y;
+  end = std::min<int>(y + h, c.b.y) - y;
+}
+
+} // namespace
+
 void View::writeCells(int x, int y, int w, int h, const Cell* cells) {
   if (w <= 0) {
     return;
   }
-  for (int row = 0; row < h; ++row) {
+  int first = 0;
+  int end = 0;
+  clippedRows(this, y, h, first, end);
+  for (int row = first; row < end; ++row) {
     writeRow(this, x, y + row, w, cells + static_cast<size_t>(row) * static_cast<size_t>(w));
   }
 }
 
 void View::writeRepeated(int x, int y, int w, int h, const Cell* cells) {
-  for (int row = 0; row < h; ++row) {
+  int first = 0;
+  int end = 0;
+  clippedRows(this, y, h, first, end);
+  for (int row = first; row < end; ++row) {
     writeRow(this, x, y + row, w, cells);
   }
 }
