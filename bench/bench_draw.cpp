@@ -70,11 +70,11 @@ public:
   }
   // Screen cells a frame writes.
   template <class Frame> size_t cellsWritten(Frame frame) {
-    std::span<uint16_t> cells = host_.cells();
-    std::fill(cells.begin(), cells.end(), uint16_t{0xFFFF});
+    std::span<Cell> cells = host_.cells();
+    std::fill(cells.begin(), cells.end(), Cell{0xFFFFFFFF});
     frame();
     return static_cast<size_t>(
-        std::count_if(cells.begin(), cells.end(), [](uint16_t c) { return c != 0xFFFF; }));
+        std::count_if(cells.begin(), cells.end(), [](Cell c) { return c != 0xFFFFFFFF; }));
   }
 
 private:

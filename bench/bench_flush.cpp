@@ -1,7 +1,8 @@
 // The flush on typical frames, beside a widely used curses library doing the same
 // frames on the same terminal type (xterm-256color): bytes per frame and time per
 // frame. Frames: the first full frame, one cell changed, a 40x12 window moved by one
-// column, the whole screen scrolled by one row; at 80x25 and 200x60. Both write into
+// column, the whole screen scrolled by one row, a screen of UTF-8 text (Latin with
+// accents, CJK, emoji) whose lines change every frame; at 80x25 and 200x60. Both write into
 // a temporary file (rewound now and then), so the bytes are counted exactly and
 // neither pays for a terminal. Timed is the flush alone: the encoder plus its one
 // write for ours, refresh for the library; putting the cells in place is not timed.
@@ -21,6 +22,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "devices/DrawBuffer.h"
+#include "devices/TextRule.h"
 #include "devices/host/CodePage437.h"
 #include "devices/host/ScreenEncoder.h"
 
@@ -34,12 +37,15 @@ struct Size {
 };
 constexpr Size sizes[] = {{80, 25}, {200, 60}};
 const char* caseNames[] = {"first full frame", "one cell changed", "40x12 window moved",
-                           "one-row scroll"};
+                           "one-row scroll", "UTF-8 text"};
+constexpr int CaseCount = 5;
 
-void text(std::vector<uint16_t>& f, int w, int x, int y, const std::string& s, uint8_t a) {
+// A cell written the 16-bit way: cp437 character low, attribute high.
+Cell c16(unsigned v) { return makeCell(static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)); }
+
+void text(std::vector<Cell>& f, int w, int x, int y, const std::string& s, uint8_t a) {
   for (size_t i = 0; i < s.size() && x + static_cast<int>(i) < w; ++i) {
-    f[static_cast<size_t>(y) * w + x + i] =
-        static_cast<uint16_t>(a << 8 | static_cast<uint8_t>(s[i]));
+    f[static_cast<size_t>(y) * w + x + i] = makeCell(static_cast<uint8_t>(s[i]), a);
   }
 }
 
@@ -55,11 +61,11 @@ std::string lineText(int n) {
 }
 
 // The desktop: menu bar, patterned background, status line, and a window.
-std::vector<uint16_t> desktop(int w, int h, int windowX, int changedCell) {
-  std::vector<uint16_t> f(static_cast<size_t>(w) * h, 0x71B0);
+std::vector<Cell> desktop(int w, int h, int windowX, int changedCell) {
+  std::vector<Cell> f(static_cast<size_t>(w) * h, c16(0x71B0));
   for (int x = 0; x < w; ++x) {
-    f[x] = 0x7020;
-    f[static_cast<size_t>(h - 1) * w + x] = 0x7020;
+    f[x] = c16(0x7020);
+    f[static_cast<size_t>(h - 1) * w + x] = c16(0x7020);
   }
   text(f, w, 1, 0, " File  Edit  Search  Window  Help", 0x70);
   text(f, w, 1, h - 1, "Alt-X Exit  F2 Save  F3 Open  F10 Menu", 0x70);
@@ -75,7 +81,7 @@ std::vector<uint16_t> desktop(int w, int h, int windowX, int changedCell) {
       if ((y == 0 || y == 11) && (x == 0 || x == 39)) {
         c = y == 0 ? (x == 0 ? 0xC9 : 0xBB) : (x == 0 ? 0xC8 : 0xBC);
       }
-      f[static_cast<size_t>(wy + y) * w + windowX + x] = static_cast<uint16_t>(0x1F00 | c);
+      f[static_cast<size_t>(wy + y) * w + windowX + x] = c16(0x1F00 | c);
     }
   }
   text(f, w, windowX + 15, wy, " Notes ", 0x1F);
@@ -83,14 +89,14 @@ std::vector<uint16_t> desktop(int w, int h, int windowX, int changedCell) {
     text(f, w, windowX + 1, wy + y, lineText(y).substr(0, 38), 0x1E);
   }
   if (changedCell != 0) {
-    f[static_cast<size_t>(10) * w + 60] = static_cast<uint16_t>(0x4F00 | changedCell);
+    f[static_cast<size_t>(10) * w + 60] = c16(0x4F00 | static_cast<unsigned>(changedCell));
   }
   return f;
 }
 
 // A full screen of text starting at line `first`.
-std::vector<uint16_t> scrolled(int w, int h, int first) {
-  std::vector<uint16_t> f(static_cast<size_t>(w) * h, 0x1720);
+std::vector<Cell> scrolled(int w, int h, int first) {
+  std::vector<Cell> f(static_cast<size_t>(w) * h, c16(0x1720));
   for (int y = 0; y < h; ++y) {
     text(f, w, 0, y, lineText(first + y).substr(0, static_cast<size_t>(w)),
          (first + y) % 5 == 0 ? 0x1E : 0x17);
@@ -98,13 +104,31 @@ std::vector<uint16_t> scrolled(int w, int h, int first) {
   return f;
 }
 
+// A screen of UTF-8 text from line `first`, by the text rule.
+std::vector<Cell> utf8Text(int w, int h, int first) {
+  static const char* words[] = {"café", "naïve", "中文", "日本語", "😀", "résumé",
+                                "über", "한국어", "🎉", "Ελληνικά", "the", "fox"};
+  std::vector<Cell> f(static_cast<size_t>(w) * h, c16(0x1720));
+  for (int y = 0; y < h; ++y) {
+    std::string line = std::to_string(first + y) + ": ";
+    for (int i = 0; static_cast<int>(line.size()) < 3 * w; ++i) {
+      line += words[((first + y) * 7 + i * 3) % 12];
+      line += ' ';
+    }
+    putString(std::span<Cell>(f).subspan(static_cast<size_t>(y) * w, static_cast<size_t>(w)), line,
+              (first + y) % 5 == 0 ? 0x1E : 0x17);
+  }
+  return f;
+}
+
 // The frame for iteration i of a case (and whether the screen is to be sent whole).
-std::vector<uint16_t> frameFor(int which, Size s, long i) {
+std::vector<Cell> frameFor(int which, Size s, long i) {
   switch (which) {
   case 0: return desktop(s.w, s.h, 10, 0);
   case 1: return desktop(s.w, s.h, 10, (i % 2) ? 'x' : 'o');
   case 2: return desktop(s.w, s.h, 10 + static_cast<int>(i % 2), 0);
-  default: return scrolled(s.w, s.h, static_cast<int>(i % 1000));
+  case 3: return scrolled(s.w, s.h, static_cast<int>(i % 1000));
+  default: return utf8Text(s.w, s.h, static_cast<int>(i % 2) * 3);
   }
 }
 
@@ -148,7 +172,7 @@ void ours(benchmark::State& state) {
   ScreenEncoder encoder(options);
   Sink sink;
   std::string out;
-  std::vector<uint16_t> frame = frameFor(which, s, 0);
+  std::vector<Cell> frame = frameFor(which, s, 0);
   encoder.encode(frame, static_cast<uint16_t>(s.w), static_cast<uint16_t>(s.h), {}, out);
   double bytes = 0;
   long i = 1;
@@ -176,8 +200,26 @@ struct CursesScreen {
   Sink sink;
   FILE* input = std::fopen("/dev/null", "r");
   SCREEN* screen = nullptr;
-  std::vector<cchar_t> glyphs; // by cell value
 };
+
+// The library's character for a cell; none for the right half of a wide one.
+bool cursesCell(Cell cell, cchar_t& out) {
+  if (cellIsContinuation(cell)) {
+    return false;
+  }
+  std::string utf8;
+  text::appendCellText(utf8, cell);
+  wchar_t w[CCHARW_MAX + 1] = {};
+  size_t n = 0;
+  for (size_t p = 0; p < utf8.size() && n < CCHARW_MAX;) {
+    char32_t cp;
+    const size_t l = text::decodeUtf8(utf8, p, cp);
+    w[n++] = static_cast<wchar_t>(l == 0 ? U' ' : cp);
+    p += l == 0 ? 1 : l;
+  }
+  setcchar(&out, w, A_NORMAL, static_cast<short>(cellAttribute(cell) + 1), nullptr);
+  return true;
+}
 
 CursesScreen& cursesFor(Size s) {
   static std::map<int, CursesScreen*> screens;
@@ -198,20 +240,18 @@ CursesScreen& cursesFor(Size s) {
     curs_set(0);
     leaveok(stdscr, TRUE);
     idlok(stdscr, TRUE);
-    c->glyphs.resize(65536);
-    for (int v = 0; v < 65536; ++v) {
-      wchar_t w[2] = {static_cast<wchar_t>(cp437ToUnicode(static_cast<uint8_t>(v))), 0};
-      setcchar(&c->glyphs[v], w, A_NORMAL, static_cast<short>((v >> 8) + 1), nullptr);
-    }
   }
   set_term(c->screen);
   return *c;
 }
 
-void place(CursesScreen& c, const std::vector<uint16_t>& frame, Size s) {
+void place(CursesScreen&, const std::vector<Cell>& frame, Size s) {
   for (int y = 0; y < s.h; ++y) {
     for (int x = 0; x < s.w; ++x) {
-      mvwadd_wch(stdscr, y, x, &c.glyphs[frame[static_cast<size_t>(y) * s.w + x]]);
+      cchar_t ch;
+      if (cursesCell(frame[static_cast<size_t>(y) * s.w + x], ch)) {
+        mvwadd_wch(stdscr, y, x, &ch);
+      }
     }
   }
 }
@@ -244,7 +284,7 @@ void curses(benchmark::State& state) {
 }
 
 void arguments(benchmark::internal::Benchmark* b) {
-  for (int which = 0; which < 4; ++which) {
+  for (int which = 0; which < CaseCount; ++which) {
     for (int size = 0; size < 2; ++size) {
       b->Args({which, size});
     }
@@ -285,7 +325,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\n| frame | size | bytes (ours) | bytes (curses) | bytes ratio | ns (ours) | ns "
               "(curses) | time ratio |\n|---|---|---:|---:|---:|---:|---:|---:|\n");
-  for (int which = 0; which < 4; ++which) {
+  for (int which = 0; which < CaseCount; ++which) {
     for (int size = 0; size < 2; ++size) {
       const std::string args =
           "/" + std::to_string(which) + "/" + std::to_string(size) + "/manual_time";

@@ -1,5 +1,7 @@
 #include "AsciiTable.h"
 
+#include <algorithm>
+
 #include "devices/TextFormat.h"
 #include "objects/Stream.h"
 #include "objects/TypeIds.h"
@@ -86,7 +88,13 @@ void AsciiReportLine::store(Stream& s) const {
 }
 
 void AsciiReportLine::draw() {
-  writeText(0, 0, formatText(ReportPattern, {FormatArg(asciiChar)}), 6);
+  // The character is a cp437 byte and the rest ASCII: a chart of glyphs, so byte
+  // cells (a byte such as 0xC3 must show its own glyph, never start UTF-8).
+  const std::string report = formatText(ReportPattern, {FormatArg(asciiChar)});
+  DrawBuffer line;
+  const auto n = static_cast<uint16_t>(std::min(report.size(), DrawBuffer::size()));
+  line.putBytes(0, report.data(), mapColour(6), n);
+  writeCells(0, 0, n, 1, line);
 }
 
 void AsciiReportLine::onEvent(Event& e) {

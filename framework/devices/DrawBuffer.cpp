@@ -2,52 +2,124 @@
 
 #include <algorithm>
 
+#include "devices/TextRule.h"
+
 namespace qv {
 namespace {
 
-size_t clampCount(std::span<uint16_t> dest, size_t count) { return std::min(dest.size(), count); }
+constexpr Cell AttributeMask = 0xFF000000;
+
+size_t clampCount(std::span<Cell> dest, size_t count) { return std::min(dest.size(), count); }
+
+constexpr std::array<Cell, 256> makeGlyphTable() {
+  std::array<Cell, 256> t{};
+  for (int b = 0; b < 256; ++b) {
+    t[static_cast<size_t>(b)] = cp437ToUnicode(static_cast<uint8_t>(b));
+  }
+  return t;
+}
+constexpr std::array<Cell, 256> GlyphOf = makeGlyphTable();
+
+// Writes the clusters of `s` from dest[out]; answers the next free cell.
+size_t putClusters(std::span<Cell> dest, size_t out, std::string_view s, uint8_t attribute) {
+  const Cell attr = static_cast<Cell>(attribute) << CellAttributeShift;
+  for (size_t p = 0; p < s.size() && out < dest.size();) {
+    const text::Cluster c = text::clusterAt(s, p);
+    p += c.bytes;
+    const Cell glyph = c.glyph & CellGlyphMask;
+    if (c.width == 2) {
+      if (out + 1 >= dest.size()) {
+        // Half a glyph cannot be shown: the last cell stays blank.
+        dest[out] = attribute != 0 ? (' ' | attr) : ((dest[out] & AttributeMask) | ' ');
+        return out + 1;
+      }
+      if (attribute != 0) {
+        dest[out] = glyph | CellWide | attr;
+        dest[out + 1] = glyph | CellContinuation | attr;
+      } else {
+        dest[out] = (dest[out] & AttributeMask) | glyph | CellWide;
+        dest[out + 1] = (dest[out + 1] & AttributeMask) | glyph | CellContinuation;
+      }
+      out += 2;
+    } else {
+      dest[out] = attribute != 0 ? (glyph | attr) : ((dest[out] & AttributeMask) | glyph);
+      ++out;
+    }
+  }
+  return out;
+}
 
 } // namespace
 
-void putBytes(std::span<uint16_t> dest, const void* source, uint8_t attribute, uint16_t count) {
+uint8_t cellCharacter(Cell cell) {
+  if ((cell & (CellClusterFlag | CellWide | CellContinuation)) != 0) {
+    return 0;
+  }
+  const Cell glyph = cell & CellGlyphMask;
+  if (glyph >= 0x20 && glyph < 0x7F) {
+    return static_cast<uint8_t>(glyph);
+  }
+  const int b = text::cp437ByteOf(glyph);
+  return b < 0 ? 0 : static_cast<uint8_t>(b);
+}
+
+void putBytes(std::span<Cell> dest, const void* source, uint8_t attribute, uint16_t count) {
   const size_t n = clampCount(dest, count);
   if (n == 0 || source == nullptr) {
     return;
   }
   const auto* bytes = static_cast<const uint8_t*>(source);
   if (attribute != 0) {
+    const Cell attr = static_cast<Cell>(attribute) << CellAttributeShift;
     for (size_t i = 0; i < n; ++i) {
-      dest[i] = makeCell(bytes[i], attribute);
+      dest[i] = GlyphOf[bytes[i]] | attr;
     }
   } else {
     for (size_t i = 0; i < n; ++i) {
-      dest[i] = static_cast<uint16_t>((dest[i] & 0xFF00) | bytes[i]);
+      dest[i] = (dest[i] & AttributeMask) | GlyphOf[bytes[i]];
     }
   }
 }
 
-void putRepeated(std::span<uint16_t> dest, uint8_t character, uint8_t attribute, uint16_t count) {
+void putRepeated(std::span<Cell> dest, uint8_t character, uint8_t attribute, uint16_t count) {
   const size_t n = clampCount(dest, count);
   if (character != 0 && attribute != 0) {
     std::fill_n(dest.begin(), n, makeCell(character, attribute));
   } else if (character != 0) {
+    const Cell glyph = GlyphOf[character];
     for (size_t i = 0; i < n; ++i) {
-      dest[i] = static_cast<uint16_t>((dest[i] & 0xFF00) | character);
+      dest[i] = (dest[i] & AttributeMask) | glyph;
     }
   } else {
+    const Cell attr = static_cast<Cell>(attribute) << CellAttributeShift;
     for (size_t i = 0; i < n; ++i) {
-      dest[i] = static_cast<uint16_t>((dest[i] & 0x00FF) | (attribute << 8));
+      dest[i] = (dest[i] & CellCharacterMask) | attr;
     }
   }
 }
 
-void putString(std::span<uint16_t> dest, std::string_view s, uint8_t attribute) {
-  putBytes(dest, s.data(), attribute, static_cast<uint16_t>(std::min<size_t>(s.size(), 0xFFFF)));
+size_t putString(std::span<Cell> dest, std::string_view s, uint8_t attribute) {
+  return putClusters(dest, 0, s, attribute);
 }
 
-void putTildeString(std::span<uint16_t> dest, std::string_view s, uint16_t attributePair) {
-  uint8_t current = static_cast<uint8_t>(attributePair & 0xFF);
-  uint8_t other = static_cast<uint8_t>(attributePair >> 8);
+void putTildeString(std::span<Cell> dest, std::string_view s, uint16_t attributePair) {
+  auto current = static_cast<uint8_t>(attributePair & 0xFF);
+  auto other = static_cast<uint8_t>(attributePair >> 8);
+  size_t out = 0;
+  while (!s.empty() && out < dest.size()) {
+    const size_t tilde = s.find('~');
+    out = putClusters(dest, out, s.substr(0, tilde), current);
+    if (tilde == std::string_view::npos) {
+      break;
+    }
+    std::swap(current, other);
+    s.remove_prefix(tilde + 1);
+  }
+}
+
+void putTildeBytes(std::span<Cell> dest, std::string_view s, uint16_t attributePair) {
+  auto current = static_cast<uint8_t>(attributePair & 0xFF);
+  auto other = static_cast<uint8_t>(attributePair >> 8);
   size_t out = 0;
   for (const char ch : s) {
     if (ch == '~') {
@@ -62,8 +134,37 @@ void putTildeString(std::span<uint16_t> dest, std::string_view s, uint16_t attri
 }
 
 uint16_t tildeLength(std::string_view s) {
-  const auto tildes = std::count(s.begin(), s.end(), '~');
-  return static_cast<uint16_t>(s.size() - static_cast<size_t>(tildes));
+  int width = 0;
+  while (!s.empty()) {
+    const size_t tilde = s.find('~');
+    width += text::displayWidth(s.substr(0, tilde));
+    if (tilde == std::string_view::npos) {
+      break;
+    }
+    s.remove_prefix(tilde + 1);
+  }
+  return static_cast<uint16_t>(std::min(width, 0xFFFF));
+}
+
+void mendWideCells(std::span<Cell> cells) {
+  const size_t n = cells.size();
+  for (size_t i = 0; i < n;) {
+    const Cell c = cells[i];
+    if ((c & (CellWide | CellContinuation)) == 0) {
+      ++i;
+      continue;
+    }
+    if ((c & CellWide) != 0 && i + 1 < n) {
+      const Cell d = cells[i + 1];
+      if ((d & CellContinuation) != 0 && (d & CellGlyphMask) == (c & CellGlyphMask) &&
+          (d & AttributeMask) == (c & AttributeMask)) {
+        i += 2;
+        continue;
+      }
+    }
+    cells[i] = (c & AttributeMask) | ' ';
+    ++i;
+  }
 }
 
 } // namespace qv

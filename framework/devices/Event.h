@@ -1,6 +1,7 @@
 // The event record every part of the system passes around, its kind codes
 // and the key codes. Key codes are scan code (high byte) + character (low byte)
-// as a US PC keyboard reports them, plus five codes of the framework's own.
+// as a US PC keyboard reports them, plus the framework's own (KbCodePoint for a
+// character outside code page 437).
 #pragma once
 
 #include <cstdint>
@@ -71,12 +72,19 @@ struct Event {
 
   Event() : message() {}
 
+  // For a KeyPress: the Unicode code point of the character typed, 0 for a key
+  // that is not a printable character (arrows, Enter, Ctrl and Alt keys). A
+  // character code page 437 has keeps its usual keyCode beside it ('a' 0x1E61,
+  // 'é' 0x0082); any other character comes as KbCodePoint with this set.
+  char32_t codePoint = 0;
+
   uint8_t charCode() const { return static_cast<uint8_t>(keyCode & 0xFF); }
   uint8_t scanCode() const { return static_cast<uint8_t>(keyCode >> 8); }
   // Zero the whole record, as a poll that found nothing leaves it.
   void clear() {
     what = NoEvent;
     message = MessageData();
+    codePoint = 0;
   }
 };
 
@@ -133,5 +141,10 @@ constexpr uint16_t KbAltMinus = 0x8200;
 constexpr uint16_t KbAltEqual = 0x8300;
 constexpr uint16_t KbAltX = 0x2D00;
 constexpr uint16_t KbCtrlC = 0x2E03;
+// A typed character that code page 437 does not have: its code point is in
+// Event::codePoint. No scan code of the keyboard's and character byte 0, so no
+// handler that reads characters from the low byte, nor any key table, takes it
+// for another key.
+constexpr uint16_t KbCodePoint = 0xFF00;
 
 } // namespace qv

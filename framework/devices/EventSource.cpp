@@ -218,6 +218,7 @@ void pollKeyEvent(Event& e) {
   }
   e.what = KeyPress;
   e.keyCode = h->readKey();
+  e.codePoint = h->lastKeyCodePoint();
 }
 
 uint8_t altCharOf(uint16_t keyCode) {

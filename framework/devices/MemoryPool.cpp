@@ -12,7 +12,7 @@ namespace qv {
 
 size_t heapBudget = size_t{1} << 30;
 uint16_t lowMemoryReserve = 256;
-uint32_t maxCacheMemory = 4096;
+uint32_t maxCacheMemory = 8192;
 uint16_t allocatingOrNone = 0;
 
 namespace {
@@ -56,14 +56,16 @@ uint16_t blockParagraphs(const uint8_t* block) {
   return static_cast<uint16_t>(block[0] | (block[1] << 8));
 }
 uint32_t blockOwner(const uint8_t* block) {
-  return static_cast<uint32_t>(block[2]) | (static_cast<uint32_t>(block[3]) << 8) |
-         (static_cast<uint32_t>(block[4]) << 16) | (static_cast<uint32_t>(block[5]) << 24);
+  return static_cast<uint32_t>(block[4]) | (static_cast<uint32_t>(block[5]) << 8) |
+         (static_cast<uint32_t>(block[6]) << 16) | (static_cast<uint32_t>(block[7]) << 24);
 }
 void writeHeader(uint8_t* block, uint16_t paragraphs, uint32_t owner) {
   block[0] = static_cast<uint8_t>(paragraphs);
   block[1] = static_cast<uint8_t>(paragraphs >> 8);
+  block[2] = 0;
+  block[3] = 0;
   for (int i = 0; i < 4; ++i) {
-    block[2 + i] = static_cast<uint8_t>(owner >> (8 * i));
+    block[4 + i] = static_cast<uint8_t>(owner >> (8 * i));
   }
 }
 

@@ -36,15 +36,17 @@ extern size_t heapBudget;
 
 // Memory is low when fewer paragraphs (16 bytes) than this lie between top and end.
 extern uint16_t lowMemoryReserve;
-// The cache area's ceiling in paragraphs (4096 = 64 KiB); may be raised. A raised
+// The cache area's ceiling in paragraphs (8192 = 128 KiB, room for the caches
+// of a 200x60 screen of 4-byte cells); may be raised. A raised
 // ceiling takes effect when the cache area is next empty.
 extern uint32_t maxCacheMemory;
 // Set only while `allocateOrNone` runs.
 extern uint16_t allocatingOrNone;
 
-// Size of a cache block's header: the length in paragraphs (16 bits) and the
-// owner's reference (32 bits).
-constexpr size_t CacheHeaderSize = 6;
+// Size of a cache block's header: the length in paragraphs (16 bits), two
+// reserved bytes and the owner's reference (32 bits), so that the data is
+// aligned for screen cells.
+constexpr size_t CacheHeaderSize = 8;
 
 // Installs the heap-failure hook and starts with an empty cache area.
 void startMemory();
@@ -55,7 +57,7 @@ bool lowMemory();
 // low. Give the block back with `freeMemory`.
 void* allocateOrNone(size_t size);
 void freeMemory(void* block, size_t size);
-// `*ref` becomes the data of a new cache block of `size` bytes (2-byte aligned), or
+// `*ref` becomes the data of a new cache block of `size` bytes (8-byte aligned), or
 // none when the cache area cannot hold it. The pool rewrites `*ref` whenever it moves
 // or releases the block, so `ref` must stay valid until then.
 void newCache(void** ref, size_t size);

@@ -7,6 +7,7 @@
 #include "devices/RunError.h"
 #include "devices/ScreenLimits.h"
 #include "devices/SystemError.h"
+#include "devices/TextRule.h"
 #include "devices/host/CodePage437.h"
 #include "devices/host/Host.h"
 
@@ -15,7 +16,7 @@ namespace qv {
 uint16_t screenMode = Colour80;
 uint16_t screenWidth = 0;
 uint16_t screenHeight = 0;
-uint16_t* screenBuffer = nullptr;
+Cell* screenBuffer = nullptr;
 bool checkSnow = false;
 uint16_t cursorLines = 0;
 uint16_t startupMode = 0xFFFF;
@@ -50,7 +51,7 @@ bool usableMode(uint8_t mode) { return mode == 2 || mode == 3 || mode == 7; }
 void takeScreenGeometry() {
   const ModeReport r = readMode();
   screenMode = r.mode;
-  const std::span<uint16_t> cells = host()->cells();
+  const std::span<Cell> cells = host()->cells();
   size_t width = std::min<size_t>(r.columns, MaxScreenWidth);
   size_t height = r.rowsMinusOne != 0 ? size_t{r.rowsMinusOne} + 1 : 25;
   height = std::min(height, MaxScreenHeight);
@@ -155,7 +156,7 @@ bool updateScreenSize() {
   }
   const uint16_t oldWidth = screenWidth;
   const uint16_t oldHeight = screenHeight;
-  const uint16_t* oldBuffer = screenBuffer;
+  const Cell* oldBuffer = screenBuffer;
   takeScreenGeometry();
   limitMouse();
   return oldWidth != screenWidth || oldHeight != screenHeight || oldBuffer != screenBuffer;
@@ -166,7 +167,7 @@ std::vector<std::string> screenText() {
   for (size_t y = 0; screenBuffer != nullptr && y < screenHeight; ++y) {
     std::string row;
     for (size_t x = 0; x < screenWidth; ++x) {
-      appendUtf8(row, cp437ToUnicode(static_cast<uint8_t>(screenBuffer[y * screenWidth + x])));
+      text::appendCellText(row, screenBuffer[y * screenWidth + x]);
     }
     rows.push_back(std::move(row));
   }
@@ -179,7 +180,7 @@ std::vector<std::string> screenAttributes() {
   for (size_t y = 0; screenBuffer != nullptr && y < screenHeight; ++y) {
     std::string row;
     for (size_t x = 0; x < screenWidth; ++x) {
-      const uint8_t attr = static_cast<uint8_t>(screenBuffer[y * screenWidth + x] >> 8);
+      const uint8_t attr = cellAttribute(screenBuffer[y * screenWidth + x]);
       row.push_back(hex[attr >> 4]);
       row.push_back(hex[attr & 0xF]);
     }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "devices/DrawBuffer.h"
+
 namespace qv {
 
 // Mode words: the mode number in the low byte, Font8x8 when more than 25 rows show.
@@ -22,7 +24,7 @@ extern uint16_t screenWidth;
 extern uint16_t screenHeight;
 // The first cell of screen memory: screenHeight rows of screenWidth cells, top row
 // first. None while the screen is not open. Re-read after `updateScreenSize`.
-extern uint16_t* screenBuffer;
+extern Cell* screenBuffer;
 // Writing only during retrace: never needed here, always false.
 extern bool checkSnow;
 // The cursor shape found when the screen was opened (start line high, end line low).
@@ -49,7 +51,8 @@ void endDeviceLayer();
 bool updateScreenSize();
 
 // The screen's characters as rows of UTF-8, and its attributes as rows of two hex
-// digits a cell; for tests and bug reports.
+// digits a cell; for tests and bug reports. A two-column cluster is its text
+// once, its right half adds nothing, so a row reads as the terminal shows it.
 std::vector<std::string> screenText();
 std::vector<std::string> screenAttributes();
 

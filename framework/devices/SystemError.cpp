@@ -64,7 +64,7 @@ std::string_view withoutDrivePart(std::string_view pattern) {
 }
 
 void exchangeBottomRow(DrawBuffer& line, size_t width) {
-  uint16_t* row = screenBuffer + static_cast<size_t>(screenHeight - 1) * screenWidth;
+  Cell* row = screenBuffer + static_cast<size_t>(screenHeight - 1) * screenWidth;
   std::swap_ranges(row, row + width, line.data());
 }
 
@@ -114,7 +114,7 @@ uint16_t systemErrorPrompt(uint16_t code, uint8_t drive) {
   line.putRepeated(0, ' ', static_cast<uint8_t>(colours & 0xFF), static_cast<uint16_t>(width));
   // The line is the screen's width (the original display's was 80): the prompt ends
   // in the last cell but one, whatever the width.
-  const std::span<uint16_t> cells = std::span<uint16_t>(line.cells).first(width);
+  const std::span<Cell> cells = std::span<Cell>(line.cells).first(width);
   putTildeString(cells.subspan(std::min<size_t>(1, width)), systemErrorText(code, drive), colours);
   const int promptAt = static_cast<int>(width) - 1 - tildeLength(prompt);
   putTildeString(cells.subspan(static_cast<size_t>(std::max(promptAt, 0))), prompt, colours);

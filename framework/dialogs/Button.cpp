@@ -51,12 +51,12 @@ Palette Button::palette() const { return Palette(buttonPalette); }
 
 void Button::draw() { drawState(false); }
 
-void Button::drawTitle(uint16_t* row, int s, int offset, uint16_t colour, bool down) const {
+void Button::drawTitle(Cell* row, int s, int offset, uint16_t colour, bool down) const {
   int l = 1;
   if ((flags & LeftJustify) == 0) {
     l = std::max((s - tildeLength(title) - 1) / 2, 1);
   }
-  std::span<uint16_t> cells(row, DrawBuffer::size());
+  std::span<Cell> cells(row, DrawBuffer::size());
   const size_t start = static_cast<size_t>(offset) + static_cast<size_t>(l);
   if (start < cells.size()) {
     putTildeString(cells.subspan(start), title, colour);

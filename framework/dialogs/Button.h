@@ -48,7 +48,7 @@ public:
   bool amDefault = false;
 
 private:
-  void drawTitle(uint16_t* row, int s, int offset, uint16_t colour, bool down) const;
+  void drawTitle(Cell* row, int s, int offset, uint16_t colour, bool down) const;
 };
 
 } // namespace qv

@@ -162,7 +162,7 @@ void ChoiceGroup::drawBox(std::string_view box, uint8_t marker) {
       }
       const uint16_t colour = i == sel && selected ? cursorColour : normal;
       b.putRepeated(x, ' ', static_cast<uint8_t>(colour), static_cast<uint16_t>(width - x));
-      b.putString(x, box, static_cast<uint8_t>(colour));
+      b.putBytes(x, box.data(), static_cast<uint8_t>(colour), static_cast<uint16_t>(box.size()));
       if (mark(i)) {
         b.putChar(x + 2, marker);
       }

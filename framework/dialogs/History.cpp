@@ -51,7 +51,7 @@ Palette HistoryButton::palette() const { return Palette(historyButtonPalette); }
 
 void HistoryButton::draw() {
   DrawBuffer b;
-  b.putTildeString(0, historyIcon, colourPair(0x0102));
+  b.putTildeBytes(0, historyIcon, colourPair(0x0102));
   writeRepeated(0, 0, std::min<int>(size.x, static_cast<int>(DrawBuffer::size())), size.y,
                 b.data());
 }

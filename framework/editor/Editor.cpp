@@ -329,7 +329,7 @@ void Editor::drawRows(int row, int count, uint16_t offset) {
   const auto normal = static_cast<uint8_t>(colours & 0xFF);
   const auto selected = static_cast<uint8_t>(colours >> 8);
   // Room for the widest scrollable line plus the widest screen.
-  static std::array<uint16_t, MaxLineWidth + MaxScreenWidth> cells;
+  static std::array<Cell, MaxLineWidth + MaxScreenWidth> cells;
   const int width = std::min<int>(c.scrollOffset.x + size.x, static_cast<int>(cells.size()));
   uint16_t p = offset;
   for (int y = row; y < row + count && y < size.y; ++y) {

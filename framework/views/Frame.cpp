@@ -5,6 +5,7 @@
 #include <string>
 
 #include "devices/DrawBuffer.h"
+#include "devices/TextRule.h"
 #include "objects/Stream.h"
 #include "views/Window.h"
 
@@ -149,11 +150,15 @@ void Frame::draw() {
   }
   std::string t = win != nullptr ? win->titleText(maxTitle) : std::string();
   if (!t.empty()) {
-    int l = std::max(std::min(static_cast<int>(t.size()), w - 10), 0);
+    // The title is text (UTF-8 by the text rule), cut by columns, never inside a cluster.
+    const int room = std::max(std::min(text::displayWidth(t), w - 10), 0);
+    const std::string_view shown = std::string_view(t).substr(0, text::offsetOfColumn(t, room));
+    const int l = text::displayWidth(shown);
     int s = (w - l) / 2;
     setCell(row, s - 1, ' ', titleColour);
-    for (int i = 0; i < l; ++i) {
-      setCell(row, s + i, static_cast<uint8_t>(t[static_cast<size_t>(i)]), titleColour);
+    if (s >= 0 && s + l <= RowCells) {
+      putString(std::span<Cell>(row.cells).subspan(static_cast<size_t>(s), static_cast<size_t>(l)),
+                shown, titleColour);
     }
     setCell(row, s + l, ' ', titleColour);
   }

@@ -376,7 +376,7 @@ void Group::draw() {
     }
   }
   if (cacheBuffer != nullptr) {
-    writeCells(0, 0, size.x, size.y, static_cast<const uint16_t*>(cacheBuffer));
+    writeCells(0, 0, size.x, size.y, static_cast<const Cell*>(cacheBuffer));
   } else {
     clip = clipRect();
     redrawSubviews();
@@ -411,7 +411,7 @@ void Group::unlockDrawing() {
 void Group::allocCache() {
   if ((state & Exposed) && (options & Buffered) && cacheBuffer == nullptr && size.x > 0 &&
       size.y > 0) {
-    const size_t bytes = static_cast<size_t>(size.x) * static_cast<size_t>(size.y) * 2;
+    const size_t bytes = static_cast<size_t>(size.x) * static_cast<size_t>(size.y) * sizeof(Cell);
     newCache(&cacheBuffer, bytes);
     cacheFromPool_ = cacheBuffer != nullptr;
     // Cells no subview covers would otherwise show whatever the block held before.

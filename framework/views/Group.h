@@ -140,7 +140,7 @@ public:
   View* last = nullptr;         // the backmost subview; its next is the frontmost
   View* current = nullptr;      // the selected subview
   uint8_t phase = PhaseFocused; // routing phase of the event being delivered
-  // The group's image, width x height cells (uint16_t each), or none. Held as
+  // The group's image, width x height cells (Cell each), or none. Held as
   // void* because the memory pool rewrites it through a void** when it moves the block.
   void* cacheBuffer = nullptr;
   Rect clip;             // where subviews may write, own coordinates

@@ -158,7 +158,7 @@ int ScrollBar::indicatorPos() const {
 
 void ScrollBar::drawAt(int pos) {
   int length = trackLength();
-  std::vector<uint16_t> cells(static_cast<size_t>(length));
+  std::vector<Cell> cells(static_cast<size_t>(length));
   uint8_t pageColour = mapColour(1);
   uint8_t arrowColour = mapColour(2);
   uint8_t indicatorColour = mapColour(3);

@@ -227,16 +227,16 @@ public:
   // Maps both bytes of a normal/highlight pair (a 0 high byte stays 0).
   uint16_t colourPair(uint16_t pair) const;
   // h rows of w cells, row r taken from cells + r * w.
-  void writeCells(int x, int y, int w, int h, const uint16_t* cells);
+  void writeCells(int x, int y, int w, int h, const Cell* cells);
   void writeCells(int x, int y, int w, int h, const DrawBuffer& cells) {
     writeCells(x, y, w, h, cells.data());
   }
   // The same w cells on each of h rows.
-  void writeRepeated(int x, int y, int w, int h, const uint16_t* cells);
+  void writeRepeated(int x, int y, int w, int h, const Cell* cells);
   void writeRepeated(int x, int y, int w, int h, const DrawBuffer& cells) {
     writeRepeated(x, y, w, h, cells.data());
   }
-  // One row of `text` (at most 255 characters) in colour index `colour`.
+  // One row of `text` by the text rule (UTF-8; at most a screen row) in colour index `colour`.
   void writeText(int x, int y, std::string_view text, uint8_t colour);
   // Whether any cell of the view can reach the screen or a cache buffer.
   bool isExposed() const;

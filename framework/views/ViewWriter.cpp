@@ -52,7 +52,7 @@ namespace {
 // One row on its way up: the source cells and where they start, the row, and
 // the shadow depth of the part being carried.
 struct RowWrite {
-  const uint16_t* src;
+  const Cell* src;
   int y;
   int refX;
 };
@@ -62,7 +62,7 @@ void passSiblings(const RowWrite& w, View* v, Group* g, View* p, int x1, int x2,
 
 // Copies [x1, x2) of the row into g's buffer (g coordinates).
 void storeCells(const RowWrite& w, Group* g, int x1, int x2, int sh) {
-  auto* buffer = static_cast<uint16_t*>(g->cacheBuffer);
+  auto* buffer = static_cast<Cell*>(g->cacheBuffer);
   if (buffer == nullptr) {
     return;
   }
@@ -81,17 +81,25 @@ void storeCells(const RowWrite& w, Group* g, int x1, int x2, int sh) {
   if (x1 >= x2) {
     return;
   }
-  uint16_t* dest = buffer + static_cast<size_t>(w.y) * stride + x1;
-  const uint16_t* from = w.src + (x1 - w.refX);
+  Cell* rowStart = buffer + static_cast<size_t>(w.y) * stride;
+  Cell* dest = rowStart + x1;
+  const Cell* from = w.src + (x1 - w.refX);
   int n = x2 - x1;
   auto copy = [&] {
     if (sh == 0) {
       std::copy(from, from + n, dest);
     } else {
-      uint16_t attr = static_cast<uint16_t>(shadowAttr << 8);
       for (int i = 0; i < n; ++i) {
-        dest[i] = static_cast<uint16_t>((from[i] & 0x00FF) | attr);
+        dest[i] = withAttribute(from[i], shadowAttr);
       }
+    }
+    // A two-column glyph cut by the segment's ends (an owner's edge, a view in
+    // front, a shadow's edge), or one of the buffer's whose other half was just
+    // overwritten, shows as a blank: never half a glyph.
+    const int a = (x1 > 0 && cellIsWide(rowStart[x1 - 1])) ? x1 - 1 : x1;
+    const int b = (x2 < width && cellIsContinuation(rowStart[x2])) ? x2 + 1 : x2;
+    if (a != x1 || b != x2 || cellIsContinuation(dest[0]) || cellIsWide(dest[n - 1])) {
+      mendWideCells(std::span<Cell>(rowStart + a, static_cast<size_t>(b - a)));
     }
   };
   if (!toScreen) {
@@ -197,7 +205,7 @@ void climb(const RowWrite& w, View* v, int x1, int x2, int sh) {
   passSiblings(up, v, g, g->firstSubview(), x1, x2, sh);
 }
 
-void writeRow(View* self, int x, int y, int n, const uint16_t* src) {
+void writeRow(View* self, int x, int y, int n, const Cell* src) {
   if (y < 0 || y >= self->size.y) {
     return;
   }
@@ -211,7 +219,7 @@ void writeRow(View* self, int x, int y, int n, const uint16_t* src) {
 
 } // namespace
 
-void View::writeCells(int x, int y, int w, int h, const uint16_t* cells) {
+void View::writeCells(int x, int y, int w, int h, const Cell* cells) {
   if (w <= 0) {
     return;
   }
@@ -220,7 +228,7 @@ void View::writeCells(int x, int y, int w, int h, const uint16_t* cells) {
   }
 }
 
-void View::writeRepeated(int x, int y, int w, int h, const uint16_t* cells) {
+void View::writeRepeated(int x, int y, int w, int h, const Cell* cells) {
   for (int row = 0; row < h; ++row) {
     writeRow(this, x, y + row, w, cells);
   }
@@ -231,11 +239,7 @@ void View::writeText(int x, int y, std::string_view text, uint8_t colour) {
     return;
   }
   DrawBuffer row;
-  int n = static_cast<int>(std::min(text.size(), DrawBuffer::size()));
-  uint16_t attr = static_cast<uint16_t>(mapColour(colour) << 8);
-  for (int i = 0; i < n; ++i) {
-    row[i] = static_cast<uint16_t>(static_cast<uint8_t>(text[i]) | attr);
-  }
+  const auto n = static_cast<int>(qv::putString(row.from(0), text, mapColour(colour)));
   writeRow(this, x, y, n, row.data());
 }
 

@@ -362,7 +362,7 @@ TEST_F(DemoApp80, AMissingFileOnTheCommandLineOpensNothing) {
 
 TEST_F(DemoApp80, ColoursChosenWithOkRepaintTheWholeScreen) {
   const AppPaletteTable before = appPalettes[appPaletteIndex];
-  const uint16_t backgroundCell = host().cell(5, 5);
+  const Cell backgroundCell = host().cell(5, 5);
   app->atIdle = [&] {
     if (auto* d = dynamic_cast<ColorDialog*>(modalTopView)) {
       d->pal[1] = 0x4E; // the desktop background entry
@@ -372,13 +372,13 @@ TEST_F(DemoApp80, ColoursChosenWithOkRepaintTheWholeScreen) {
   };
   command(ColorsCmd);
   EXPECT_EQ(appPalettes[appPaletteIndex][0], 0x4E);
-  EXPECT_EQ(host().cell(5, 5), static_cast<uint16_t>(0x4E00 | (backgroundCell & 0xFF)));
+  EXPECT_EQ(host().cell(5, 5), withAttribute(backgroundCell, 0x4E));
   appPalettes[appPaletteIndex] = before;
 }
 
 TEST_F(DemoApp80, TheDesktopColourItemRecoloursTheDesktop) {
   const AppPaletteTable before = appPalettes[appPaletteIndex];
-  const uint16_t backgroundCell = host().cell(5, 5);
+  const Cell backgroundCell = host().cell(5, 5);
   app->atIdle = [&] {
     if (auto* d = dynamic_cast<ColorDialog*>(modalTopView)) {
       // The dialog opens on the first group, "Desktop", and its only item; the user's
@@ -391,7 +391,7 @@ TEST_F(DemoApp80, TheDesktopColourItemRecoloursTheDesktop) {
     app->atIdle = nullptr;
   };
   command(ColorsCmd);
-  EXPECT_EQ(host().cell(5, 5), static_cast<uint16_t>(0x4E00 | (backgroundCell & 0xFF)));
+  EXPECT_EQ(host().cell(5, 5), withAttribute(backgroundCell, 0x4E));
   appPalettes[appPaletteIndex] = before;
 }
 
@@ -401,7 +401,7 @@ TEST_F(DemoApp80, ColoursChosenWithOkRepaintTheInsideOfBufferedWindows) {
   ASSERT_NE(theDesktop->current->options & Buffered, 0);
   const Point corner{1, 2}; // the window's frame, on the screen
   const Point inside{3, 3}; // a tile of its board
-  ASSERT_NE(host().cell(corner.x, corner.y) >> 8, 0x2A);
+  ASSERT_NE(cellAttribute(host().cell(corner.x, corner.y)), 0x2A);
   app->atIdle = [&] {
     if (auto* d = dynamic_cast<ColorDialog*>(modalTopView)) {
       std::fill(d->pal.begin() + 1, d->pal.begin() + 1 + before.size(), uint8_t{0x2A});
@@ -410,8 +410,8 @@ TEST_F(DemoApp80, ColoursChosenWithOkRepaintTheInsideOfBufferedWindows) {
     app->atIdle = nullptr;
   };
   command(ColorsCmd);
-  EXPECT_EQ(host().cell(corner.x, corner.y) >> 8, 0x2A);
-  EXPECT_EQ(host().cell(inside.x, inside.y) >> 8, 0x2A);
+  EXPECT_EQ(cellAttribute(host().cell(corner.x, corner.y)), 0x2A);
+  EXPECT_EQ(cellAttribute(host().cell(inside.x, inside.y)), 0x2A);
   appPalettes[appPaletteIndex] = before;
 }
 

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "devices/TextRule.h"
+
 namespace qv {
 namespace {
 
@@ -65,9 +70,69 @@ TEST(DrawBufferTest, WritesStopAtTheDestinationsEnd) {
   b.putString(last + 1, "q", 0x07);
   EXPECT_EQ(b[0], 0);
 
-  uint16_t small[2] = {0, 0};
+  Cell small[2] = {0, 0};
   putString(small, "abc", 0x07);
   EXPECT_EQ(small[1], makeCell('b', 0x07));
+}
+
+// A row of cells as text: each cell's glyph, "|" for the right half of a wide one.
+std::string cellsText(std::span<const Cell> cells) {
+  std::string s;
+  for (const Cell c : cells) {
+    if (cellIsContinuation(c)) {
+      s += '|';
+    } else {
+      text::appendCellText(s, c);
+    }
+  }
+  return s;
+}
+
+TEST(DrawBufferTest, StringsToCellsByTheTextRule) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string cells; // in a row of 6 cells that started as dots
+  };
+  const std::vector<Case> cases = {
+      {"ASCII", "abc", "abc..."},
+      {"UTF-8 Latin", "caf\xC3\xA9", "caf\xC3\xA9.."},
+      {"CJK takes two cells each", "\xE4\xB8\xAD\xE6\x96\x87", "\xE4\xB8\xAD|\xE6\x96\x87|.."},
+      {"a wide character cut by the end is a blank", "abcde\xE4\xB8\xAD", "abcde "},
+      {"combining mark in its base's cell", "e\xCC\x81!", "e\xCC\x81!...."},
+      {"cp437 bytes that are not UTF-8", "\xB0\xB1\xF0", "\xE2\x96\x91\xE2\x96\x92\xE2\x89\xA1..."},
+      {"emoji and flag", "\xF0\x9F\x98\x80\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7",
+       "\xF0\x9F\x98\x80|\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7|.."},
+  };
+  for (const Case& c : cases) {
+    Cell row[6];
+    std::fill(std::begin(row), std::end(row), makeCell('.', 0x07));
+    putString(row, c.bytes, 0x1E);
+    EXPECT_EQ(cellsText(row), c.cells) << c.name;
+    EXPECT_EQ(cellAttribute(row[0]), 0x1E) << c.name;
+  }
+  EXPECT_EQ(tildeLength("~\xE4\xB8\xAD~x"), 3) << "columns, not bytes";
+  DrawBuffer b;
+  b.putTildeString(0, "~\xE4\xB8\xAD~x", 0x4E4F);
+  EXPECT_EQ(cellAttribute(b[1]), 0x4E);
+  EXPECT_EQ(b[2], makeCell('x', 0x4F));
+  // The byte writers mean the cp437 glyph, even where a pair is valid UTF-8.
+  b.putBytes(0, "\xCD\xB5", 0x07, 2);
+  EXPECT_EQ(b[0], makeCell(0xCD, 0x07));
+  EXPECT_EQ(cellCharacter(b[1]), 0xB5);
+  EXPECT_EQ(cellCharacter(makeCell(0x01, 0x07)), 0x01);
+  b.putTildeBytes(0, "\xDE~\x19~", 0x2010);
+  EXPECT_EQ(b[1], makeCell(0x19, 0x20));
+}
+
+TEST(DrawBufferTest, MendingLeavesNoHalfGlyph) {
+  Cell row[6];
+  putString(row, "\xE4\xB8\xAD\xE6\x96\x87" "ab", 0x07);
+  row[1] = makeCell('x', 0x07); // the first one loses its right half
+  row[3] = withAttribute(row[3], 0x70); // the second one's halves differ
+  mendWideCells(row);
+  EXPECT_EQ(cellsText(row), " x  ab");
+  EXPECT_EQ(cellAttribute(row[3]), 0x70);
 }
 
 } // namespace

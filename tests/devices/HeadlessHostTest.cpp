@@ -83,11 +83,11 @@ TEST(HeadlessHostTest, ResizeAndModeRequests) {
   EXPECT_EQ(host.cells().size(), 100u);
   EXPECT_EQ(host.videoState().columns, 20);
   EXPECT_EQ(host.videoState().rowsMinusOne, 4);
-  host.cells()[3] = 0x1F41;
+  host.cells()[3] = makeCell('A', 0x1F);
   host.setCursorPosition(3, 3);
   host.setVideoMode(7);
   EXPECT_EQ(host.videoState().mode, 7);
-  EXPECT_EQ(host.cell(3, 0), 0x0720);
+  EXPECT_EQ(host.cell(3, 0), makeCell(' ', 0x07));
   EXPECT_EQ(host.cursorX(), 0);
   EXPECT_EQ(host.text()[0], std::string(20, ' '));
   std::string greyRow;

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "devices/Event.h"
+
 namespace qv {
 namespace {
 
@@ -16,6 +18,13 @@ InputEvent K(uint16_t code, uint8_t shift = 0) {
   InputEvent e;
   e.keyCode = code;
   e.shift = shift;
+  return e;
+}
+
+// A character outside code page 437.
+InputEvent U(char32_t codePoint, uint8_t shift = 0) {
+  InputEvent e = K(KbCodePoint, shift);
+  e.codePoint = codePoint;
   return e;
 }
 
@@ -35,7 +44,12 @@ std::string describe(const std::vector<InputEvent>& events) {
   char buffer[64];
   for (const InputEvent& e : events) {
     if (e.kind == InputEvent::Kind::Key) {
-      std::snprintf(buffer, sizeof buffer, "key %04X/%02X ", e.keyCode, e.shift);
+      if (e.keyCode == KbCodePoint) {
+        std::snprintf(buffer, sizeof buffer, "key %04X/%02X U+%04X ", e.keyCode, e.shift,
+                      static_cast<unsigned>(e.codePoint));
+      } else {
+        std::snprintf(buffer, sizeof buffer, "key %04X/%02X ", e.keyCode, e.shift);
+      }
     } else {
       std::snprintf(buffer, sizeof buffer, "mouse %02X b%u (%d,%d)/%02X ", e.conditions, e.buttons,
                     e.x, e.y, e.shift);
@@ -124,10 +138,13 @@ const std::vector<Case> cases = {
     // UTF-8
     {"e acute", "\xc3\xa9", {K(0x0082)}},
     {"shade block", "\xe2\x96\x91", {K(0x00B0)}},
-    {"euro has no cp437 character",
+    {"euro has no cp437 character: its code point",
      "\xe2\x82\xac"
      "a",
-     {K(0x1E61)}},
+     {U(0x20AC), K(0x1E61)}},
+    {"CJK, emoji and Alt-euro", "\xe4\xb8\xad\xf0\x9f\x98\x80\x1b\xe2\x82\xac",
+     {U(0x4E2D), U(0x1F600), U(0x20AC, 0x08)}},
+    {"a C1 control is no character", "\xc2\x85z", {K(0x2C7A)}},
     {"truncated UTF-8 then a byte", "\xc3(", {K(0x0A28, 0x02)}},
     {"invalid and overlong UTF-8", "\xff\xc0\xaf\xed\xa0\x80z", {K(0x2C7A)}},
     // Sequences not understood are dropped whole
@@ -149,7 +166,8 @@ const std::vector<Case> cases = {
      {K(0x1E61), K(0x3062), K(0x1C0D), K(0x2E63), K(0x0009), K(0x2064), K(0x2D78)}},
     {"paste lone LF is Enter", "\x1b[200~a\nb\x1b[201~", {K(0x1E61), K(0x1C0D), K(0x3062)}},
     {"paste types no sequence", "\x1b[200~\x1b[A\x03\x1b[201~", {K(0x1A5B), K(0x1E41, 0x02)}},
-    {"paste UTF-8", "\x1b[200~\xc3\xa9\x1b[201~", {K(0x0082)}},
+    {"paste UTF-8", "\x1b[200~\xc3\xa9\xe4\xb8\xad\xf0\x9f\x87\xab\x1b[201~",
+     {K(0x0082), U(0x4E2D), U(0x1F1EB)}},
     // Mouse
     {"SGR press", "\x1b[<0;11;6M", {M(0x03, 1, 10, 5)}},
     {"SGR press drag release",
@@ -174,6 +192,20 @@ TEST(InputDecoderTest, DecodesTheSameWhateverTheChunks) {
       EXPECT_EQ(describe(got), describe(c.expected)) << c.name << ", chunks of " << chunk;
     }
   }
+}
+
+TEST(InputDecoderTest, CharactersCarryTheirCodePoints) {
+  InputDecoder d;
+  std::vector<InputEvent> out;
+  const std::string_view bytes = "a\xc3\xa9\xe2\x82\xac\r";
+  d.feed(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), 0, out);
+  ASSERT_EQ(out.size(), 4u);
+  EXPECT_EQ(out[0].codePoint, U'a');
+  EXPECT_EQ(out[1].keyCode, 0x0082) << "e acute keeps its cp437 key code";
+  EXPECT_EQ(out[1].codePoint, U'\u00E9');
+  EXPECT_EQ(out[2].codePoint, U'\u20AC');
+  EXPECT_EQ(out[3].keyCode, KbEnter);
+  EXPECT_EQ(out[3].codePoint, 0u) << "Enter is no character";
 }
 
 TEST(InputDecoderTest, LoneEscWaitsForItsTimeout) {

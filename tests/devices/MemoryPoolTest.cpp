@@ -47,12 +47,13 @@ protected:
     heap.top = 0x10000;
     heap.end = 0x40000;
     setHeapModel(&heap);
+    maxCacheMemory = 4096; // the cases below count against a 64 KiB ceiling
     startMemory();
   }
   void TearDown() override {
     stopMemory();
     setHeapModel(nullptr);
-    maxCacheMemory = 4096;
+    maxCacheMemory = 8192;
   }
   SimulatedHeap heap;
 };
@@ -90,7 +91,7 @@ TEST_F(MemoryPoolTest, CacheBlocksArePlacedDownFromTheHeapEnd) {
   // The header: length in paragraphs, then the owner's number.
   const auto* header = static_cast<const uint8_t*>(ref) - CacheHeaderSize;
   EXPECT_EQ(header[0] | (header[1] << 8), 251);
-  EXPECT_EQ(reinterpret_cast<uintptr_t>(ref) % 2, 0u);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(ref) % 8, 0u);
   std::memset(ref, 0xAB, 4000);
   disposeCache(ref);
   EXPECT_EQ(ref, nullptr);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/TextRule.h"
 #include "devices/host/CodePage437.h"
 
 namespace qv {
@@ -22,12 +23,12 @@ ScreenEncoderOptions plainOptions() {
   return o;
 }
 
-uint16_t cell(char c, uint8_t attribute) {
-  return static_cast<uint16_t>(attribute << 8 | static_cast<uint8_t>(c));
-}
+Cell cell(char c, uint8_t attribute) { return makeCell(static_cast<uint8_t>(c), attribute); }
+// A cell written the 16-bit way: cp437 character low, attribute high.
+Cell c16(unsigned v) { return makeCell(static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)); }
 
-std::vector<uint16_t> rowsOf(std::initializer_list<std::string_view> rows, uint8_t attribute) {
-  std::vector<uint16_t> cells;
+std::vector<Cell> rowsOf(std::initializer_list<std::string_view> rows, uint8_t attribute) {
+  std::vector<Cell> cells;
   for (std::string_view r : rows) {
     for (char c : r) {
       cells.push_back(cell(c, attribute));
@@ -52,7 +53,7 @@ std::string printable(const std::string& bytes) {
   return s;
 }
 
-std::string encode(ScreenEncoder& e, const std::vector<uint16_t>& cells, uint16_t w, uint16_t h,
+std::string encode(ScreenEncoder& e, const std::vector<Cell>& cells, uint16_t w, uint16_t h,
                    CursorState cursor = {}) {
   std::string out;
   e.encode(cells, w, h, cursor, out);
@@ -61,7 +62,7 @@ std::string encode(ScreenEncoder& e, const std::vector<uint16_t>& cells, uint16_
 
 TEST(ScreenEncoderTest, FirstFrameErasesBlankRows) {
   ScreenEncoder e(plainOptions());
-  const std::vector<uint16_t> blank(8, 0x0720);
+  const std::vector<Cell> blank(8, c16(0x0720));
   EXPECT_EQ(printable(encode(e, blank, 4, 2)),
             printable("\x1b[?25l\x1b[H\x1b[0;37;40m\x1b[K\n\x1b[K"));
   EXPECT_EQ(encode(e, blank, 4, 2), "") << "nothing changed, nothing sent";
@@ -69,7 +70,7 @@ TEST(ScreenEncoderTest, FirstFrameErasesBlankRows) {
 
 TEST(ScreenEncoderTest, OneChangedCell) {
   ScreenEncoder e(plainOptions());
-  std::vector<uint16_t> frame(40 * 3, 0x0720);
+  std::vector<Cell> frame(40 * 3, c16(0x0720));
   encode(e, frame, 40, 3);
   // Near the cursor (left at the start of the last row): up, then the two blanks again.
   frame[40 + 2] = cell('X', 0x1F);
@@ -80,7 +81,7 @@ TEST(ScreenEncoderTest, OneChangedCell) {
 
 TEST(ScreenEncoderTest, AttributeChangesOnlyWhereTheAttributeChanges) {
   ScreenEncoder e(plainOptions());
-  std::vector<uint16_t> frame = {cell('a', 0x1E), cell('b', 0x1E), cell('c', 0x1F), cell('d', 0x1F),
+  std::vector<Cell> frame = {cell('a', 0x1E), cell('b', 0x1E), cell('c', 0x1F), cell('d', 0x1F),
                                  cell('e', 0x4F)};
   EXPECT_EQ(printable(encode(e, frame, 5, 1)),
             printable("\x1b[?25l\x1b[H\x1b[0;93;44mab\x1b[97mcd\x1b[41me"));
@@ -88,7 +89,7 @@ TEST(ScreenEncoderTest, AttributeChangesOnlyWhereTheAttributeChanges) {
 
 TEST(ScreenEncoderTest, ControlCharacterCellsGoOutAsGlyphs) {
   ScreenEncoder e(plainOptions());
-  const std::vector<uint16_t> frame = {0x071B, 0x0707, 0x070D, 0x077F, 0x0700, 0x079B};
+  const std::vector<Cell> frame = {c16(0x071B), c16(0x0707), c16(0x070D), c16(0x077F), c16(0x0700), c16(0x079B)};
   const std::string bytes = encode(e, frame, 6, 1);
   EXPECT_EQ(printable(bytes),
             printable("\x1b[?25l\x1b[H\x1b[0;37;40m"
@@ -97,9 +98,9 @@ TEST(ScreenEncoderTest, ControlCharacterCellsGoOutAsGlyphs) {
 
 TEST(ScreenEncoderTest, NoRawControlByteFromAnyCell) {
   ScreenEncoder e(plainOptions());
-  std::vector<uint16_t> frame(256);
+  std::vector<Cell> frame(256);
   for (int c = 0; c < 256; ++c) {
-    frame[c] = static_cast<uint16_t>(0x0700 | c);
+    frame[c] = c16(0x0700 | c);
   }
   const std::string bytes = encode(e, frame, 256, 1);
   // The only control bytes are the encoder's own: ESC starting its sequences.
@@ -154,8 +155,8 @@ TEST(ScreenEncoderTest, MovedRowsGoAsAScroll) {
     ScreenEncoder e(o);
     const auto w = static_cast<uint16_t>(c.before[0].size());
     const auto h = static_cast<uint16_t>(c.before.size());
-    std::vector<uint16_t> before;
-    std::vector<uint16_t> after;
+    std::vector<Cell> before;
+    std::vector<Cell> after;
     for (auto r : c.before) {
       for (char ch : r)
         before.push_back(cell(ch, 0x07));
@@ -171,7 +172,7 @@ TEST(ScreenEncoderTest, MovedRowsGoAsAScroll) {
 
 TEST(ScreenEncoderTest, CursorShapeAndVisibility) {
   ScreenEncoder e(plainOptions());
-  const std::vector<uint16_t> frame = rowsOf({"abc", "def"}, 0x07);
+  const std::vector<Cell> frame = rowsOf({"abc", "def"}, 0x07);
   encode(e, frame, 3, 2);
   EXPECT_EQ(printable(encode(e, frame, 3, 2, {1, 0, true, true})),
             printable("\r\x1b[Aa\x1b[2 q\x1b[?25h"));
@@ -183,11 +184,11 @@ TEST(ScreenEncoderTest, LargeFramesAreSynchronized) {
   ScreenEncoderOptions o;
   o.synchronizeAbove = 16;
   ScreenEncoder e(o);
-  const std::vector<uint16_t> frame = rowsOf({"0123456789", "abcdefghij"}, 0x1F);
+  const std::vector<Cell> frame = rowsOf({"0123456789", "abcdefghij"}, 0x1F);
   const std::string bytes = encode(e, frame, 10, 2);
   EXPECT_EQ(bytes.substr(0, 8), "\x1b[?2026h");
   EXPECT_EQ(bytes.substr(bytes.size() - 8), "\x1b[?2026l");
-  std::vector<uint16_t> small = frame;
+  std::vector<Cell> small = frame;
   small[0] = cell('X', 0x1F);
   EXPECT_EQ(printable(encode(e, small, 10, 2)), printable("\x1b[HX"));
 }
@@ -197,7 +198,7 @@ TEST(ScreenEncoderTest, MonochromeRendition) {
   o.colour = false;
   o.underline = true;
   ScreenEncoder e(o);
-  const std::vector<uint16_t> frame = {cell('a', 0x07), cell('b', 0x0F), cell('c', 0x70),
+  const std::vector<Cell> frame = {cell('a', 0x07), cell('b', 0x0F), cell('c', 0x70),
                                        cell('d', 0x01), cell('e', 0x17)};
   EXPECT_EQ(printable(encode(e, frame, 5, 1)),
             printable("\x1b[?25l\x1b[H\x1b[0ma\x1b[1mb\x1b[22;7mc\x1b[4;27md\x1b[24me"));
@@ -207,11 +208,62 @@ TEST(ScreenEncoderTest, RepeatsARunOfAsciiWhereTheTerminalCan) {
   ScreenEncoderOptions o = plainOptions();
   o.repeat = true;
   ScreenEncoder e(o);
-  std::vector<uint16_t> frame(12, 0x7161);
-  frame[8] = frame[9] = frame[10] = 0x71B0; // not ASCII: sent as it is, never repeated
+  std::vector<Cell> frame(12, c16(0x7161));
+  frame[8] = frame[9] = frame[10] = c16(0x71B0); // not ASCII: sent as it is, never repeated
   frame[11] = cell('x', 0x71);
   EXPECT_EQ(printable(encode(e, frame, 12, 1)),
             printable("\x1b[?25l\x1b[H\x1b[0;34;47ma\x1b[7b\xe2\x96\x91\xe2\x96\x91\xe2\x96\x91x"));
+}
+
+// A row of cells from UTF-8 text by the text rule, padded with blanks.
+std::vector<Cell> textRow(std::string_view utf8, size_t width, uint8_t attribute = 0x07) {
+  std::vector<Cell> row(width, makeCell(' ', attribute));
+  putString(row, utf8, attribute);
+  return row;
+}
+
+TEST(ScreenEncoderTest, ClustersGoOutAsTheirUtf8AndWideOnesMoveTwoColumns) {
+  ScreenEncoder e(plainOptions());
+  // a, 中 (two columns), e with a combining acute, a ZWJ family, a flag, b.
+  const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9";
+  const std::string flag = "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7";
+  std::vector<Cell> frame = textRow("a\xE4\xB8\xAD" "e\xCC\x81" + family + flag + "b", 10);
+  EXPECT_EQ(printable(encode(e, frame, 10, 1)),
+            printable("\x1b[?25l\x1b[H\x1b[0;37;40ma\xE4\xB8\xAD" "e\xCC\x81" + family + flag + "b "));
+  // Nine columns for six clusters: the b is in column 8, reached from the pending wrap.
+  frame[8] = makeCell('c', 0x07);
+  EXPECT_EQ(printable(encode(e, frame, 10, 1)), printable("\r\x1b[8Cc"));
+  // A changed right half sends the whole glyph from its left half.
+  frame = textRow("a\xE6\x96\x87" "c", 10);
+  frame[0] = makeCell('a', 0x07);
+  EXPECT_EQ(printable(encode(e, frame, 10, 1)), printable("\ra\xE6\x96\x87" "c\x1b[K"));
+}
+
+TEST(ScreenEncoderTest, HalfGlyphsOnAnInconsistentScreenGoOutAsBlanks) {
+  ScreenEncoder e(plainOptions());
+  std::vector<Cell> frame = textRow("\xE4\xB8\xAD\xE6\x96\x87" "ab", 6);
+  frame[1] = makeCell('x', 0x07); // 中 lost its right half
+  frame[4] = frame[3];            // a lone right half of 文 after its pair
+  EXPECT_EQ(printable(encode(e, frame, 6, 1)),
+            printable("\x1b[?25l\x1b[H\x1b[0;37;40m x\xE6\x96\x87 b"));
+  // A lead in the last column has no room for its right half.
+  std::vector<Cell> edge = textRow("abc", 4);
+  edge[3] = text::glyphOfCodePoint(U'\u4E2D') | (Cell{0x07} << CellAttributeShift);
+  ScreenEncoder e2(plainOptions());
+  EXPECT_EQ(printable(encode(e2, edge, 4, 1)), printable("\x1b[?25l\x1b[H\x1b[0;37;40mabc "));
+}
+
+TEST(ScreenEncoderTest, RepeatsOnlyOneByteCharacters) {
+  ScreenEncoderOptions o = plainOptions();
+  o.repeat = true;
+  ScreenEncoder e(o);
+  const std::vector<Cell> frame = textRow(
+      "\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD", 12);
+  const std::string out = encode(e, frame, 12, 1);
+  EXPECT_EQ(out.find("b"), std::string::npos) << printable(out);
+  EXPECT_EQ(printable(out), printable("\x1b[?25l\x1b[H\x1b[0;37;40m" + std::string(6 * 3, ' ').replace(
+                                          0, 18, "\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD"
+                                                 "\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD")));
 }
 
 // A terminal as far as the flush uses one: cursor moves, line feed and reverse index
@@ -248,25 +300,49 @@ public:
     }
   }
 
+  // What the model holds in the right half of a wide glyph.
+  static constexpr char32_t WideRight = 0xFFFFFFFF;
   char32_t glyph(int x, int y) const { return glyphs_[size_t(y) * w_ + x]; }
   uint8_t attr(int x, int y) const { return attrs_[size_t(y) * w_ + x]; }
   int cursorX() const { return x_; }
   int cursorY() const { return y_; }
 
 private:
+  // Writing over either half of a wide glyph blanks its other half, as terminals do.
+  void breakWideAt(int x) {
+    char32_t* row = &glyphs_[size_t(y_) * w_];
+    if (row[x] == WideRight && x > 0) {
+      row[x - 1] = U' ';
+    }
+    if (x + 1 < w_ && row[x + 1] == WideRight) {
+      row[x + 1] = U' ';
+    }
+  }
   void put(char32_t cp) {
     if (wrap_) {
       x_ = 0;
       wrap_ = false;
       lineFeed();
     }
+    const int width = text::codePointWidth(cp) == 2 ? 2 : 1;
+    if (width == 2 && x_ == w_ - 1) {
+      ADD_FAILURE() << "a wide glyph sent in the last column";
+      return;
+    }
+    breakWideAt(x_);
     glyphs_[size_t(y_) * w_ + x_] = cp;
     attrs_[size_t(y_) * w_ + x_] = pen_;
+    if (width == 2) {
+      breakWideAt(x_ + 1);
+      glyphs_[size_t(y_) * w_ + x_ + 1] = WideRight;
+      attrs_[size_t(y_) * w_ + x_ + 1] = pen_;
+    }
     last_ = cp;
-    if (x_ == w_ - 1) {
+    if (x_ + width >= w_) {
+      x_ = w_ - 1;
       wrap_ = true;
     } else {
-      ++x_;
+      x_ += width;
     }
   }
   void scrollUp(int n) {
@@ -399,12 +475,12 @@ TEST(ScreenEncoderTest, ManyFramesPlayBackExactly) {
       t.init();
       std::mt19937 random(1234);
       // Rows of text unlike each other, on the patterned background.
-      std::vector<uint16_t> frame(size_t(w) * h, 0x71B0);
+      std::vector<Cell> frame(size_t(w) * h, c16(0x71B0));
       for (int y = 0; y < h; ++y)
         for (int x = 2; x < w - 2; ++x)
-          frame[size_t(y) * w + x] = static_cast<uint16_t>(0x1E00 | ('A' + (x * 7 + y * 3) % 26));
+          frame[size_t(y) * w + x] = c16(0x1E00 | ('A' + (x * 7 + y * 3) % 26));
       for (int step = 0; step < 400; ++step) {
-        switch (random() % 5) {
+        switch (random() % 6) {
         case 0: { // a window somewhere
           const int x0 = random() % w, y0 = random() % h;
           const int x1 = std::min(w, x0 + 1 + int(random() % 15));
@@ -412,33 +488,44 @@ TEST(ScreenEncoderTest, ManyFramesPlayBackExactly) {
           const uint8_t a = static_cast<uint8_t>(random());
           for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)
-              frame[size_t(y) * w + x] = static_cast<uint16_t>(a << 8 | (y == y0 ? 0xCD : ' '));
+              frame[size_t(y) * w + x] = c16(a << 8 | (y == y0 ? 0xCD : ' '));
           break;
         }
         case 1: { // a few cells of any character
           for (int k = random() % 5; k >= 0; --k)
-            frame[random() % frame.size()] = uint16_t(random());
+            frame[random() % frame.size()] = c16(random() & 0xFFFF);
           break;
         }
         case 2: { // rows move up or down by a few, within a band
           const int top = random() % h, bottom = std::min(h - 1, top + 2 + int(random() % h));
           const int by = 1 + random() % 3;
           const bool up = random() % 2;
-          std::vector<uint16_t> copy = frame;
+          std::vector<Cell> copy = frame;
           for (int y = top; y <= bottom; ++y) {
             const int from = up ? y + by : y - by;
             for (int x = 0; x < w; ++x)
               frame[size_t(y) * w + x] = (from >= top && from <= bottom)
                                              ? copy[size_t(from) * w + x]
-                                             : static_cast<uint16_t>(0x1E00 | ('a' + (x + y) % 26));
+                                             : c16(0x1E00 | ('a' + (x + y) % 26));
           }
           break;
         }
         case 3: { // a blank tail on a row
           const int y = random() % h, x0 = random() % w;
-          const uint16_t blank = static_cast<uint16_t>((random() & 0xFF00) | ' ');
+          const Cell blank = c16((random() & 0xFF00) | ' ');
           for (int x = x0; x < w; ++x)
             frame[size_t(y) * w + x] = blank;
+          break;
+        }
+        case 4: { // wide text somewhere, sometimes with a half glyph left over
+          static const char* pieces[] = {"\xE4\xB8\xAD\xE6\x96\x87", "a\xF0\x9F\x98\x80" "b",
+                                         "\xE3\x81\x82\xE3\x81\x84x"};
+          const int y = random() % h, x0 = random() % w;
+          putString(std::span<Cell>(frame).subspan(size_t(y) * w + x0, size_t(w - x0)),
+                    pieces[random() % 3], static_cast<uint8_t>(random() | 1));
+          if (random() % 3 == 0) {
+            frame[random() % frame.size()] = c16(random() & 0xFFFF); // may split a pair
+          }
           break;
         }
         default: break; // nothing changed
@@ -447,12 +534,18 @@ TEST(ScreenEncoderTest, ManyFramesPlayBackExactly) {
         std::string bytes;
         e.encode(frame, w, h, cursor, bytes);
         t.play(bytes);
+        // Half glyphs go out as blanks.
+        std::vector<Cell> shown = frame;
+        for (int y = 0; y < h; ++y) {
+          mendWideCells(std::span<Cell>(shown).subspan(size_t(y) * w, size_t(w)));
+        }
         for (int y = 0; y < h; ++y) {
           for (int x = 0; x < w; ++x) {
-            const uint16_t c = frame[size_t(y) * w + x];
-            char32_t expected = cp437ToUnicode(static_cast<uint8_t>(c));
+            const Cell c = shown[size_t(y) * w + x];
+            char32_t expected =
+                cellIsContinuation(c) ? TerminalModel::WideRight : c & (CellClusterFlag - 1);
             ASSERT_EQ(t.glyph(x, y), expected) << "step " << step << " at " << x << "," << y;
-            ASSERT_EQ(t.attr(x, y), c >> 8) << "step " << step << " at " << x << "," << y;
+            ASSERT_EQ(t.attr(x, y), cellAttribute(c)) << "step " << step << " at " << x << "," << y;
           }
         }
         if (cursor.visible) {

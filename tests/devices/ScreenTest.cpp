@@ -73,17 +73,17 @@ TEST(ScreenTest, OpenSavesAndHidesTheCursorAndLimitsTheMouse) {
   session.host().setCursorPosition(7, 7);
   closeScreen();
   EXPECT_TRUE(session.host().modeRequests().empty());
-  EXPECT_EQ(session.host().cell(5, 0), 0x0720);
+  EXPECT_EQ(session.host().cell(5, 0), makeCell(' ', 0x07));
   EXPECT_EQ(session.host().cursorX(), 0);
   EXPECT_EQ(session.host().cursorShape(), 0x0B0C);
 }
 
 TEST(ScreenTest, CloseWithoutOpenDoesNothing) {
   DeviceSession session(80, 25, DeviceSession::Start::LayerOnly);
-  session.host().cells()[0] = 0x1E41;
+  session.host().cells()[0] = makeCell('A', 0x1E);
   session.host().setCursorShape(0x0102);
   closeScreen();
-  EXPECT_EQ(session.host().cell(0, 0), 0x1E41);
+  EXPECT_EQ(session.host().cell(0, 0), makeCell('A', 0x1E));
   EXPECT_EQ(session.host().cursorShape(), 0x0102);
 }
 
@@ -115,9 +115,9 @@ TEST(ScreenTest, EndDeviceLayerStopsEventsAndGivesTheDisplayBack) {
 
 TEST(ScreenTest, ScreenTextShowsGlyphs) {
   DeviceSession session(4, 2);
-  screenBuffer[0] = 0x07C4;
-  screenBuffer[1] = 0x0741;
-  screenBuffer[5] = 0x1F10;
+  screenBuffer[0] = makeCell(0xC4, 0x07);
+  screenBuffer[1] = makeCell('A', 0x07);
+  screenBuffer[5] = makeCell(0x10, 0x1F);
   EXPECT_EQ(screenText(), (std::vector<std::string>{"─A  ", " ►  "}));
   EXPECT_EQ(screenAttributes(), (std::vector<std::string>{"07070707", "071F0707"}));
   test::expectScreen(session.host(), {"─A  ", " ►  "});

@@ -32,7 +32,7 @@ protected:
 
 TEST_F(SystemErrorTest, PromptShowsMessageAndChoicesOnTheBottomLineThenRestoresIt) {
   fillBottomRow();
-  const std::vector<uint16_t> before(screenBuffer + 24 * 80, screenBuffer + 25 * 80);
+  const std::vector<Cell> before(screenBuffer + 24 * 80, screenBuffer + 25 * 80);
   host().pressKey(KbEnter); // typed before the prompt: thrown away
   host().setCursorShape(0x0607);
   int waits = 0;
@@ -55,7 +55,7 @@ TEST_F(SystemErrorTest, PromptShowsMessageAndChoicesOnTheBottomLineThenRestoresI
   EXPECT_EQ(systemErrorPrompt(0, 0), 1);
   EXPECT_EQ(waits, 2);
   EXPECT_EQ(host().waitKeyStarved(), 0);
-  EXPECT_EQ(std::vector<uint16_t>(screenBuffer + 24 * 80, screenBuffer + 25 * 80), before);
+  EXPECT_EQ(std::vector<Cell>(screenBuffer + 24 * 80, screenBuffer + 25 * 80), before);
   EXPECT_EQ(host().cursorShape(), 0x0607);
 }
 

@@ -21,9 +21,12 @@
 #include <thread>
 #include <unistd.h>
 
+#include "devices/Event.h"
 #include "devices/RunError.h"
 #include "devices/Screen.h"
 #include "devices/SystemError.h"
+#include "devices/TextRule.h"
+#include "devices/host/CodePage437.h"
 #include "support/DeviceSession.h"
 
 namespace qv {
@@ -46,6 +49,7 @@ public:
     ::close(master_);
   }
   int terminal() const { return terminal_; }
+  int master() const { return master_; }
   void setSize(int columns, int rows) {
     winsize w{};
     w.ws_col = static_cast<unsigned short>(columns);
@@ -164,7 +168,7 @@ TEST(TerminalHostTest, SizeFromTheTerminalWithinTheLimits) {
     EXPECT_EQ(host.videoState().columns, 100);
     EXPECT_EQ(host.videoState().rowsMinusOne, 29);
     EXPECT_EQ(host.cells().size(), 3000u);
-    EXPECT_EQ(host.cells()[0], 0x0720);
+    EXPECT_EQ(host.cells()[0], makeCell(' ', 0x07));
   }
   Pty huge(3000, 900);
   TerminalHost host(huge.terminal(), huge.terminal());
@@ -235,15 +239,56 @@ TEST(TerminalHostTest, ReadsAndDecodesInput) {
   host.mouseGetState(buttons, x, y);
   EXPECT_EQ(buttons, 1);
   EXPECT_EQ(x, 16);
-  // A full queue drops the newest keys.
-  pty.type(std::string(300, 'a'));
-  host.pumpInput();
-  size_t count = 0;
-  while (host.readKey() != 0) {
-    ++count;
-  }
-  EXPECT_EQ(count, TerminalHost::KeyQueueCapacity);
   host.mouseSetCallback(0, nullptr);
+}
+
+// Text back from the keys a paste gave: cp437 characters by their glyphs, the
+// others by their code points, Enter as a line end.
+void appendKeyText(std::string& out, uint16_t key, char32_t codePoint) {
+  if (key == KbEnter) {
+    out += '\n';
+  } else if (key == KbCodePoint) {
+    text::appendUtf8(out, codePoint);
+  } else {
+    EXPECT_EQ(cp437ToUnicode(static_cast<uint8_t>(key)), codePoint) << std::hex << key;
+    text::appendUtf8(out, cp437ToUnicode(static_cast<uint8_t>(key)));
+  }
+}
+
+TEST(TerminalHostTest, AMegabytePasteArrivesWholeWithEveryCharacter) {
+  Environment env;
+  env.set("TERM", "xterm");
+  Pty pty;
+  TerminalHost host(pty.terminal(), pty.terminal());
+  host.enterDisplay();
+  std::string pasted;
+  while (pasted.size() < (size_t{1} << 20)) {
+    pasted += "caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD \xF0\x9F\x98\x80 line " +
+              std::to_string(pasted.size()) + "\n";
+  }
+  const std::string bytes = "\x1b[200~" + pasted + "\x1b[201~";
+  ASSERT_EQ(::fcntl(pty.master(), F_SETFL, ::fcntl(pty.master(), F_GETFL) | O_NONBLOCK), 0);
+  size_t written = 0;
+  std::string got;
+  // The terminal takes a few kilobytes at a time: write, let the host read, take its keys.
+  for (int round = 0; round < 100000 && got.size() < pasted.size(); ++round) {
+    if (written < bytes.size()) {
+      const ssize_t n = ::write(pty.master(), bytes.data() + written, bytes.size() - written);
+      if (n > 0) {
+        written += static_cast<size_t>(n);
+      }
+    }
+    pollfd p{pty.terminal(), POLLIN, 0};
+    ::poll(&p, 1, 10);
+    host.pumpInput();
+    while (host.keyWaiting()) {
+      const uint16_t key = host.readKey();
+      appendKeyText(got, key, host.lastKeyCodePoint());
+    }
+  }
+  EXPECT_EQ(written, bytes.size());
+  ASSERT_EQ(got.size(), pasted.size());
+  EXPECT_TRUE(got == pasted) << "the paste arrived changed";
 }
 
 TEST(TerminalHostTest, FlushSendsWhatChanged) {
@@ -255,7 +300,7 @@ TEST(TerminalHostTest, FlushSendsWhatChanged) {
   host.setCursorShape(0x2000);
   host.flush();
   pty.output();
-  host.cells()[12] = 0x1F41;
+  host.cells()[12] = makeCell('A', 0x1F);
   host.flush();
   EXPECT_EQ(pty.output(), "\x1b[A  \x1b[97;44mA"); // up from the last row, over two blanks
   host.flush();

@@ -128,10 +128,10 @@ TEST_F(ColorDialogTest, MouseChoosesTheColoursAndTheSampleShowsThem) {
   theDesktop->addSubview(dialog);
   const Point sample = cellOf(dialog->display, 0, 0);
   for (int x = 0; x < dialog->display->size.x; ++x) {
-    EXPECT_EQ(host().cell(sample.x + x, sample.y) >> 8, 0x2D) << x;
+    EXPECT_EQ(cellAttribute(host().cell(sample.x + x, sample.y)), 0x2D) << x;
   }
-  EXPECT_EQ(host().cell(sample.x, sample.y) & 0xFF, 'T');
-  EXPECT_EQ(host().cell(sample.x + 5, sample.y + 1) & 0xFF, 'T') << "the text repeats";
+  EXPECT_EQ(cellCharacter(host().cell(sample.x, sample.y)), 'T');
+  EXPECT_EQ(cellCharacter(host().cell(sample.x + 5, sample.y + 1)), 'T') << "the text repeats";
   theDesktop->removeSubview(dialog);
 }
 
@@ -167,15 +167,15 @@ TEST_F(ColorDialogTest, GridPictureMarksTheSelectedColour) {
   dialog->bakSel->color = 0;
   dialog->bakSel->refresh();
   const Point at = cellOf(dialog->bakSel, 0, 0);
-  std::vector<uint16_t> row0;
+  std::vector<Cell> row0;
   for (int x = 0; x < 12; ++x) {
     row0.push_back(host().cell(at.x + x, at.y));
   }
-  EXPECT_EQ(row0[0], 0x00DB);
-  EXPECT_EQ(row0[1], 0x7008) << "colour 0's marker stays visible";
-  EXPECT_EQ(row0[3], 0x01DB);
-  EXPECT_EQ(row0[11], 0x03DB);
-  EXPECT_EQ(host().cell(at.x + 10, at.y + 1), 0x07DB);
+  EXPECT_EQ(row0[0], makeCell(0xDB, 0x00));
+  EXPECT_EQ(row0[1], makeCell(0x08, 0x70)) << "colour 0's marker stays visible";
+  EXPECT_EQ(row0[3], makeCell(0xDB, 0x01));
+  EXPECT_EQ(row0[11], makeCell(0xDB, 0x03));
+  EXPECT_EQ(host().cell(at.x + 10, at.y + 1), makeCell(0xDB, 0x07));
   theDesktop->removeSubview(dialog);
 }
 
@@ -183,7 +183,7 @@ TEST_F(ColorDialogTest, EntryZeroShowsTheErrorAttributeAndAGroupWithoutItemsChan
   theDesktop->addSubview(dialog);
   dialog->attachEntry(8); // the entry holding 0
   const Point sample = cellOf(dialog->display, 0, 0);
-  EXPECT_EQ(host().cell(sample.x, sample.y) >> 8, errorAttr);
+  EXPECT_EQ(cellAttribute(host().cell(sample.x, sample.y)), errorAttr);
   dialog->attachEntry(SelectedIndex);
   dialog->groups->focusItem(2); // "Empty"
   auto* items = dynamic_cast<ColorItemPane*>(

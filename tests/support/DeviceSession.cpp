@@ -27,7 +27,7 @@ void resetDeviceState() {
   systemErrorHandler = systemErrorPrompt;
   breakPressed = 0;
   lowMemoryReserve = 256;
-  maxCacheMemory = 4096;
+  maxCacheMemory = 8192;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "devices/TextRule.h"
 #include "devices/host/CodePage437.h"
 
 namespace qv::test {
@@ -91,7 +92,14 @@ std::vector<std::string> screenRows(const HeadlessHost& host, Rect area) {
   for (int y = area.a.y; y < area.b.y; ++y) {
     std::string row;
     for (int x = area.a.x; x < area.b.x; ++x) {
-      appendUtf8(row, cp437ToUnicode(static_cast<uint8_t>(host.cell(x, y) & 0xFF)));
+      // A wide cluster is its text once; the right half adds nothing, except at
+      // the area's left edge, where it stands for the half that is in the area.
+      const Cell c = host.cell(x, y);
+      if (x == area.a.x && cellIsContinuation(c)) {
+        row += ' ';
+      } else {
+        text::appendCellText(row, c);
+      }
     }
     rows.push_back(std::move(row));
   }
@@ -115,7 +123,7 @@ std::vector<std::string> screenRows(const HeadlessHost& host, Rect area) {
     const std::string e = row < expected.size() ? expected[row] : std::string();
     std::string a;
     for (int x = area.a.x; x < area.b.x; ++x) {
-      const auto attr = static_cast<uint8_t>(host.cell(x, y) >> 8);
+      const auto attr = cellAttribute(host.cell(x, y));
       const size_t column = static_cast<size_t>(x - area.a.x);
       const char want = column < e.size() ? e[column] : '\0';
       const auto wanted = legend.find(want);

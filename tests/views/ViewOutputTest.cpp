@@ -146,7 +146,7 @@ TEST_F(ViewOutput, ALockedGroupKeepsRowsInItsBufferUntilUnlocked) {
   g->lockDrawing();
   inner->writeText(1, 0, "XY", 1);
   expectScreen(host(), {"aaaaaa", "aaaaaa"}, Rect(0, 0, 6, 2));
-  EXPECT_EQ(static_cast<const uint16_t*>(g->cacheBuffer)[1] & 0xFF, 'X');
+  EXPECT_EQ(cellCharacter(static_cast<const Cell*>(g->cacheBuffer)[1]), 'X');
   g->unlockDrawing();
   expectScreen(host(), {"aXYaaa", "aaaaaa"}, Rect(0, 0, 6, 2));
 }

@@ -21,6 +21,7 @@
 #include "devices/Event.h"
 #include "devices/EventSource.h"
 #include "devices/Screen.h"
+#include "devices/TextRule.h"
 #include "devices/host/CodePage437.h"
 #include "devices/host/TerminalHost.h"
 
@@ -164,14 +165,14 @@ public:
     dirty_ = false;
     const size_t width = screenWidth;
     const size_t height = screenHeight;
-    std::span<uint16_t> screen(screenBuffer, width * height);
+    std::span<Cell> screen(screenBuffer, width * height);
     auto row = [&](size_t y) { return screen.subspan(y * width, width); };
     putRepeated(row(0), ' ', 0x70, width);
     putString(row(0), "qvkeys: press keys or use the mouse; Esc Esc or q ends", 0x70);
     const size_t rows = height > 1 ? height - 1 : 0;
     const size_t first = lines_.size() > rows ? lines_.size() - rows : 0;
     for (size_t y = 0; y < rows; ++y) {
-      std::span<uint16_t> r = row(y + 1);
+      std::span<Cell> r = row(y + 1);
       putRepeated(r, ' ', 0x07, width);
       if (first + y < lines_.size()) {
         const std::string& line = lines_[first + y];
@@ -198,10 +199,16 @@ int drawFrames(unsigned seed, int count, const char* file) {
   terminal.enterDisplay();
   terminal.setCursorShape(0x2000);
   std::mt19937 random(seed);
-  const std::span<uint16_t> cells = terminal.cells();
+  const std::span<Cell> cells = terminal.cells();
   const int w = terminal.videoState().columns;
   const int h = terminal.videoState().rowsMinusOne + 1;
-  auto at = [&](int x, int y) -> uint16_t& { return cells[static_cast<size_t>(y) * w + x]; };
+  struct CellRef {
+    Cell& cell;
+    // A 16-bit picture cell: cp437 character low, attribute high.
+    void operator=(uint16_t v) { cell = makeCell(static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)); }
+    void operator=(Cell v) { cell = v; }
+  };
+  auto at = [&](int x, int y) { return CellRef{cells[static_cast<size_t>(y) * w + x]}; };
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       at(x, y) = static_cast<uint16_t>(0x1E00 | ('A' + (x * 7 + y * 3) % 26));
@@ -233,13 +240,13 @@ int drawFrames(unsigned seed, int count, const char* file) {
       const int bottom = std::min(h - 1, top + 2 + static_cast<int>(random() % h));
       const int by = 1 + static_cast<int>(random() % 3);
       const bool up = random() % 2 == 0;
-      const std::vector<uint16_t> copy(cells.begin(), cells.end());
+      const std::vector<Cell> copy(cells.begin(), cells.end());
       for (int y = top; y <= bottom; ++y) {
         const int from = up ? y + by : y - by;
         for (int x = 0; x < w; ++x) {
           at(x, y) = from >= top && from <= bottom
                          ? copy[static_cast<size_t>(from) * w + x]
-                         : static_cast<uint16_t>(0x1700 | ('a' + (x + y + step) % 26));
+                         : makeCell(static_cast<uint8_t>('a' + (x + y + step) % 26), 0x17);
         }
       }
       break;
@@ -258,7 +265,7 @@ int drawFrames(unsigned seed, int count, const char* file) {
     for (int y = 0; y < h; ++y) {
       std::string row;
       for (int x = 0; x < w; ++x) {
-        appendUtf8(row, cp437ToUnicode(static_cast<uint8_t>(at(x, y))));
+        text::appendCellText(row, cells[static_cast<size_t>(y) * w + x]);
       }
       std::fprintf(out, "%s\n", row.c_str());
     }

@@ -2,14 +2,16 @@
 
 #include <algorithm>
 
+#include "devices/Event.h"
 #include "devices/EventSource.h"
+#include "devices/TextRule.h"
 #include "devices/host/CodePage437.h"
 #include "devices/host/UsKeyboard.h"
 
 namespace qv {
 namespace {
 
-constexpr uint16_t BlankCell = 0x0720;
+constexpr Cell BlankCell = makeCell(' ', 0x07);
 
 } // namespace
 
@@ -25,7 +27,40 @@ void HeadlessHost::setSize(uint16_t width, uint16_t height) {
 
 void HeadlessHost::pressKey(uint16_t keyCode, uint8_t shiftFlags) {
   shiftState_ = shiftFlags;
-  keys_.push_back(augmentKeyCode(keyCode, shiftFlags));
+  const uint16_t code = augmentKeyCode(keyCode, shiftFlags);
+  const auto c = static_cast<uint8_t>(code & 0xFF);
+  keys_.push_back({code, c >= 0x20 && c != 0x7F ? cp437ToUnicode(c) : char32_t{0}});
+}
+
+void HeadlessHost::typeCodePoint(char32_t cp) {
+  const int c = unicodeToCp437(cp);
+  if (c >= 0x20 && c < 0x7F) {
+    pressKey(keyCodeOf(static_cast<char>(c)));
+  } else if (c >= 0x80) {
+    pressKey(static_cast<uint16_t>(c));
+  } else if (cp == '\r' || cp == '\n' || cp == '\t' || cp == 0x1B || cp == 0x08) {
+    pressKey(keyCodeOf(static_cast<char>(cp)));
+  } else if (cp >= 0xA0) {
+    shiftState_ = 0;
+    keys_.push_back({KbCodePoint, cp});
+  }
+}
+
+void HeadlessHost::typeUtf8(std::string_view utf8) {
+  for (size_t p = 0; p < utf8.size();) {
+    char32_t cp;
+    const size_t n = text::decodeUtf8(utf8, p, cp);
+    if (n == 0) {
+      // Not UTF-8: the byte is typed as the cp437 character it is.
+      if (const uint16_t code = keyCodeOf(utf8[p]); code != 0) {
+        pressKey(code);
+      }
+      ++p;
+      continue;
+    }
+    typeCodePoint(cp);
+    p += n;
+  }
 }
 
 uint16_t HeadlessHost::keyCodeOf(char c) {
@@ -111,7 +146,7 @@ void HeadlessHost::triggerBreak() {
   }
 }
 
-uint16_t HeadlessHost::cell(int x, int y) const {
+Cell HeadlessHost::cell(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) {
     return 0;
   }
@@ -123,7 +158,7 @@ std::vector<std::string> HeadlessHost::text() const {
   for (int y = 0; y < height_; ++y) {
     std::string row;
     for (int x = 0; x < width_; ++x) {
-      appendUtf8(row, cp437ToUnicode(static_cast<uint8_t>(cell(x, y) & 0xFF)));
+      text::appendCellText(row, cell(x, y));
     }
     rows.push_back(std::move(row));
   }
@@ -136,7 +171,7 @@ std::vector<std::string> HeadlessHost::attributes() const {
   for (int y = 0; y < height_; ++y) {
     std::string row;
     for (int x = 0; x < width_; ++x) {
-      const auto attr = static_cast<uint8_t>(cell(x, y) >> 8);
+      const auto attr = cellAttribute(cell(x, y));
       row.push_back(hex[attr >> 4]);
       row.push_back(hex[attr & 0xF]);
     }
@@ -210,11 +245,13 @@ void HeadlessHost::pumpInput() {
 
 uint16_t HeadlessHost::readKey() {
   if (keys_.empty()) {
+    lastCodePoint_ = 0;
     return 0;
   }
-  const uint16_t code = keys_.front();
+  const QueuedKey k = keys_.front();
   keys_.pop_front();
-  return code;
+  lastCodePoint_ = k.codePoint;
+  return k.code;
 }
 
 uint16_t HeadlessHost::waitKey() {

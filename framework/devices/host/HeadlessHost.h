@@ -18,7 +18,7 @@ namespace qv {
 
 class HeadlessHost final : public Host {
 public:
-  // A screen of `width` x `height` cells in colour mode, blank (0x0720).
+  // A screen of `width` x `height` cells in colour mode, blank (space in attribute 0x07).
   explicit HeadlessHost(uint16_t width = 80, uint16_t height = 25);
 
   // --- Set-up by the test ---------------------------------------------------------
@@ -40,8 +40,14 @@ public:
   // Queues a key press; the keyboard augmentation applies to it with `shiftFlags`,
   // which also become the shift state.
   void pressKey(uint16_t keyCode, uint8_t shiftFlags = 0);
-  // Queues each character of `text` as the key a US keyboard gives for it.
+  // Queues each byte of `text` as the key a US keyboard gives for that cp437 character.
   void typeText(std::string_view text);
+  // Queues the characters of UTF-8 `utf8` as a terminal delivers them: a character
+  // code page 437 has as its usual key, any other as KbCodePoint with its code
+  // point; a byte that is not UTF-8 as the cp437 character it is.
+  void typeUtf8(std::string_view utf8);
+  // Queues one typed character by its code point (as typeUtf8 does).
+  void typeCodePoint(char32_t cp);
   // The key code a US keyboard gives for character `c` (0 when there is none).
   static uint16_t keyCodeOf(char c);
   // Called by waitKey while no key is queued; it may look at the screen and press
@@ -69,8 +75,9 @@ public:
   // --- What the test reads --------------------------------------------------------
   uint16_t width() const { return width_; }
   uint16_t height() const { return height_; }
-  uint16_t cell(int x, int y) const;
-  // Rows of the screen's characters as UTF-8 glyphs.
+  Cell cell(int x, int y) const;
+  // Rows of the screen's characters as UTF-8: each cell's cluster, nothing for
+  // the right half of a two-column cluster, so a row reads as the terminal shows it.
   std::vector<std::string> text() const;
   // Rows of attributes, two hex digits a cell.
   std::vector<std::string> attributes() const;
@@ -106,6 +113,7 @@ public:
   void pumpInput() override;
   bool keyWaiting() override { return !keys_.empty(); }
   uint16_t readKey() override;
+  char32_t lastKeyCodePoint() override { return lastCodePoint_; }
   void discardKeys() override { keys_.clear(); }
   uint16_t waitKey() override;
   uint8_t readShiftState() override { return shiftState_; }
@@ -115,7 +123,7 @@ public:
   void setVideoMode(uint8_t mode) override;
   void enterDisplay() override { displayEntered_ = true; }
   void leaveDisplay() override { displayEntered_ = false; }
-  std::span<uint16_t> cells() override { return cells_; }
+  std::span<Cell> cells() override { return cells_; }
   bool pollResize() override;
   void clearDisplay() override;
   void setCursorPosition(int16_t x, int16_t y) override;
@@ -138,7 +146,7 @@ private:
 
   uint16_t width_;
   uint16_t height_;
-  std::vector<uint16_t> cells_;
+  std::vector<Cell> cells_;
   bool resized_ = false;
   uint8_t mode_ = 3;
   bool reportsRows_ = true;
@@ -152,7 +160,12 @@ private:
   int waitKeyStarved_ = 0;
   std::vector<std::string> clipboard_;
 
-  std::deque<uint16_t> keys_;
+  struct QueuedKey {
+    uint16_t code;
+    char32_t codePoint;
+  };
+  std::deque<QueuedKey> keys_;
+  char32_t lastCodePoint_ = 0;
   uint8_t shiftState_ = 0;
 
   bool mousePresent_ = true;

@@ -9,6 +9,8 @@
 #include <span>
 #include <string_view>
 
+#include "devices/DrawBuffer.h"
+
 namespace qv {
 
 constexpr uint16_t WheelUpCondition = 0x0080;
@@ -67,6 +69,9 @@ public:
   virtual bool keyWaiting() = 0;
   // The next key code; 0 when none is waiting.
   virtual uint16_t readKey() = 0;
+  // The code point of the character the key readKey last answered typed (see
+  // Event::codePoint); 0 for a key that is no printable character.
+  virtual char32_t lastKeyCodePoint() { return 0; }
   // Throws away every key waiting.
   virtual void discardKeys() = 0;
   // Waits until a key arrives and returns it (used only by the error prompt).
@@ -88,9 +93,9 @@ public:
   // Takes the display for the program (or gives it back with `leaveDisplay`).
   virtual void enterDisplay() = 0;
   virtual void leaveDisplay() = 0;
-  // The screen cells, row by row: character in the low byte, attribute in the high.
+  // The screen cells, row by row (the cell layout is in devices/DrawBuffer.h).
   // Valid until the next `pollResize` that answers true.
-  virtual std::span<uint16_t> cells() = 0;
+  virtual std::span<Cell> cells() = 0;
   // True once after the display changed size; the cells then have the new size.
   virtual bool pollResize() = 0;
   // Blanks the whole screen to attribute 0x07 and homes the cursor.

@@ -203,10 +203,12 @@ void InputDecoder::startSequence(State s) {
   length_ = 0;
 }
 
-void InputDecoder::key(uint16_t code, uint8_t shift, std::vector<InputEvent>& out) {
+void InputDecoder::key(uint16_t code, uint8_t shift, std::vector<InputEvent>& out,
+                       char32_t codePoint) {
   InputEvent e;
   e.kind = InputEvent::Kind::Key;
   e.keyCode = code;
+  e.codePoint = codePoint;
   e.shift = shift;
   shift_ = shift;
   out.push_back(e);
@@ -217,7 +219,7 @@ void InputDecoder::character(uint8_t c, bool alt, std::vector<InputEvent>& out) 
   const CharKey k = usKeyOf(c);
   uint8_t flags = k.shifted ? LeftShiftDown : 0;
   if (!alt) {
-    key(static_cast<uint16_t>(k.scan << 8 | c), flags, out);
+    key(static_cast<uint16_t>(k.scan << 8 | c), flags, out, c);
     return;
   }
   flags |= AltDown;
@@ -625,9 +627,12 @@ void InputDecoder::utf8Byte(uint8_t b, std::vector<InputEvent>& out) {
   }
   const int c = unicodeToCp437(static_cast<char32_t>(cp));
   if (c >= 0x80) {
-    key(static_cast<uint16_t>(c), utf8Alt_ ? AltDown : 0, out);
+    key(static_cast<uint16_t>(c), utf8Alt_ ? AltDown : 0, out, cp);
   } else if (c >= 0x20 && c < 0x7F) {
     character(static_cast<uint8_t>(c), utf8Alt_, out);
+  } else if (cp >= 0xA0) {
+    // Every other character reaches the views by its code point (C1 controls do not).
+    key(KbCodePoint, utf8Alt_ ? AltDown : 0, out, cp);
   }
 }
 

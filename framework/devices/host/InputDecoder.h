@@ -18,6 +18,7 @@ struct InputEvent {
   enum class Kind : uint8_t { Key, Mouse };
   Kind kind = Kind::Key;
   uint16_t keyCode = 0; // Key
+  char32_t codePoint = 0; // Key: the character typed (Event::codePoint), 0 for other keys
   uint8_t shift = 0;    // shift flags of the key or the report (devices/Event.h)
   // Mouse: 0x01 moved, 0x02/0x04 left down/up, 0x08/0x10 right, 0x20/0x40 middle,
   // 0x80/0x100/0x200/0x400 a wheel notch up/down/left/right (Host.h)
@@ -80,7 +81,7 @@ private:
   void finishCsi(uint8_t final, std::vector<InputEvent>& out);
   void sgrMouse(bool release, std::vector<InputEvent>& out);
   void mouseReport(int code, bool release, int column, int row, std::vector<InputEvent>& out);
-  void key(uint16_t code, uint8_t shift, std::vector<InputEvent>& out);
+  void key(uint16_t code, uint8_t shift, std::vector<InputEvent>& out, char32_t codePoint = 0);
   void character(uint8_t c, bool alt, std::vector<InputEvent>& out);
   void startSequence(State s);
   void abandon(uint8_t b, std::vector<InputEvent>& out);

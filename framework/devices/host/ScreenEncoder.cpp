@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
+#include "devices/TextRule.h"
 #include "devices/host/CodePage437.h"
 
 namespace qv {
 
 namespace {
 
-constexpr uint16_t BlankCell = 0x0720;
+constexpr Cell BlankCell = makeCell(' ', 0x07);
+// What the flush records for a cell the terminal shows but no cell describes
+// (the other half of a two-column glyph it overwrote); never equal to a cell.
+constexpr Cell UnknownCell = 0xFF3FFFFF; // neither half of a wide glyph; no cluster has that index
 // PC colour order (black, blue, green, cyan, red, magenta, brown, grey) to ANSI.
 constexpr uint8_t ansiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 // The VGA's own RGB values of the 16 colours, in PC order.
@@ -79,12 +83,12 @@ void appendCup(std::string& out, int x, int y) {
   out += 'H';
 }
 
-uint64_t hashRow(const uint16_t* row, size_t width) {
-  // Four cells at a time; collisions only cost bytes, a matched row is compared cell by
+uint64_t hashRow(const Cell* row, size_t width) {
+  // Two cells at a time; collisions only cost bytes, a matched row is compared cell by
   // cell before it is used.
   uint64_t h = 0x9E3779B97F4A7C15ull ^ width;
   size_t i = 0;
-  for (; i + 4 <= width; i += 4) {
+  for (; i + 2 <= width; i += 2) {
     uint64_t chunk;
     std::memcpy(&chunk, row + i, sizeof chunk);
     h = (h ^ chunk) * 0xFF51AFD7ED558CCDull;
@@ -96,7 +100,58 @@ uint64_t hashRow(const uint16_t* row, size_t width) {
   return h ^ (h >> 32);
 }
 
-bool blankCharacter(uint8_t c) { return c == ' ' || c == 0x00; }
+bool blankCharacter(Cell c) { return (c & CellCharacterMask) == ' '; }
+
+// The scalar a one-code-point cell sends: never a control character, never a
+// surrogate, whatever bits the cell holds.
+char32_t sentScalar(Cell c) {
+  const char32_t cp = c & (CellClusterFlag - 1);
+  if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0)) {
+    const char32_t glyph = cp437ToUnicode(static_cast<uint8_t>(cp));
+    return glyph < 0x20 || glyph == 0x7F ? ' ' : glyph;
+  }
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    return 0xFFFD;
+  }
+  return cp;
+}
+
+// Whether the cell goes out as one byte (the only characters REP repeats).
+bool oneByte(Cell c) {
+  const Cell g = c & CellCharacterMask;
+  return g >= 0x20 && g < 0x7F;
+}
+
+size_t glyphCost(Cell c) {
+  if (cellIsContinuation(c)) {
+    return 0;
+  }
+  if (oneByte(c)) {
+    return 1;
+  }
+  if ((c & CellClusterFlag) != 0) {
+    std::string t;
+    text::appendCellText(t, c);
+    return t.size();
+  }
+  const char32_t cp = sentScalar(c);
+  return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+}
+
+void appendGlyph(Cell c, std::string& out) {
+  if (cellIsContinuation(c)) {
+    return; // the lead's glyph covered it
+  }
+  if (oneByte(c)) {
+    out += static_cast<char>(c & 0x7F);
+    return;
+  }
+  if ((c & CellClusterFlag) != 0) {
+    text::appendCellText(out, c);
+    return;
+  }
+  appendUtf8(out, sentScalar(c));
+}
 
 // The entry of the 256-colour palette nearest to `rgb` among 16-255 (the 6x6x6 cube
 // and the grey ramp): entries 0-15 are the theme's own and would defeat the point.
@@ -157,19 +212,7 @@ void appendColour(std::string& out, ExactColours exact, int colour, unsigned bas
 
 } // namespace
 
-ScreenEncoder::ScreenEncoder(const ScreenEncoderOptions& options) : options_(options) {
-  for (int c = 0; c < 256; ++c) {
-    char32_t cp = cp437ToUnicode(static_cast<uint8_t>(c));
-    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) {
-      cp = ' '; // never a control character, whatever the table says
-    }
-    std::string utf8;
-    appendUtf8(utf8, cp);
-    const size_t n = std::min<size_t>(utf8.size(), 4);
-    std::memcpy(glyph_[c].data(), utf8.data(), n);
-    glyphLength_[c] = static_cast<uint8_t>(n);
-  }
-}
+ScreenEncoder::ScreenEncoder(const ScreenEncoderOptions& options) : options_(options) {}
 
 void ScreenEncoder::setOptions(const ScreenEncoderOptions& options) {
   options_ = options;
@@ -273,21 +316,25 @@ bool ScreenEncoder::overwriteCost(int y, int from, int to, size_t& cost) const {
   if (to - from > MaxOverwrite || !rowKnown_[y] || pen_ < 0) {
     return false;
   }
+  // Never from the right half of a glyph, never stopping inside one.
+  if ((from < to && cellIsContinuation(next(from, y))) ||
+      (to > from && cellIsWide(next(to - 1, y)))) {
+    return false;
+  }
   cost = 0;
   for (int x = from; x < to; ++x) {
-    const uint16_t c = next(x, y);
-    if (c != shown(x, y) || penKey(static_cast<uint8_t>(c >> 8)) != pen_) {
+    const Cell c = next(x, y);
+    if (c != shown(x, y) || penKey(cellAttribute(c)) != pen_) {
       return false;
     }
-    cost += glyphLength_[c & 0xFF];
+    cost += glyphCost(c);
   }
   return true;
 }
 
 void ScreenEncoder::appendOverwrite(int y, int from, int to, std::string& out) {
   for (int x = from; x < to; ++x) {
-    const uint8_t c = static_cast<uint8_t>(next(x, y));
-    out.append(glyph_[c].data(), glyphLength_[c]);
+    appendGlyph(next(x, y), out);
   }
 }
 
@@ -380,25 +427,35 @@ void ScreenEncoder::moveTo(int x, int y, std::string& out) {
 bool ScreenEncoder::rowChanged(int y) const {
   const size_t at = static_cast<size_t>(y) * width_;
   return !rowKnown_[y] ||
-         std::memcmp(&next_[at], &shown_[at], size_t{width_} * sizeof(uint16_t)) != 0;
+         std::memcmp(&next_[at], &shown_[at], size_t{width_} * sizeof(Cell)) != 0;
 }
 
 void ScreenEncoder::writeRow(int y, std::string& out) {
   const bool known = rowKnown_[y] != 0;
   const int width = width_;
-  uint16_t* shownRow = &shown_[static_cast<size_t>(y) * width_];
+  Cell* shownRow = &shown_[static_cast<size_t>(y) * width_];
   int x = 0;
   int noEraseBefore = 0;
+  int backFrom = -1; // each column steps back at most once, so the loop always advances
   while (x < width) {
-    const uint16_t c = next(x, y);
+    Cell c = next(x, y);
     if (known && c == shownRow[x]) {
       ++x;
       continue;
     }
-    const auto ch = static_cast<uint8_t>(c);
-    const auto attribute = static_cast<uint8_t>(c >> 8);
+    // A two-column glyph is sent whole from its left half; writing over half of
+    // one the terminal shows loses the other half, so that is sent again too.
+    if (x > 0 && x != backFrom && (cellIsContinuation(c) || cellIsContinuation(shownRow[x]))) {
+      backFrom = x;
+      --x;
+      while (x > 0 && cellIsContinuation(next(x, y))) {
+        --x;
+      }
+      c = next(x, y);
+    }
+    const auto attribute = cellAttribute(c);
     // The rest of the row one blank: erase it (the terminal fills with the background).
-    if (x >= noEraseBefore && blankCharacter(ch) &&
+    if (x >= noEraseBefore && blankCharacter(c) &&
         (options_.colour || (penKey(attribute) & (Reverse | Underline)) == 0)) {
       int end = x;
       while (end < width && next(end, y) == c) {
@@ -415,17 +472,30 @@ void ScreenEncoder::writeRow(int y, std::string& out) {
     }
     moveTo(x, y, out);
     setPen(attribute, out);
-    out.append(glyph_[ch].data(), glyphLength_[ch]);
-    shownRow[x] = c;
+    appendGlyph(c, out);
     int at = x + 1;
+    if (cellIsWide(c)) {
+      shownRow[x] = c;
+      shownRow[x + 1] = next(x + 1, y);
+      at = x + 2;
+    } else {
+      if (x + 1 < width && cellIsWide(shownRow[x])) {
+        shownRow[x + 1] = UnknownCell;
+      }
+      shownRow[x] = c;
+    }
     // Only a character sent as one byte is repeated: some terminals repeat nothing else.
-    if (options_.repeat && glyphLength_[ch] == 1) {
+    if (options_.repeat && oneByte(c)) {
       // A run of the same cell: the character once, then REP for the rest of the run
       // up to its last changed cell.
       int end = at;
       int lastChanged = x;
       while (end < width && next(end, y) == c) {
         if (!known || shownRow[end] != c) {
+          // REP overwrites one column each: a wide glyph it cuts loses its other half.
+          if (end + 1 < width && cellIsWide(shownRow[end])) {
+            shownRow[end + 1] = UnknownCell;
+          }
           lastChanged = end;
         }
         ++end;
@@ -485,7 +555,7 @@ bool ScreenEncoder::applyScroll(const Scroll& found, std::string& out) {
   const int width = width_;
   // The matched rows, checked cell by cell (the hashes only proposed them).
   int runEnd = found.top;
-  const size_t rowBytes = size_t{width_} * sizeof(uint16_t);
+  const size_t rowBytes = size_t{width_} * sizeof(Cell);
   while (runEnd <= found.bottom &&
          std::memcmp(&next_[static_cast<size_t>(runEnd) * width_],
                      &shown_[static_cast<size_t>(runEnd + k) * width_], rowBytes) == 0) {
@@ -579,7 +649,7 @@ void ScreenEncoder::placeCursor(const CursorState& cursor, std::string& out) {
   }
 }
 
-void ScreenEncoder::encode(std::span<const uint16_t> cells, uint16_t width, uint16_t height,
+void ScreenEncoder::encode(std::span<const Cell> cells, uint16_t width, uint16_t height,
                            const CursorState& cursor, std::string& out) {
   if (width != width_ || height != height_) {
     resize(width, height);
@@ -587,6 +657,17 @@ void ScreenEncoder::encode(std::span<const uint16_t> cells, uint16_t width, uint
   const size_t count = std::min(cells.size(), next_.size());
   std::copy_n(cells.begin(), count, next_.begin());
   std::fill(next_.begin() + static_cast<ptrdiff_t>(count), next_.end(), BlankCell);
+  // The screen may hold half glyphs (a writer that knew no better): those go
+  // out as blanks, row by row, so the terminal and the record agree.
+  for (int y = 0; y < height_; ++y) {
+    const std::span<Cell> row(&next_[static_cast<size_t>(y) * width_], width_);
+    for (Cell& c : row) {
+      if (cellIsWide(c) && cellIsContinuation(c)) {
+        c = (c & 0xFF000000) | ' ';
+      }
+    }
+    mendWideCells(row);
+  }
 
   frame_.clear();
   if (!cursor.visible && cursorVisible_ != 0) {

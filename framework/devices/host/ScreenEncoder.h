@@ -2,9 +2,10 @@
 // buffer, as few as possible. Cursor moves only where a run of changed cells
 // breaks, the cheapest move that gets there; attribute changes only where the
 // attribute changes; rows that moved up or down as a scrolled region plus the
-// rest. Characters are code page 437 sent as UTF-8 of their glyphs: a raw control
-// byte from a cell is never sent. Pure: it produces bytes, the caller writes them
-// in one piece.
+// rest. A cell's cluster goes out as its UTF-8; a two-column cluster is sent
+// from its left cell and moves the cursor two columns; half of one (an
+// inconsistent screen) goes out as a blank. A raw control byte is never sent.
+// Pure: it produces bytes, the caller writes them in one piece.
 #pragma once
 
 #include <array>
@@ -12,6 +13,8 @@
 #include <span>
 #include <string>
 #include <vector>
+
+#include "devices/DrawBuffer.h"
 
 namespace qv {
 
@@ -54,7 +57,7 @@ public:
   // Appends to `out` the bytes that make the terminal show `cells` (`height` rows
   // of `width` cells) and the cursor. Appends nothing when nothing changed. Cells
   // beyond the span's end count as blank.
-  void encode(std::span<const uint16_t> cells, uint16_t width, uint16_t height,
+  void encode(std::span<const Cell> cells, uint16_t width, uint16_t height,
               const CursorState& cursor, std::string& out);
 
 private:
@@ -74,16 +77,16 @@ private:
   Scroll findScroll() const;
   bool applyScroll(const Scroll& s, std::string& out);
   void placeCursor(const CursorState& cursor, std::string& out);
-  uint16_t next(int x, int y) const { return next_[static_cast<size_t>(y) * width_ + x]; }
-  uint16_t shown(int x, int y) const { return shown_[static_cast<size_t>(y) * width_ + x]; }
+  Cell next(int x, int y) const { return next_[static_cast<size_t>(y) * width_ + x]; }
+  Cell shown(int x, int y) const { return shown_[static_cast<size_t>(y) * width_ + x]; }
   bool rowChanged(int y) const;
 
   ScreenEncoderOptions options_;
   uint16_t width_ = 0;
   uint16_t height_ = 0;
-  std::vector<uint16_t> shown_;    // what the terminal shows, row by row
+  std::vector<Cell> shown_;        // what the terminal shows, row by row
   std::vector<uint8_t> rowKnown_;  // 0 where a row's contents are unknown
-  std::vector<uint16_t> next_;     // the frame being sent
+  std::vector<Cell> next_;         // the frame being sent
   std::vector<uint64_t> nextHash_; // row hashes, used to find scrolled rows
   std::vector<uint64_t> shownHash_;
   std::vector<uint8_t> shownHashKnown_;
@@ -94,8 +97,6 @@ private:
   int cursorBlock_ = -1;
   std::vector<uint8_t> changed_; // per row, for this frame
   std::string frame_;
-  std::array<std::array<char, 4>, 256> glyph_{};
-  std::array<uint8_t, 256> glyphLength_{};
 };
 
 } // namespace qv

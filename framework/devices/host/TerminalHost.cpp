@@ -24,7 +24,7 @@ namespace qv {
 
 namespace {
 
-constexpr uint16_t BlankCell = 0x0720;
+constexpr Cell BlankCell = makeCell(' ', 0x07);
 constexpr uint16_t HiddenShape = 0x2000;
 // At most this many reads a pump, so a flood of input cannot hold the program.
 constexpr int MaxReadsPerPump = 16;
@@ -227,7 +227,7 @@ void TerminalHost::mouseSetCallback(uint16_t mask, MouseCallback callback) {
 void TerminalHost::pumpInput() {
   TerminalMode::drainWake();
   uint8_t buffer[4096];
-  for (int i = 0; i < MaxReadsPerPump && !inputClosed_; ++i) {
+  for (int i = 0; i < MaxReadsPerPump && !inputClosed_ && keys_.size() < KeyReadAhead; ++i) {
     pollfd p{inputFd_, POLLIN, 0};
     if (::poll(&p, 1, 0) <= 0 || (p.revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
       break;
@@ -254,10 +254,7 @@ void TerminalHost::pumpInput() {
 void TerminalHost::dispatch() {
   for (const InputEvent& e : events_) {
     if (e.kind == InputEvent::Kind::Key) {
-      if (keyCount_ < keys_.size()) {
-        keys_[(keyHead_ + keyCount_) % keys_.size()] = {e.keyCode, e.shift};
-        ++keyCount_;
-      }
+      keys_.push_back({e.keyCode, e.shift, e.codePoint});
       continue;
     }
     shift_ = e.shift;
@@ -272,16 +269,17 @@ void TerminalHost::dispatch() {
   events_.clear();
 }
 
-bool TerminalHost::keyWaiting() { return keyCount_ != 0; }
+bool TerminalHost::keyWaiting() { return !keys_.empty(); }
 
 uint16_t TerminalHost::readKey() {
-  if (keyCount_ == 0) {
+  if (keys_.empty()) {
+    lastCodePoint_ = 0;
     return 0;
   }
-  const QueuedKey k = keys_[keyHead_];
-  keyHead_ = (keyHead_ + 1) % keys_.size();
-  --keyCount_;
+  const QueuedKey k = keys_.front();
+  keys_.pop_front();
   shift_ = k.shift;
+  lastCodePoint_ = k.codePoint;
   return k.code;
 }
 
@@ -292,8 +290,7 @@ void TerminalHost::discardKeys() {
     dropWaitingInput();
   }
   decoder_.reset();
-  keyHead_ = 0;
-  keyCount_ = 0;
+  keys_.clear();
 }
 
 void TerminalHost::dropWaitingInput() {

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <span>
@@ -70,7 +71,7 @@ public:
   VideoState videoState() override;
   void enterDisplay() override;
   void leaveDisplay() override;
-  std::span<uint16_t> cells() override { return cells_; }
+  std::span<Cell> cells() override { return cells_; }
   bool pollResize() override;
   void clearDisplay() override;
   void setCursorPosition(int16_t x, int16_t y) override;
@@ -95,13 +96,16 @@ public:
   // screen limits; 80 x 25 when it cannot be told.
   void measure(uint16_t& columns, uint16_t& rows) const;
 
-  // Keys waiting at most; a key arriving when the queue is full is dropped.
-  static constexpr size_t KeyQueueCapacity = 256;
+  // Keys decoded ahead of the program at most: past this, input is left waiting in
+  // the terminal until the program has taken keys. Nothing is ever dropped.
+  static constexpr size_t KeyReadAhead = 4096;
+  char32_t lastKeyCodePoint() override { return lastCodePoint_; }
 
 private:
   struct QueuedKey {
     uint16_t code;
     uint8_t shift;
+    char32_t codePoint;
   };
 
   void start();
@@ -130,16 +134,15 @@ private:
   std::string output_;
   std::function<void(std::span<const uint8_t>)> observer_;
 
-  std::vector<uint16_t> cells_;
+  std::vector<Cell> cells_;
   uint16_t width_ = 80;
   uint16_t height_ = 25;
   int16_t cursorX_ = 0;
   int16_t cursorY_ = 0;
   uint16_t cursorShape_ = 0x0607;
 
-  std::array<QueuedKey, KeyQueueCapacity> keys_{};
-  size_t keyHead_ = 0;
-  size_t keyCount_ = 0;
+  std::deque<QueuedKey> keys_;
+  char32_t lastCodePoint_ = 0;
   uint8_t shift_ = 0;
 
   uint16_t mouseMask_ = 0;
