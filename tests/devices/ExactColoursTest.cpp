@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/DrawBuffer.h"
 #include "devices/host/ScreenEncoder.h"
 #include "devices/host/TerminalHost.h"
 #include "support/PseudoTerminal.h"
@@ -25,7 +26,7 @@ ScreenEncoderOptions optionsFor(ExactColours exact, bool colour = true) {
 // cursor's hiding and home that start every first frame.
 std::string firstFrame(ExactColours exact, uint8_t attribute, bool colour = true) {
   ScreenEncoder e(optionsFor(exact, colour));
-  const std::vector<uint16_t> cells = {static_cast<uint16_t>(attribute << 8 | 'A')};
+  const std::vector<Cell> cells = {makeCell('A', attribute)};
   std::string out;
   e.encode(cells, 1, 1, CursorState{}, out);
   const std::string start = "\x1b[?25l\x1b[H";
@@ -68,7 +69,8 @@ TEST(ExactColoursTest, EveryColourHasItsNearestFixedPaletteEntry) {
 
 TEST(ExactColoursTest, OnlyTheChangedHalfIsSentAgain) {
   ScreenEncoder e(optionsFor(ExactColours::Rgb));
-  std::vector<uint16_t> cells = {0x1F41, 0x1F42, 0x1C43, 0x4C44};
+  std::vector<Cell> cells = {makeCell('A', 0x1F), makeCell('B', 0x1F), makeCell('C', 0x1C),
+                             makeCell('D', 0x4C)};
   std::string out;
   e.encode(cells, 4, 1, CursorState{}, out);
   EXPECT_EQ(out, "\x1b[?25l\x1b[H\x1b[0;38;2;255;255;255;48;2;0;0;170mAB"
@@ -110,7 +112,7 @@ TEST(ExactColoursTest, TerminalHostChoosesFromTheEnvironment) {
     host.setCursorShape(0x2000);
     host.flush();
     pty.output();
-    host.cells()[12] = 0x1F41;
+    host.cells()[12] = makeCell(0x41, 0x1F);
     host.flush();
     const std::string bytes = pty.output();
     EXPECT_NE(bytes.find(std::string(c.pen) + "A"), std::string::npos)

@@ -64,7 +64,7 @@ TEST(SystemClipboardTest, TerminalHostSendsTheCopyAfterTheNextFrame) {
   host.setSystemClipboard("first");
   host.setSystemClipboard("hello");
   EXPECT_EQ(pty.output(), "") << "queued, not written at once";
-  host.cells()[12] = 0x1F41;
+  host.cells()[12] = makeCell(0x41, 0x1F);
   host.flush();
   EXPECT_EQ(pty.output(), "\x1b[A  \x1b[97;44mA\x1b]52;c;aGVsbG8=\a")
       << "the frame, then only the last copy";
