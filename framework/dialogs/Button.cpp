@@ -121,6 +121,9 @@ void Button::drawState(bool down) {
       b.putChar(1, '[');
       b.putChar(s - 1, ']');
     }
+    // A caption wider than the face: the shadow or a marker covering a wide
+    // character in part leaves a blank.
+    mendWideCells(std::span<Cell>(b.data(), static_cast<size_t>(shown)));
     writeCells(0, y, shown, 1, b.data());
   }
   b.putRepeated(0, ' ', shadow, 2);
@@ -156,9 +159,8 @@ void Button::onEvent(Event& e) {
     break;
   }
   case KeyPress: {
-    const uint8_t h = hotLetter(title);
     const bool postPhase = owner != nullptr && owner->phase == PhasePostProcess;
-    if (matchesHotLetter(e.keyCode, h, postPhase) ||
+    if (matchesHotLetter(e, title, postPhase) ||
         ((state & Focused) != 0 && e.charCode() == ' ')) {
       press();
       consumeEvent(e);
