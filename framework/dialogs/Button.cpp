@@ -160,8 +160,7 @@ void Button::onEvent(Event& e) {
   }
   case KeyPress: {
     const bool postPhase = owner != nullptr && owner->phase == PhasePostProcess;
-    if (matchesHotLetter(e, title, postPhase) ||
-        ((state & Focused) != 0 && e.charCode() == ' ')) {
+    if (matchesHotLetter(e, title, postPhase) || ((state & Focused) != 0 && e.charCode() == ' ')) {
       press();
       consumeEvent(e);
     }

@@ -22,6 +22,23 @@ constexpr uint8_t CtrlY = 25;
 
 int16_t to16(int v) { return static_cast<int16_t>(v); }
 
+// `s` without a UTF-8 sequence its end cuts short (a lead byte followed by
+// fewer continuation bytes than it announces).
+std::string_view withoutCutSequence(std::string_view s) {
+  for (size_t back = 1; back <= std::min<size_t>(3, s.size()); ++back) {
+    const auto c = static_cast<uint8_t>(s[s.size() - back]);
+    if ((c & 0xC0) == 0x80) {
+      continue; // a continuation byte: the lead lies further back
+    }
+    const size_t needed = c >= 0xC2 && c <= 0xDF   ? 2
+                          : c >= 0xE0 && c <= 0xEF ? 3
+                          : c >= 0xF0 && c <= 0xF4 ? 4
+                                                   : 1;
+    return needed > back ? s.substr(0, s.size() - back) : s;
+  }
+  return s;
+}
+
 } // namespace
 
 std::string inputLineClipboard;
@@ -404,9 +421,11 @@ void InputLine::exportData(void* rec) {
 
 void InputLine::importData(const void* rec) {
   const auto* bytes = static_cast<const uint8_t*>(rec);
-  // A length byte beyond maxLength would reach past the record: keep what fits.
-  const size_t n = std::min<size_t>(bytes[0], maxLength);
-  text.assign(reinterpret_cast<const char*>(bytes + 1), n);
+  // A length byte beyond maxLength would reach past the record: keep the whole
+  // characters that fit.
+  const std::string_view stored(reinterpret_cast<const char*>(bytes + 1),
+                                std::min<size_t>(bytes[0], maxLength));
+  text.assign(bytes[0] > maxLength ? withoutCutSequence(stored) : stored);
   selectAll(true);
 }
 

@@ -145,8 +145,8 @@ void Label::draw() {
   b.putRepeated(0, ' ', static_cast<uint8_t>(pair),
                 static_cast<uint16_t>(std::max<int>(size.x, 0)));
   if (size.x > 1) {
-    qv::putTildeString(b.from(1).first(static_cast<size_t>(std::min<int>(
-                           size.x - 1, static_cast<int>(DrawBuffer::size()) - 1))),
+    qv::putTildeString(b.from(1).first(static_cast<size_t>(
+                           std::min<int>(size.x - 1, static_cast<int>(DrawBuffer::size()) - 1))),
                        text, pair);
   }
   if (showMarkers) {

@@ -244,7 +244,8 @@ void ListPane::draw() {
         }
         if (from < t.size()) {
           std::span<Cell> cells = row.from(x + 1 + blank);
-          cells = cells.first(std::min<size_t>(cells.size(), static_cast<size_t>(colWidth - blank)));
+          cells =
+              cells.first(std::min<size_t>(cells.size(), static_cast<size_t>(colWidth - blank)));
           qv::putString(cells, std::string_view(t).substr(from), colour);
         }
         if (showMarkers) {
