@@ -4,6 +4,7 @@
 
 #include "devices/DrawBuffer.h"
 #include "dialogs/DialogCommands.h"
+#include "dialogs/InputLine.h"
 #include "objects/Stream.h"
 #include "views/Group.h"
 
@@ -18,7 +19,7 @@ constexpr size_t MaxTitle = 80;
 } // namespace
 
 Button::Button(const Rect& bounds, std::string_view title_, uint16_t command_, uint8_t flags_)
-    : View(bounds), title(title_.substr(0, MaxTitle)), command(command_), flags(flags_),
+    : View(bounds), title(wholeClustersPrefix(title_, MaxTitle)), command(command_), flags(flags_),
       amDefault((flags_ & IsDefault) != 0) {
   options |= Selectable | FirstClick | PreProcess | PostProcess;
   eventMask |= BroadcastEvent;
