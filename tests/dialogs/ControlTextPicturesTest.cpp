@@ -154,6 +154,8 @@ TEST_F(ControlTextPicturesTest, ListBoxesShowTextByColumnsAndCutAtDividersAndScr
   hBar->setParams(3, 0, 10, 1, 1);
   expectScreen(host(), {" " + wen + "abc    "}, area(30, 2, 10, 1));
   d->destroy();
+  strings->destroy(); // the lists stay the program's
+  more->destroy();
 }
 
 TEST_F(ControlTextPicturesTest, HistoryListsMeasureTheirEntriesByColumns) {
