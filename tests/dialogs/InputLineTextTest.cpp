@@ -11,6 +11,7 @@
 #include "DialogTestSupport.h"
 #include "dialogs/Dialog.h"
 #include "dialogs/InputLine.h"
+#include "objects/MemoryStream.h"
 
 namespace qv::test {
 namespace {
@@ -232,6 +233,37 @@ TEST_F(InputLineTextTest, PastesAndCutsKeepWholeCharacters) {
   const uint8_t cutShort[5] = {9, 'a', 'b', 0xE4, 0xB8};
   line->importData(cutShort);
   EXPECT_EQ(line->text, "ab");
+}
+
+TEST_F(InputLineTextTest, AStoredFormNeverPutsTheLineInsideACharacter) {
+  registerStreamTypes();
+  auto* line = new InputLine(Rect(0, 0, 10, 1), 5);
+  line->text = "a\xE4\xB8\xAD"
+               "b"; // a中b
+  line->cursor = 2; // inside 中
+  line->scroll = 3;
+  line->selectionStart = 1;
+  line->selectionEnd = 2;
+  MemoryStream out;
+  out.writeObject(line);
+  line->destroy();
+  std::vector<uint8_t> bytes = out.bytes();
+  for (uint16_t maxLength : {5, 3}) {
+    SCOPED_TRACE(maxLength);
+    bytes[24] = static_cast<uint8_t>(maxLength); // the stored maxLength
+    MemoryStream in(bytes);
+    auto* loaded = dynamic_cast<InputLine*>(in.readObject());
+    ASSERT_NE(loaded, nullptr);
+    // With room for 3 bytes 中 cannot be kept whole: the text ends before it.
+    EXPECT_EQ(loaded->text, maxLength == 5 ? "a\xE4\xB8\xAD"
+                                           "b"
+                                         : "a");
+    EXPECT_EQ(loaded->cursor, 1);
+    EXPECT_EQ(loaded->scroll, 1);
+    EXPECT_EQ(loaded->selectionStart, 1);
+    EXPECT_EQ(loaded->selectionEnd, 1);
+    loaded->destroy();
+  }
 }
 
 TEST_F(InputLineTextTest, AClickOnEitherHalfOfAWideCharacterPutsTheCursorBeforeIt) {
