@@ -4,6 +4,7 @@
 
 #include "devices/DrawBuffer.h"
 #include "dialogs/DialogCommands.h"
+#include "dialogs/InputLine.h"
 #include "objects/Stream.h"
 #include "views/Group.h"
 
@@ -18,7 +19,7 @@ constexpr size_t MaxTitle = 80;
 } // namespace
 
 Button::Button(const Rect& bounds, std::string_view title_, uint16_t command_, uint8_t flags_)
-    : View(bounds), title(title_.substr(0, MaxTitle)), command(command_), flags(flags_),
+    : View(bounds), title(wholeClustersPrefix(title_, MaxTitle)), command(command_), flags(flags_),
       amDefault((flags_ & IsDefault) != 0) {
   options |= Selectable | FirstClick | PreProcess | PostProcess;
   eventMask |= BroadcastEvent;
@@ -121,6 +122,9 @@ void Button::drawState(bool down) {
       b.putChar(1, '[');
       b.putChar(s - 1, ']');
     }
+    // A caption wider than the face: the shadow or a marker covering a wide
+    // character in part leaves a blank.
+    mendWideCells(std::span<Cell>(b.data(), static_cast<size_t>(shown)));
     writeCells(0, y, shown, 1, b.data());
   }
   b.putRepeated(0, ' ', shadow, 2);
@@ -156,10 +160,8 @@ void Button::onEvent(Event& e) {
     break;
   }
   case KeyPress: {
-    const uint8_t h = hotLetter(title);
     const bool postPhase = owner != nullptr && owner->phase == PhasePostProcess;
-    if (matchesHotLetter(e.keyCode, h, postPhase) ||
-        ((state & Focused) != 0 && e.charCode() == ' ')) {
+    if (matchesHotLetter(e, title, postPhase) || ((state & Focused) != 0 && e.charCode() == ' ')) {
       press();
       consumeEvent(e);
     }

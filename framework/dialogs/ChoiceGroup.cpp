@@ -5,6 +5,7 @@
 
 #include "devices/DrawBuffer.h"
 #include "devices/EventSource.h"
+#include "devices/TextRule.h"
 #include "dialogs/DialogCommands.h"
 #include "objects/Collection.h"
 #include "views/Group.h"
@@ -106,7 +107,7 @@ std::string_view ChoiceGroup::itemText(int i) const {
 int ChoiceGroup::columnWidth(int first) const {
   int width = 0;
   for (int k = first; k < std::min(first + rows(), itemCount()); ++k) {
-    width = std::max(width, static_cast<int>(itemText(k).size()));
+    width = std::max(width, text::displayWidth(itemText(k)));
   }
   return width;
 }
@@ -179,6 +180,8 @@ void ChoiceGroup::drawBox(std::string_view box, uint8_t marker) {
         }
       }
     }
+    // The next column and the markers cover a wide character in part: a blank.
+    mendWideCells(std::span<Cell>(b.data(), static_cast<size_t>(std::max(width, 0))));
     writeCells(0, y, width, 1, b.data());
   }
   moveCursor(columnStart(sel) + 2, sel >= 0 ? sel % h : 0);
@@ -270,7 +273,7 @@ void ChoiceGroup::onEvent(Event& e) {
     const bool plainLetterCounts =
         focused || (owner != nullptr && owner->phase == PhasePostProcess);
     for (int i = 0; i < itemCount(); ++i) {
-      if (matchesHotLetter(e.keyCode, hotLetter(itemText(i)), plainLetterCounts)) {
+      if (matchesHotLetter(e, itemText(i), plainLetterCounts)) {
         makeCurrent();
         sel = static_cast<int16_t>(i);
         movedTo(i);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "devices/Event.h"
 #include "views/View.h"
 
 namespace qv {
@@ -19,14 +20,13 @@ constexpr uint16_t RecordHistoryCmd = 60;
 constexpr uint16_t GrabDefaultCmd = 61;
 constexpr uint16_t ReleaseDefaultCmd = 62;
 
-// The character after the first "~" of `text`, upper-cased (a to z only); 0 when
-// the text has no "~" or it is the last character.
+// The character after the first "~" of `text` as the byte Alt keys compare
+// with (menus/HotLetter.h: ASCII upper-cased, a to z only); 0 when the text has
+// no "~", it is the last character, or the character has no cp437 byte.
 uint8_t hotLetter(std::string_view text);
-// The character of a key press upper-cased the way hot letters are compared.
-uint8_t upperCaseKey(uint16_t keyCode);
-// Whether key press `keyCode` asks for hot letter `h`: its Alt key, or the plain
-// letter when `plainLetterCounts` (the owner is in its post-process phase, or the
-// control has the focus).
-bool matchesHotLetter(uint16_t keyCode, uint8_t h, bool plainLetterCounts);
+// Whether key press `e` asks for the hot letter of `text`: its Alt key, or the
+// character typed when `plainLetterCounts` (the owner is in its post-process
+// phase, or the control has the focus).
+bool matchesHotLetter(const Event& e, std::string_view text, bool plainLetterCounts);
 
 } // namespace qv

@@ -5,6 +5,7 @@
 #include "app/Application.h"
 #include "devices/DrawBuffer.h"
 #include "devices/EventSource.h"
+#include "devices/TextRule.h"
 #include "dialogs/DialogCommands.h"
 #include "dialogs/HistoryStore.h"
 #include "dialogs/InputLine.h"
@@ -123,7 +124,7 @@ HistoryPane::HistoryPane(const Rect& bounds, ScrollBar* aHBar, ScrollBar* aVBar,
   if (hBar != nullptr) {
     int longest = 0;
     for (int i = 0; i < range; ++i) {
-      longest = std::max(longest, static_cast<int>(itemText(i, 255).size()));
+      longest = std::max(longest, text::displayWidth(itemText(i, 255)));
     }
     hBar->setRange(1, longest - size.x + 3);
   }

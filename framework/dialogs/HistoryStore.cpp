@@ -4,6 +4,7 @@
 #include "dialogs/HistoryStore.h"
 
 #include "app/Application.h"
+#include "dialogs/InputLine.h"
 
 #include <algorithm>
 #include <cstring>
@@ -74,7 +75,7 @@ void historyAdd(uint8_t id, std::string_view text) {
   if (!block || text.empty()) {
     return;
   }
-  text = text.substr(0, 255);
+  text = wholeClustersPrefix(text, 255);
   const int n = static_cast<int>(text.size());
   for (int p = 1; p < historyUsed;) {
     if (block[p + 1] == id && entryEquals(p, text)) {

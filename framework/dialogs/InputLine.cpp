@@ -1,10 +1,12 @@
 #include "dialogs/InputLine.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "devices/DrawBuffer.h"
 #include "devices/EventSource.h"
+#include "devices/TextRule.h"
 #include "devices/host/Host.h"
 #include "objects/Stream.h"
 
@@ -19,6 +21,23 @@ constexpr uint8_t LeftArrow = 0x11;
 constexpr uint8_t CtrlY = 25;
 
 int16_t to16(int v) { return static_cast<int16_t>(v); }
+
+// `s` without a UTF-8 sequence its end cuts short (a lead byte followed by
+// fewer continuation bytes than it announces).
+std::string_view withoutCutSequence(std::string_view s) {
+  for (size_t back = 1; back <= std::min<size_t>(3, s.size()); ++back) {
+    const auto c = static_cast<uint8_t>(s[s.size() - back]);
+    if ((c & 0xC0) == 0x80) {
+      continue; // a continuation byte: the lead lies further back
+    }
+    const size_t needed = c >= 0xC2 && c <= 0xDF   ? 2
+                          : c >= 0xE0 && c <= 0xEF ? 3
+                          : c >= 0xF0 && c <= 0xF4 ? 4
+                                                   : 1;
+    return needed > back ? s.substr(0, s.size() - back) : s;
+  }
+  return s;
+}
 
 } // namespace
 
@@ -37,9 +56,7 @@ InputLine::InputLine(Stream& s) : View(s) {
   selectionStart = s.readI16();
   selectionEnd = s.readI16();
   text = s.readString();
-  if (text.size() > maxLength) {
-    text.resize(maxLength);
-  }
+  text.resize(wholeClustersPrefix(text, maxLength).size());
   keepPositionsInText();
 }
 
@@ -54,7 +71,11 @@ void InputLine::store(Stream& s) const {
 }
 
 void InputLine::keepPositionsInText() {
-  auto clampToText = [&](int16_t v) { return to16(std::clamp<int>(v, 0, length())); };
+  // A stored form or a program may put a position inside a character.
+  auto clampToText = [&](int16_t v) {
+    const int p = std::clamp<int>(v, 0, length());
+    return to16(p < length() ? previousCluster(p + 1) : p);
+  };
   cursor = clampToText(cursor);
   scroll = clampToText(scroll);
   selectionStart = clampToText(selectionStart);
@@ -65,24 +86,73 @@ uint16_t InputLine::dataLength() { return static_cast<uint16_t>(maxLength + 1); 
 
 Palette InputLine::palette() const { return Palette(inputLinePalette); }
 
+int InputLine::nextCluster(int p) const {
+  return static_cast<int>(text::nextBoundary(text, static_cast<size_t>(p)));
+}
+
+int InputLine::previousCluster(int p) const {
+  return static_cast<int>(text::previousBoundary(text, static_cast<size_t>(p)));
+}
+
+int InputLine::columnsFromScroll(int p) const {
+  if (p <= scroll) {
+    return 0;
+  }
+  return text::displayWidth(
+      std::string_view(text).substr(static_cast<size_t>(scroll), static_cast<size_t>(p - scroll)));
+}
+
+namespace {
+
+// Letters, digits and every character beyond ASCII make words; ASCII spaces
+// and punctuation part them.
+bool isWordCluster(std::string_view s, size_t p) {
+  const auto c = static_cast<uint8_t>(s[p]);
+  return c >= 0x80 || std::isalnum(c) != 0;
+}
+
+} // namespace
+
+int InputLine::wordLeft(int p) const {
+  while (p > 0 && !isWordCluster(text, static_cast<size_t>(previousCluster(p)))) {
+    p = previousCluster(p);
+  }
+  while (p > 0 && isWordCluster(text, static_cast<size_t>(previousCluster(p)))) {
+    p = previousCluster(p);
+  }
+  return p;
+}
+
+int InputLine::wordRight(int p) const {
+  while (p < length() && isWordCluster(text, static_cast<size_t>(p))) {
+    p = nextCluster(p);
+  }
+  while (p < length() && !isWordCluster(text, static_cast<size_t>(p))) {
+    p = nextCluster(p);
+  }
+  return p;
+}
+
 bool InputLine::canScroll(int delta) const {
   if (delta < 0) {
     return scroll > 0;
   }
   if (delta > 0) {
-    return length() - scroll + 2 > size.x;
+    return columnsFromScroll(length()) + 2 > size.x;
   }
   return false;
 }
 
 void InputLine::draw() {
   const int width = std::clamp<int>(size.x, 0, static_cast<int>(DrawBuffer::size()));
+  const int field = std::max(width - 2, 0);
   const uint8_t colour = (state & Focused) != 0 ? mapColour(2) : mapColour(1);
   DrawBuffer b;
   b.putRepeated(0, ' ', colour, static_cast<uint16_t>(width));
-  const int shown = std::clamp(length() - scroll, 0, std::max(width - 2, 0));
-  if (shown > 0) {
-    b.putBytes(1, text.data() + scroll, colour, static_cast<uint16_t>(shown));
+  if (field > 0 && scroll < length()) {
+    // A wide character that the field's edge would cut shows as a blank.
+    qv::putString(b.from(1).first(static_cast<size_t>(field)),
+                  std::string_view(text).substr(static_cast<size_t>(scroll)), colour);
   }
   if (canScroll(1)) {
     b.putCell(width - 1, RightArrow, mapColour(4));
@@ -91,14 +161,14 @@ void InputLine::draw() {
     if (canScroll(-1)) {
       b.putCell(0, LeftArrow, mapColour(4));
     }
-    const int l = std::max(selectionStart - scroll, 0);
-    const int r = std::min(selectionEnd - scroll, width - 2);
+    const int l = columnsFromScroll(selectionStart);
+    const int r = std::min(columnsFromScroll(selectionEnd), field);
     for (int x = l; x < r; ++x) {
       b.putAttribute(x + 1, mapColour(3));
     }
   }
   writeRepeated(0, 0, width, size.y, b.data());
-  moveCursor(cursor - scroll + 1, 0);
+  moveCursor(columnsFromScroll(cursor) + 1, 0);
 }
 
 void InputLine::selectAll(bool enable) {
@@ -109,14 +179,23 @@ void InputLine::selectAll(bool enable) {
   refresh();
 }
 
+std::string_view wholeClustersPrefix(std::string_view s, size_t maxBytes) {
+  if (s.size() <= maxBytes) {
+    return s;
+  }
+  // The cluster that holds byte maxBytes starts where the prefix must end.
+  return s.substr(0, text::previousBoundary(s, maxBytes + 1));
+}
+
 void InputLine::setText(std::string_view s) {
-  text.assign(s.substr(0, maxLength));
+  text.assign(wholeClustersPrefix(s, maxLength));
   selectAll(true);
 }
 
 int InputLine::mousePosition(const Event& e) const {
   const int x = std::max<int>(toLocal(e.mouse.where).x, 1);
-  return std::clamp(x + scroll - 1, 0, length());
+  const std::string_view shown = std::string_view(text).substr(static_cast<size_t>(scroll));
+  return std::clamp(scroll + static_cast<int>(text::offsetOfColumn(shown, x - 1)), 0, length());
 }
 
 int InputLine::mouseDelta(const Event& e) const {
@@ -148,20 +227,52 @@ void InputLine::copySelection() const {
 
 void InputLine::paste() {
   deleteSelection();
-  std::string fitting;
+  std::string printable;
   for (char ch : inputLineClipboard) {
-    if (length() + static_cast<int>(fitting.size()) >= maxLength) {
-      break;
-    }
     if (static_cast<uint8_t>(ch) >= ' ') {
-      fitting.push_back(ch);
+      printable.push_back(ch);
     }
   }
+  const std::string_view fitting =
+      wholeClustersPrefix(printable, static_cast<size_t>(std::max(maxLength - length(), 0)));
   text.insert(static_cast<size_t>(cursor), fitting);
   cursor = to16(cursor + static_cast<int>(fitting.size()));
+  keepPositionsInText();
 }
 
-bool InputLine::handleKey(uint16_t keyCode) {
+bool InputLine::insertCharacter(char32_t cp) {
+  const std::string bytes = text::encodeUtf8(cp);
+  const int n = static_cast<int>(bytes.size());
+  // What typing takes away to make room: the cluster under the cursor in
+  // overwrite mode, else the selection.
+  int from = cursor;
+  int to = cursor;
+  if ((state & CursorBlock) != 0) {
+    to = cursor < length() ? nextCluster(cursor) : cursor;
+  } else if (selectionStart != selectionEnd) {
+    from = selectionStart;
+    to = selectionEnd;
+  }
+  if (length() - (to - from) + n > maxLength) {
+    return false; // a character that does not fit whole changes nothing
+  }
+  text.replace(static_cast<size_t>(from), static_cast<size_t>(to - from), bytes);
+  if (scroll > from) {
+    scroll = to16(from);
+  }
+  // A mark or joiner typed in front of a character joins it into one cluster:
+  // the cursor goes behind the whole cluster.
+  const int end = from + n;
+  const int start = end < length() ? previousCluster(end + 1) : end;
+  cursor = to16(start == end ? end : nextCluster(start));
+  if (scroll > 0 && scroll < length()) {
+    scroll = to16(previousCluster(scroll + 1));
+  }
+  return true;
+}
+
+bool InputLine::handleKey(const Event& e) {
+  const uint16_t keyCode = e.keyCode;
   switch (controlToMotionKey(keyCode)) {
   case KbShiftDel:
     copySelection();
@@ -170,51 +281,43 @@ bool InputLine::handleKey(uint16_t keyCode) {
   case KbShiftIns: paste(); return true;
   case KbBack:
     if (cursor > 0) {
-      text.erase(static_cast<size_t>(cursor - 1), 1);
-      --cursor;
-      if (scroll > 0) {
-        --scroll;
+      const int from = previousCluster(cursor);
+      const int removed = cursor - from;
+      text.erase(static_cast<size_t>(from), static_cast<size_t>(removed));
+      // Deleting backwards brings one more character into view on the left.
+      if (scroll >= cursor) {
+        scroll = to16(scroll - removed);
+      } else if (scroll > 0) {
+        scroll = to16(previousCluster(scroll));
       }
+      cursor = to16(from);
     }
     return true;
-  case KbLeft:
-    if (cursor > 0) {
-      --cursor;
-    }
-    return true;
-  case KbRight:
-    if (cursor < length()) {
-      ++cursor;
-    }
-    return true;
+  case KbLeft: cursor = to16(previousCluster(cursor)); return true;
+  case KbRight: cursor = to16(nextCluster(cursor)); return true;
+  case KbCtrlLeft: cursor = to16(wordLeft(cursor)); return true;
+  case KbCtrlRight: cursor = to16(wordRight(cursor)); return true;
   case KbHome: cursor = 0; return true;
   case KbEnd: cursor = to16(length()); return true;
   case KbIns: changeState(CursorBlock, (state & CursorBlock) == 0); return true;
   case KbDel:
     if (selectionStart == selectionEnd && cursor < length()) {
       selectionStart = cursor;
-      selectionEnd = to16(cursor + 1);
+      selectionEnd = to16(nextCluster(cursor));
     }
     deleteSelection();
     return true;
   default: break;
   }
+  // Typed text is UTF-8: a character code page 437 has comes with its cp437
+  // key code and no code point from older sources, so its glyph is what was meant.
   const uint8_t c = static_cast<uint8_t>(keyCode & 0xFF);
-  if (c >= ' ') {
-    if ((state & CursorBlock) != 0) {
-      if (cursor < length()) {
-        text.erase(static_cast<size_t>(cursor), 1);
-      }
-    } else {
-      deleteSelection();
-    }
-    if (length() < maxLength) {
-      if (scroll > cursor) {
-        scroll = cursor;
-      }
-      text.insert(text.begin() + cursor, static_cast<char>(c));
-      ++cursor;
-    }
+  char32_t cp = e.codePoint;
+  if (cp == 0 && c >= ' ') {
+    cp = cp437ToUnicode(c);
+  }
+  if (cp >= ' ' && (cp < 0x7F || cp > 0x9F)) {
+    insertCharacter(cp);
     return true;
   }
   if (c == CtrlY) {
@@ -236,7 +339,7 @@ void InputLine::onEvent(Event& e) {
     if (canScroll(delta)) {
       do {
         if (canScroll(delta)) {
-          scroll = to16(scroll + delta);
+          scroll = to16(delta < 0 ? previousCluster(scroll) : nextCluster(scroll));
           refresh();
         }
       } while (awaitMouse(e, MouseRepeat));
@@ -248,7 +351,7 @@ void InputLine::onEvent(Event& e) {
         if (e.what == MouseRepeat) {
           const int d = mouseDelta(e);
           if (canScroll(d)) {
-            scroll = to16(scroll + d);
+            scroll = to16(d < 0 ? previousCluster(scroll) : nextCluster(scroll));
           }
         }
         cursor = to16(mousePosition(e));
@@ -260,27 +363,44 @@ void InputLine::onEvent(Event& e) {
     consumeEvent(e);
     break;
   }
-  case KeyPress:
+  case KeyPress: {
     if (e.keyCode == KbCtrlIns) {
       // Copying leaves the line and its selection as they are.
       copySelection();
       consumeEvent(e);
       break;
     }
-    if (!handleKey(e.keyCode)) {
+    // Shift with a move extends the selection from the end the cursor is not at.
+    const uint16_t motion = controlToMotionKey(e.keyCode);
+    const bool extends = (motion == KbLeft || motion == KbRight || motion == KbHome ||
+                          motion == KbEnd || motion == KbCtrlLeft || motion == KbCtrlRight) &&
+                         host() != nullptr && (host()->readShiftState() & ShiftDown) != 0;
+    int anchor = cursor;
+    if (selectionStart != selectionEnd && cursor == selectionStart) {
+      anchor = selectionEnd;
+    } else if (selectionStart != selectionEnd && cursor == selectionEnd) {
+      anchor = selectionStart;
+    }
+    if (!handleKey(e)) {
       return;
     }
-    selectionStart = 0;
-    selectionEnd = 0;
+    if (extends) {
+      selectionStart = to16(std::min<int>(anchor, cursor));
+      selectionEnd = to16(std::max<int>(anchor, cursor));
+    } else {
+      selectionStart = 0;
+      selectionEnd = 0;
+    }
     if (scroll > cursor) {
       scroll = cursor;
     }
-    if (scroll < cursor - size.x + 2) {
-      scroll = to16(cursor - size.x + 2);
+    while (scroll < cursor && columnsFromScroll(cursor) > size.x - 2) {
+      scroll = to16(nextCluster(scroll));
     }
     refresh();
     consumeEvent(e);
     break;
+  }
   default: break;
   }
 }
@@ -301,9 +421,11 @@ void InputLine::exportData(void* rec) {
 
 void InputLine::importData(const void* rec) {
   const auto* bytes = static_cast<const uint8_t*>(rec);
-  // A length byte beyond maxLength would reach past the record: keep what fits.
-  const size_t n = std::min<size_t>(bytes[0], maxLength);
-  text.assign(reinterpret_cast<const char*>(bytes + 1), n);
+  // A length byte beyond maxLength would reach past the record: keep the whole
+  // characters that fit.
+  const std::string_view stored(reinterpret_cast<const char*>(bytes + 1),
+                                std::min<size_t>(bytes[0], maxLength));
+  text.assign(bytes[0] > maxLength ? withoutCutSequence(stored) : stored);
   selectAll(true);
 }
 

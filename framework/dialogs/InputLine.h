@@ -1,10 +1,14 @@
-// The one-line text field of dialogs. It holds at most maxLength characters
-// (never more, whatever is typed or pasted), scrolls horizontally with arrows
-// showing where text lies beyond the edges, keeps a selection that typing
-// replaces, and toggles overwrite mode with Ins. Ctrl-Ins copies the
-// selection, Shift-Del cuts it and Shift-Ins pastes, through one clipboard
-// shared by every input line. Its data record is the text as a length byte
-// and the characters, padded with zeros to maxLength + 1 bytes.
+// The one-line text field of dialogs. Its text is UTF-8 by the text rule and
+// holds at most maxLength bytes (never more, whatever is typed or pasted; a
+// character that does not fit whole is refused). It scrolls horizontally by
+// columns with arrows showing where text lies beyond the edges, keeps a
+// selection that typing replaces (Shift with the arrows, Home and End extends
+// it; Ctrl-Left and Ctrl-Right move by words), and toggles overwrite mode with
+// Ins. Every move, deletion and selection goes by whole clusters, so the text
+// never holds half a character. Ctrl-Ins copies the selection, Shift-Del cuts
+// it and Shift-Ins pastes, through one clipboard shared by every input line.
+// Its data record is the text as a length byte and its bytes, padded with
+// zeros to maxLength + 1 bytes.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +24,12 @@ constexpr uint16_t MaxInputLength = 255;
 
 // The text the input lines copy and cut to and paste from. It may be set from
 // anywhere; a paste keeps only characters a line can hold (no control
-// characters) and only as many as fit.
+// characters) and only as many whole characters as fit.
 extern std::string inputLineClipboard;
+
+// The longest start of `s` of at most `maxBytes` bytes that ends between two
+// clusters.
+std::string_view wholeClustersPrefix(std::string_view s, size_t maxBytes);
 
 class InputLine : public View {
 public:
@@ -44,24 +52,32 @@ public:
   bool canScroll(int delta) const;
   // Cursor and scroll to the start; everything selected (enable) or nothing.
   void selectAll(bool enable);
-  // Replaces the text (cut to maxLength) and selects it all.
+  // Replaces the text (cut to maxLength between clusters) and selects it all.
   void setText(std::string_view s);
 
   std::string text;
   uint16_t maxLength = 0;
+  // Byte offsets into the text, always between clusters.
   int16_t cursor = 0; // the cursor's place in the text, 0 to the length
-  int16_t scroll = 0; // the first character shown
+  int16_t scroll = 0; // the first byte shown
   int16_t selectionStart = 0;
   int16_t selectionEnd = 0;
 
 private:
   int length() const { return static_cast<int>(text.size()); }
+  // The columns the text takes from `scroll` to byte `p` (0 before scroll).
+  int columnsFromScroll(int p) const;
+  int nextCluster(int p) const;
+  int previousCluster(int p) const;
+  int wordLeft(int p) const;
+  int wordRight(int p) const;
   int mousePosition(const Event& e) const;
   int mouseDelta(const Event& e) const;
   void deleteSelection();
   void copySelection() const;
   void paste();
-  bool handleKey(uint16_t keyCode);
+  bool insertCharacter(char32_t cp);
+  bool handleKey(const Event& e);
   void keepPositionsInText();
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "devices/DrawBuffer.h"
+#include "devices/TextRule.h"
 #include "dialogs/DialogCommands.h"
 #include "objects/Stream.h"
 #include "views/Group.h"
@@ -36,47 +37,59 @@ std::string StaticText::getText() const { return text; }
 
 void StaticText::draw() {
   const uint8_t colour = mapColour(1);
-  const std::string s = getText();
-  const int l = static_cast<int>(s.size());
+  const std::string shown = getText();
+  const std::string_view s = shown;
+  const size_t l = s.size();
   const int width = std::clamp<int>(size.x, 0, static_cast<int>(DrawBuffer::size()));
-  // 1-based access as the wrap rule counts; positions past the end read as 0.
-  auto at = [&](int p) { return p >= 1 && p <= l ? s[p - 1] : '\0'; };
-  int p = 1;
+  // Lines break between clusters and are measured in columns. A space that
+  // carries a combining mark is part of the text, not a place to break.
+  auto isSpace = [&](size_t p) { return s[p] == ' ' && text::nextBoundary(s, p) == p + 1; };
+  auto after = [&](size_t p) { return text::nextBoundary(s, p); };
+  size_t p = 0;
   bool centre = false;
   DrawBuffer b;
   for (int y = 0; y < size.y; ++y) {
     b.putRepeated(0, ' ', colour, static_cast<uint16_t>(width));
-    if (p <= l) {
-      if (at(p) == CentreMark) {
+    if (p < l) {
+      if (s[p] == CentreMark) {
         centre = true;
         ++p;
       }
-      const int i = p;
-      int j;
+      const size_t i = p;
+      auto columns = [&](size_t to) { return text::displayWidth(s.substr(i, to - i)); };
+      size_t j;
       do {
         j = p;
-        while (p <= l && at(p) == ' ') {
+        while (p < l && isSpace(p)) {
           ++p;
         }
-        while (p <= l && at(p) != ' ' && at(p) != LineEnd) {
-          ++p;
+        while (p < l && !isSpace(p) && s[p] != LineEnd) {
+          p = after(p);
         }
-      } while (!(p > l || p >= i + width || at(p) == LineEnd));
-      if (p > i + width) {
-        p = j > i ? j : i + width;
+      } while (!(p >= l || columns(p) >= width || s[p] == LineEnd));
+      if (columns(p) > width) {
+        if (j > i) {
+          p = j;
+        } else {
+          // One word wider than the line: cut it before the cluster that does not fit.
+          p = i + text::offsetOfColumn(s.substr(i), width);
+          if (p == i && width > 0) {
+            p = after(i);
+          }
+        }
       }
-      const int count = std::max(p - i, 0);
-      const int start = centre ? (width + i - p) / 2 : 0;
-      if (count > 0) {
-        b.putBytes(start, s.data() + (i - 1), colour, static_cast<uint16_t>(count));
+      const int start = centre ? std::max((width - columns(p)) / 2, 0) : 0;
+      if (p > i && start < width) {
+        qv::putString(b.from(start).first(static_cast<size_t>(width - start)), s.substr(i, p - i),
+                      colour);
       }
-      while (p <= l && at(p) == ' ') {
+      while (p < l && isSpace(p)) {
         ++p;
       }
-      if (at(p) == LineEnd) {
+      if (p < l && s[p] == LineEnd) {
         centre = false;
         ++p;
-        if (at(p) == LineFeed) {
+        if (p < l && s[p] == LineFeed) {
           ++p;
         }
       }
@@ -131,7 +144,11 @@ void Label::draw() {
   DrawBuffer b;
   b.putRepeated(0, ' ', static_cast<uint8_t>(pair),
                 static_cast<uint16_t>(std::max<int>(size.x, 0)));
-  b.putTildeString(1, text, pair);
+  if (size.x > 1) {
+    qv::putTildeString(b.from(1).first(static_cast<size_t>(
+                           std::min<int>(size.x - 1, static_cast<int>(DrawBuffer::size()) - 1))),
+                       text, pair);
+  }
   if (showMarkers) {
     b.putChar(0, light ? markerChars[0] : markerChars[4]);
   }
@@ -151,7 +168,7 @@ void Label::onEvent(Event& e) {
   case MousePress: focusLink(e); break;
   case KeyPress: {
     const bool postPhase = owner != nullptr && owner->phase == PhasePostProcess;
-    if (matchesHotLetter(e.keyCode, hotLetter(text), postPhase)) {
+    if (matchesHotLetter(e, text, postPhase)) {
       focusLink(e);
     }
     break;

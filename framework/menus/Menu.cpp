@@ -1,13 +1,20 @@
 // Builders of the menu tree, and its release.
 #include "menus/Menu.h"
 
+#include "devices/TextRule.h"
 #include "views/View.h"
 
 namespace qv {
 
 namespace {
 
-std::string cut(std::string_view text) { return std::string(text.substr(0, MaxMenuTextLength)); }
+// Cut between characters, never inside one.
+std::string cut(std::string_view text) {
+  if (text.size() <= MaxMenuTextLength) {
+    return std::string(text);
+  }
+  return std::string(text.substr(0, text::previousBoundary(text, MaxMenuTextLength + 1)));
+}
 
 } // namespace
 

@@ -7,6 +7,8 @@
 
 #include "devices/DrawBuffer.h"
 #include "devices/EventSource.h"
+#include "devices/TextRule.h"
+#include "menus/HotLetter.h"
 #include "objects/Stream.h"
 #include "views/Group.h"
 
@@ -175,12 +177,16 @@ MenuItem* MenuView::findItem(uint8_t ch) const {
   }
   ch = upperAscii(ch);
   for (MenuItem* p = menu->items; p != nullptr; p = p->next) {
-    if (p->isSeparator() || p->disabled) {
-      continue;
+    if (!p->isSeparator() && !p->disabled && hotLetterByte(p->name) == ch) {
+      return p;
     }
-    size_t tilde = p->name.find('~');
-    if (tilde != std::string::npos && tilde + 1 < p->name.size() &&
-        upperAscii(static_cast<uint8_t>(p->name[tilde + 1])) == ch) {
+  }
+  return nullptr;
+}
+
+MenuItem* MenuView::findTypedItem(const Event& e) const {
+  for (MenuItem* p = menu != nullptr ? menu->items : nullptr; p != nullptr; p = p->next) {
+    if (!p->isSeparator() && !p->disabled && typesHotLetter(e, p->name)) {
       return p;
     }
   }
@@ -351,13 +357,14 @@ uint16_t MenuView::runModal() {
         break;
       default: {
         MenuView* target = this;
-        uint8_t ch = altCharOf(e.keyCode);
+        const uint8_t ch = altCharOf(e.keyCode);
+        MenuItem* item = nullptr;
         if (ch != 0) {
           target = topMenu();
+          item = target->findItem(ch);
         } else {
-          ch = e.charCode();
+          item = findTypedItem(e);
         }
-        MenuItem* item = target->findItem(ch);
         if (item != nullptr) {
           if (target == this) {
             if (isBarLike()) {
@@ -549,7 +556,7 @@ Rect DropDownMenu::boxBounds(const Rect& bounds, const Menu* m) {
     if (p->opensSubMenu()) {
       w += 3;
     } else if (!p->param.empty()) {
-      w += static_cast<int>(p->param.size()) + 2;
+      w += text::displayWidth(p->param) + 2;
     }
     width = std::max(width, w);
   }
@@ -617,8 +624,13 @@ void DropDownMenu::draw() {
       if (p->opensSubMenu()) {
         b.putCell(width - 4, SubMenuMark, colour);
       } else if (!p->param.empty()) {
-        b.putString(width - 3 - static_cast<int>(p->param.size()), p->param, colour);
+        b.putString(width - 3 - text::displayWidth(p->param), p->param, colour);
       }
+      // In a box cut short by the screen, a wide character the frame or the
+      // shortcut covers in part shows as a blank.
+      b.putCell(width - 2, static_cast<uint8_t>(FrameItem[3]), normal);
+      b.putCell(width - 1, static_cast<uint8_t>(FrameItem[4]), normal);
+      mendWideCells(std::span<Cell>(b.data(), static_cast<size_t>(width)));
     }
     writeCells(0, y++, width, 1, b.data());
   }

@@ -42,6 +42,9 @@ public:
   // The first enabled item of this menu (not its sub-menus) whose hot letter is `ch`,
   // compared in upper case; none for character 0.
   MenuItem* findItem(uint8_t ch) const;
+  // The first enabled item of this menu whose hot letter key press `e` types
+  // (any character, without regard to case).
+  MenuItem* findTypedItem(const Event& e) const;
   // Brings the disabled flags of `m`'s tree up to the command set; true when one changed.
   static bool updateMenu(Menu* m);
 

@@ -193,10 +193,10 @@ void StatusLine::drawSelected(const StatusEntry* selected) {
     if (!text.empty()) {
       b.putCell(x, HintBar, lowByte(normal));
       x += 2;
-      if (x + static_cast<int>(text.size()) > width) {
-        text.resize(static_cast<size_t>(width - x));
+      // Cut by columns: a wide character at the end of the line shows as a blank.
+      if (x < width) {
+        qv::putString(b.from(x).first(static_cast<size_t>(width - x)), text, lowByte(normal));
       }
-      b.putString(x, text, lowByte(normal));
     }
   }
   writeCells(0, 0, width, 1, b.data());

@@ -7,6 +7,7 @@
 #include "devices/DrawBuffer.h"
 #include "devices/EventSource.h"
 #include "devices/RunError.h"
+#include "devices/TextRule.h"
 #include "objects/Stream.h"
 #include "views/Group.h"
 #include "views/ScrollBar.h"
@@ -231,15 +232,19 @@ void ListPane::draw() {
       fillCells(row, x, ' ', colour, colWidth);
       if (item < range) {
         std::string t = itemText(static_cast<int>(item), colWidth + indent);
-        size_t start = static_cast<size_t>(std::max(indent - 1, 0));
-        if (start < t.size()) {
-          std::string_view shown = std::string_view(t).substr(start, static_cast<size_t>(colWidth));
-          for (size_t k = 0; k < shown.size(); ++k) {
-            int cx = x + 1 + static_cast<int>(k);
-            if (cx < static_cast<int>(DrawBuffer::size())) {
-              row[static_cast<size_t>(cx)] = makeCell(static_cast<uint8_t>(shown[k]), colour);
-            }
-          }
+        // Scrolled by columns: a wide character the left edge cuts shows as a blank.
+        const int start = std::max(indent - 1, 0);
+        size_t from = text::offsetOfColumn(t, start);
+        int blank = 0;
+        if (from < t.size() && text::columnOfOffset(t, from) < start) {
+          from = text::nextBoundary(t, from);
+          blank = 1;
+        }
+        if (from < t.size()) {
+          std::span<Cell> cells = row.from(x + 1 + blank);
+          cells =
+              cells.first(std::min<size_t>(cells.size(), static_cast<size_t>(colWidth - blank)));
+          qv::putString(cells, std::string_view(t).substr(from), colour);
         }
         if (showMarkers) {
           setCharacter(row, x, markerChars[static_cast<size_t>(marker)]);
@@ -248,6 +253,8 @@ void ListPane::draw() {
       }
       fillCells(row, x + colWidth - 1, ColumnDivider, dividerColour, 1);
     }
+    // Markers, dividers and the next column cover wide characters in part: blanks.
+    mendWideCells(std::span<Cell>(row.data(), static_cast<size_t>(std::max(shownWidth, 0))));
     writeCells(0, i, shownWidth, 1, row.data());
   }
   // The cursor goes to the focused item, shown or not (a column past the view's

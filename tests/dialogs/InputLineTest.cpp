@@ -67,12 +67,12 @@ TEST_F(InputLineTest, EditingKeys) {
       {"Ctrl-Y empties the line", 20, "abc", {KbEnd, KbCtrlY}, "", 0},
       {"a paste longer than the line keeps what fits", 5, "", typed("abcdefgh"), "abcde", 5},
       {"inserting moves the rest right", 20, "ad", {KbHome, KbRight, 0x3062, 0x2E63}, "abcd", 3},
-      {"any character of the code page is typed",
+      {"a code page key types its glyph as UTF-8",
        20,
        "",
        {0x0082, 0x00E1, 0x00FF},
-       "\x82\xE1\xFF",
-       3},
+       "\xC3\xA9\xC3\x9F\xC2\xA0",
+       6},
   };
   for (const EditCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # An input line on a real terminal (tmux): `qvmsgbox input` shows a dialog with
-# one line; what is typed (any character, up to the line's length and never
-# more), pasted by the terminal (bracketed paste) and moved with the clipboard
-# keys (Ctrl-Ins copy, Shift-Del cut, Shift-Ins paste) ends up in the text the
-# program prints after OK. Its standard output goes to a file, as in
+# one line; what is typed (any character, as UTF-8, up to the line's length in
+# bytes and never more), pasted by the terminal (bracketed paste) and moved with
+# the clipboard keys (Ctrl-Ins copy, Shift-Del cut, Shift-Ins paste) ends up in
+# the text the program prints after OK. Its standard output goes to a file, as in
 # dialogs_msgbox.sh, so it is read whatever the pane does after the program ends.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -53,13 +53,21 @@ ctrl_ins=$'\e[2;5~'
 shift_ins=$'\e[2;2~'
 shift_del=$'\e[3;2~'
 
-# Typed characters of every kind go in; once the line holds 10, the rest is dropped.
+# Typed characters of every kind go in as UTF-8 (é takes two bytes); once the
+# line holds its 10 bytes, the rest is dropped.
 show 10
 qv_text "aé~!"
 qv_wait_for "aé~!"
 qv_text "0123456789"
-qv_wait_for "aé~!012345"
-finished "aé~!012345"
+qv_wait_for "aé~!01234"
+finished "aé~!01234"
+
+# A character that does not fit whole is refused: 中 needs 3 bytes, 2 are left.
+show 10 abcdefgh
+qv_keys End
+qv_text "中x"
+qv_wait_for "abcdefghx"
+finished "abcdefghx"
 
 # A paste from the terminal longer than the line keeps what fits.
 show 10 ab

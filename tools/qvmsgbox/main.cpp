@@ -6,7 +6,7 @@
 // qvmsgbox input MAXLENGTH [TEXT]
 // Shows a dialog "Input" with an input line of MAXLENGTH characters (holding
 // TEXT), 14 columns wide, and the buttons OK (the default) and Cancel; prints
-// "command NAME (CODE)" and, after OK, "text [THE LINE'S TEXT]".
+// "command NAME (CODE)" and, after OK, "text [THE LINE'S TEXT]" (its UTF-8 bytes).
 // Exit code 0, or 2 with a usage line for arguments it does not understand.
 #include <cstdio>
 #include <cstdlib>
@@ -112,7 +112,8 @@ int inputMain(int argc, char** argv) {
   endDeviceLayer();
   printCommand(result);
   if (result == OkCmd) {
-    printText(formatText("text [%s]\n", {&text}));
+    // The line's text is UTF-8 already: its bytes go out as they are.
+    std::printf("text [%s]\n", text.c_str());
   }
   return 0;
 }
