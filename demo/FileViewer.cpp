@@ -32,7 +32,7 @@ int16_t fileWindowCounter = 1;
 namespace {
 
 // What one idle step reads: a few milliseconds of work.
-constexpr size_t ReadStepBytes = size_t{4} << 20;
+constexpr size_t ReadStepBytes = size_t{1} << 20;
 constexpr uint8_t Tab = 9;
 // The longest line number the go-to-line dialog takes, in digits.
 constexpr uint16_t LineNumberDigits = 19;
@@ -242,7 +242,8 @@ void FileViewer::updateBars() {
     hBar->setParams(barValue(leftColumn), 0, barValue(widthLimit() - size.x), size.x - 1, 1);
   }
   if (vBar != nullptr) {
-    vBar->setParams(barValue(topLine), 0, barValue(shownLines() - size.y), size.y - 1, 1);
+    const int last = barValue(shownLines() - size.y);
+    vBar->setParams(showingTail_ ? last : barValue(topLine), 0, last, size.y - 1, 1);
   }
   --redrawHold;
   checkDraw();
@@ -250,6 +251,7 @@ void FileViewer::updateBars() {
 
 void FileViewer::applyBounds(const Rect& r) {
   assignBounds(r);
+  leaveTail();
   scrollToPosition(leftColumn, topLine);
   drawPending = false;
   refresh();
@@ -273,6 +275,18 @@ void FileViewer::scrollToPosition(int64_t column, int64_t line) {
 }
 
 void FileViewer::syncToBars() {
+  if (showingTail_) {
+    if ((vBar == nullptr || vBar->value == vBar->maxValue) &&
+        (hBar == nullptr || hBar->value == barValue(leftColumn))) {
+      return; // the bars as the view of the last lines set them
+    }
+    const int64_t column = hBar != nullptr ? hBar->value : leftColumn;
+    const int64_t line = vBar != nullptr ? vBar->value : topLine;
+    leaveTail();
+    scrollToPosition(column, line);
+    refresh();
+    return;
+  }
   int64_t column = leftColumn;
   int64_t line = topLine;
   if (hBar != nullptr && hBar->value != barValue(leftColumn)) {
@@ -294,63 +308,81 @@ void FileViewer::syncToBars() {
   }
 }
 
-void FileViewer::draw() {
+void FileViewer::drawLine(std::span<Cell> row, std::string_view line, bool hasFound) {
   const uint8_t normal = mapColour(1);
   const uint8_t marked = mapColour(2);
-  const int width = std::clamp<int>(size.x, 0, static_cast<int>(DrawBuffer::size()));
-  text.readThroughLine(topLine + size.y);
+  const auto width = static_cast<int64_t>(row.size());
   const int64_t right = leftColumn + width;
+  const size_t foundEnd = foundOffset + foundLength;
+  forEachCluster(line, [&](size_t at, size_t, int64_t column, int w, const text::Cluster* c) {
+    if (column >= right) {
+      return false;
+    }
+    if (column + w <= leftColumn) {
+      return true;
+    }
+    const uint8_t colour = hasFound && at >= foundOffset && at < foundEnd ? marked : normal;
+    const int64_t x = column - leftColumn;
+    if (c == nullptr || x < 0 || column + w > right) {
+      // A tab, or a wide character cut by an edge: blanks where it shows.
+      for (int64_t k = std::max<int64_t>(x, 0); k < std::min<int64_t>(x + w, width); ++k) {
+        row[static_cast<size_t>(k)] = makeCell(' ', colour);
+      }
+      return true;
+    }
+    const Cell glyph = c->glyph & CellGlyphMask;
+    const Cell attr = static_cast<Cell>(colour) << CellAttributeShift;
+    if (w == 2) {
+      row[static_cast<size_t>(x)] = glyph | CellWide | attr;
+      row[static_cast<size_t>(x) + 1] = glyph | CellContinuation | attr;
+    } else {
+      row[static_cast<size_t>(x)] = glyph | attr;
+    }
+    return true;
+  });
+  // A line wider than its bytes (tabs) widens the horizontal range.
+  if (static_cast<int64_t>(line.size()) > widestShown_ / FileViewerTabWidth &&
+      line.find('\t') != std::string_view::npos) {
+    widestShown_ = std::max(widestShown_, viewerLineWidth(line));
+  }
+}
+
+void FileViewer::draw() {
+  const uint8_t normal = mapColour(1);
+  const int width = std::clamp<int>(size.x, 0, static_cast<int>(DrawBuffer::size()));
+  if (!showingTail_) {
+    text.readThroughLine(topLine + size.y);
+  }
   DrawBuffer buffer;
   const std::span<Cell> row(buffer.data(), static_cast<size_t>(width));
   for (int i = 0; i < size.y; ++i) {
     buffer.putRepeated(0, ' ', normal, static_cast<uint16_t>(width));
     const int64_t index = topLine + i;
-    if (index < text.lineCount()) {
-      const std::string_view line = text.line(index);
-      const bool hasFound = index == foundLine;
-      const size_t foundEnd = foundOffset + foundLength;
-      forEachCluster(line, [&](size_t at, size_t, int64_t column, int w, const text::Cluster* c) {
-        if (column >= right) {
-          return false;
-        }
-        if (column + w <= leftColumn) {
-          return true;
-        }
-        const uint8_t colour = hasFound && at >= foundOffset && at < foundEnd ? marked : normal;
-        const int64_t x = column - leftColumn;
-        const bool whole = x >= 0 && column + w <= right;
-        if (c == nullptr || !whole) {
-          // A tab, or a wide character cut by an edge: blanks where it shows.
-          const int64_t from = std::max<int64_t>(x, 0);
-          const int64_t to = std::min<int64_t>(x + w, width);
-          for (int64_t k = from; k < to; ++k) {
-            row[static_cast<size_t>(k)] = makeCell(' ', colour);
-          }
-          return true;
-        }
-        const Cell glyph = c->glyph & CellGlyphMask;
-        const Cell attr = static_cast<Cell>(colour) << CellAttributeShift;
-        if (w == 2) {
-          row[static_cast<size_t>(x)] = glyph | CellWide | attr;
-          row[static_cast<size_t>(x) + 1] = glyph | CellContinuation | attr;
-        } else {
-          row[static_cast<size_t>(x)] = glyph | attr;
-        }
-        return true;
-      });
-      // A line wider than the text's bytes (tabs) widens the horizontal range.
-      if (static_cast<int64_t>(line.size()) > widestShown_ / FileViewerTabWidth &&
-          line.find('\t') != std::string_view::npos) {
-        widestShown_ = std::max(widestShown_, viewerLineWidth(line));
+    if (showingTail_) {
+      if (static_cast<size_t>(i) < tailLines_.size()) {
+        drawLine(row, tailLines_[static_cast<size_t>(i)], false);
       }
+    } else if (index < text.lineCount()) {
+      drawLine(row, text.line(index), index == foundLine);
     } else if (index == text.lineCount() && !text.notice().empty()) {
       const std::string_view notice = text.notice();
       if (leftColumn < static_cast<int64_t>(notice.size())) {
-        putString(row, notice.substr(static_cast<size_t>(leftColumn)), marked);
+        putString(row, notice.substr(static_cast<size_t>(leftColumn)), mapColour(2));
       }
     }
     writeCells(0, i, size.x, 1, buffer);
   }
+}
+
+void FileViewer::leaveTail() {
+  if (!showingTail_) {
+    return;
+  }
+  showingTail_ = false;
+  tailLines_.clear();
+  text.readAll();
+  topLine = std::max<int64_t>(0, shownLines() - size.y);
+  keepDelta();
 }
 
 void FileViewer::changeState(uint16_t flag, bool on) {
@@ -363,7 +395,33 @@ void FileViewer::changeState(uint16_t flag, bool on) {
 bool FileViewer::scrollByKey(uint16_t keyCode) {
   const int64_t page = std::max(size.y - 1, 1);
   const int64_t sidePage = std::max(size.x - 1, 1);
-  switch (controlToMotionKey(keyCode)) {
+  const uint16_t key = controlToMotionKey(keyCode);
+  if (key == KbCtrlPgDn && !text.complete() && text.readLastLines(size.y, tailLines_)) {
+    showingTail_ = true;
+    updateBars();
+    refresh();
+    return true;
+  }
+  const bool wasTail = showingTail_;
+  switch (key) {
+  case KbUp:
+  case KbDown:
+  case KbPgUp:
+  case KbPgDn:
+  case KbCtrlPgUp:
+  case KbCtrlPgDn:
+  case KbLeft:
+  case KbRight:
+  case KbCtrlLeft:
+  case KbCtrlRight:
+  case KbHome:
+  case KbEnd: leaveTail(); break;
+  default: return false;
+  }
+  if (wasTail) {
+    drawPending = true;
+  }
+  switch (key) {
   case KbUp: scrollToPosition(leftColumn, topLine - 1); break;
   case KbDown: scrollToPosition(leftColumn, topLine + 1); break;
   case KbPgUp: scrollToPosition(leftColumn, topLine - page); break;
@@ -404,6 +462,10 @@ void FileViewer::onEvent(Event& e) {
   case BroadcastEvent:
     if (e.message.command == FileViewerReadCmd && isValid && !text.complete()) {
       text.readStep(ReadStepBytes);
+      if (text.complete() && showingTail_) {
+        leaveTail();
+        refresh();
+      }
       updateBars();
       if (!text.complete()) {
         consumeEvent(e);
@@ -417,6 +479,7 @@ void FileViewer::onEvent(Event& e) {
 bool FileViewer::validate(uint16_t) { return isValid; }
 
 void FileViewer::goToLine(int64_t number) {
+  leaveTail();
   const int64_t line = std::max<int64_t>(number, 1) - 1;
   text.readThroughLine(line);
   scrollToPosition(0, std::min(line, std::max<int64_t>(text.lineCount() - 1, 0)));
@@ -426,6 +489,7 @@ bool FileViewer::findNext(std::string_view what, uint16_t flags) {
   if (what.empty() || !isValid) {
     return false;
   }
+  leaveTail();
   const std::string folded = text::foldCase(what);
   int64_t line = topLine;
   size_t from = 0;

@@ -15,10 +15,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "FileViewerText.h"
+#include "devices/DrawBuffer.h"
 #include "views/ScrollingView.h"
 #include "views/Window.h"
 
@@ -105,11 +108,19 @@ public:
   size_t foundLength = 0;
 
 private:
+  // Leaves the view of the last lines found from the file's end: the whole text
+  // is read and the position becomes a line number again.
+  void leaveTail();
+  void drawLine(std::span<Cell> row, std::string_view line, bool hasFound);
   void updateBars();
   void keepDelta();
   bool scrollByKey(uint16_t keyCode);
   void showFound();
   int64_t widestShown_ = 0;
+  // Ctrl-PgDn before the file was read whole shows its last lines, found from its
+  // end, until anything else is asked for or the reading ends.
+  bool showingTail_ = false;
+  std::vector<std::string_view> tailLines_;
 };
 
 class FileWindow : public Window {

@@ -16,6 +16,9 @@ constexpr char EndOfFileMark = 26;
 constexpr size_t FirstReadBytes = size_t{64} << 10;
 // What reading up to a line asks for at a time.
 constexpr size_t ReadAheadBytes = size_t{1} << 20;
+// What a look at the file's end reads first, and at most.
+constexpr size_t TailReadBytes = size_t{64} << 10;
+constexpr size_t MaxTailReadBytes = size_t{4} << 20;
 // The smallest buffer worth trying when the whole file does not fit.
 constexpr size_t SmallestBuffer = size_t{64} << 10;
 constexpr size_t IndexBlockBytes = FileViewerText::IndexBlockLines * sizeof(uint64_t);
@@ -211,6 +214,56 @@ void FileViewerText::stop(const std::string& why) {
 }
 
 bool FileViewerText::readStep(size_t bytes) { return readMore(bytes); }
+
+bool FileViewerText::readLastLines(int count, std::vector<std::string_view>& lines) {
+  lines.clear();
+  if (complete_ || capacity_ < textEnd_ || count <= 0) {
+    return false;
+  }
+  for (size_t chunk = TailReadBytes; chunk <= MaxTailReadBytes; chunk *= 4) {
+    if (textEnd_ - read_ <= chunk) {
+      return false; // so little is left that reading it all is as quick
+    }
+    // The bytes go where they belong in the buffer: reading from the start later
+    // puts the same bytes there again.
+    const size_t from = textEnd_ - chunk;
+    int64_t at = 0;
+    size_t got = 0;
+    const bool tailRead = file_.seek(static_cast<int64_t>(from), at) == 0 &&
+                          file_.read(data_ + from, chunk, got) == 0 && got == chunk;
+    if (file_.seek(static_cast<int64_t>(read_), at) != 0 || !tailRead) {
+      return false;
+    }
+    const char* d = data_;
+    size_t end = textEnd_;
+    if (d[end - 1] == LineFeed) {
+      --end;
+    }
+    if (end > from && d[end - 1] == CarriageReturn) {
+      --end;
+    }
+    std::vector<std::string_view> found;
+    while (static_cast<int>(found.size()) < count) {
+      size_t p = end;
+      while (p > from && d[p - 1] != LineFeed && d[p - 1] != CarriageReturn) {
+        --p;
+      }
+      if (p == from) {
+        break; // the line may start before the part read: read more
+      }
+      found.emplace_back(d + p, end - p);
+      end = p - 1;
+      if (d[end] == LineFeed && end > from && d[end - 1] == CarriageReturn) {
+        --end;
+      }
+    }
+    if (static_cast<int>(found.size()) == count) {
+      lines.assign(found.rbegin(), found.rend());
+      return true;
+    }
+  }
+  return false;
+}
 
 void FileViewerText::readThroughLine(int64_t n) {
   while (!complete_ && starts_ <= n + 1) {

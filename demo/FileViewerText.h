@@ -39,6 +39,11 @@ public:
   void readAll();
   // Reads about `bytes` more; answers whether anything is left to read.
   bool readStep(size_t bytes);
+  // The last `count` lines (fewer in a shorter text), read from the file's end
+  // without reading what lies before them, into `lines` (views of the text).
+  // False, with nothing read, when that cannot be done: the text is read whole
+  // or cut, or its last lines are too long to find from the end.
+  bool readLastLines(int count, std::vector<std::string_view>& lines);
   // Whether the whole text has been read (or reading stopped for good).
   bool complete() const { return complete_; }
 

@@ -311,6 +311,10 @@ TEST_F(FileViewerTest, FilesPastWhatABarCountsReachTheirLastLine) {
   FileViewer* v = viewerOf(w);
   const int h = v->size.y;
   sendKey(KbCtrlPgDn);
+  EXPECT_EQ(test::screenRows(host(), Rect(1, 1 + h, 79, 2 + h)),
+            (std::vector<std::string>{padded("line 40000")}));
+  // At the end already: Down stays, and the lines are all counted.
+  sendKey(KbDown);
   EXPECT_EQ(v->text.lineCount(), 40000);
   EXPECT_EQ(v->topLine, 40000 - h);
   EXPECT_EQ(test::screenRows(host(), Rect(1, 1 + h, 79, 2 + h)),
@@ -489,6 +493,46 @@ TEST_F(FileViewerTest, GoToLineTakesANumberAndRefusesOtherText) {
   }
   EXPECT_EQ(firstRows(1), (std::vector<std::string>{padded("n6")}));
   w->destroy();
+}
+
+
+TEST_F(FileViewerTest, EndOfAHugeFileShowsBeforeTheRestIsRead) {
+  struct Case {
+    const char* name;
+    const char* lineEnd;
+    std::string last; // what follows the numbered lines
+    std::vector<std::string> bottom; // the last two rows shown
+  };
+  const std::vector<Case> cases = {
+      {"lf", "\n", "", {"row 199999", "row 200000"}},
+      {"crlf and no final end", "\r\n", "the end", {"row 200000", "the end"}},
+      {"cr, an empty last line", "\r", "\r", {"row 200000", ""}},
+      {"a final end-of-file mark", "\n", "\x1a", {"row 199999", "row 200000"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes;
+    for (int i = 1; i <= 200000; ++i) {
+      bytes += "row " + std::to_string(i) + c.lineEnd;
+    }
+    bytes += c.last;
+    FileWindow* w = openFile(writeFile("tail.txt", bytes));
+    ASSERT_NE(w, nullptr);
+    theDesktop->addSubview(w);
+    FileViewer* v = viewerOf(w);
+    const int h = v->size.y;
+    sendKey(KbCtrlPgDn);
+    EXPECT_FALSE(v->text.complete());
+    EXPECT_EQ(test::screenRows(host(), Rect(1, h, 79, 2 + h)),
+              (std::vector<std::string>{padded(c.bottom[0]), padded(c.bottom[1])}));
+    // Anything else reads the rest and goes on from the same place.
+    sendKey(KbUp);
+    EXPECT_TRUE(v->text.complete());
+    EXPECT_EQ(v->topLine, v->text.lineCount() - h - 1);
+    EXPECT_EQ(test::screenRows(host(), Rect(1, 1 + h, 79, 2 + h)),
+              (std::vector<std::string>{padded(c.bottom[0])}));
+    w->destroy();
+  }
 }
 
 } // namespace
