@@ -24,6 +24,9 @@ constexpr size_t SmallestBuffer = size_t{64} << 10;
 constexpr size_t IndexBlockBytes = FileViewerText::IndexBlockLines * sizeof(uint64_t);
 
 const char* findByte(const char* from, const char* end, char c) {
+  if (from == end) {
+    return end;
+  }
   const void* at = std::memchr(from, c, static_cast<size_t>(end - from));
   return at != nullptr ? static_cast<const char*>(at) : end;
 }

@@ -353,31 +353,6 @@ TEST_F(FileViewerTest, ReadsOnInStepsAndShowsTheStartAtOnce) {
   EXPECT_GE(steps, 0);
 }
 
-TEST_F(FileViewerTest, WhatMemoryCouldNotHoldIsSaidInTheWindow) {
-  std::string bytes;
-  for (int i = 0; i < 80000; ++i) {
-    bytes += "abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklm\n"; // 50 bytes
-  }
-  const std::string path = writeFile("huge.txt", bytes);
-  const size_t saved = heapBudget;
-  heapBudget = heapModel().heapTop() + size_t{lowMemoryReserve} * 16 + (size_t{1} << 20);
-  FileWindow* w = openFile(path);
-  heapBudget = saved;
-  ASSERT_NE(w, nullptr);
-  theDesktop->addSubview(w);
-  FileViewer* v = viewerOf(w);
-  sendKey(KbCtrlPgDn);
-  const std::string notice = v->text.notice();
-  EXPECT_NE(notice.find("Not enough memory"), std::string::npos) << notice;
-  EXPECT_NE(notice.find("of 4000000 bytes"), std::string::npos) << notice;
-  EXPECT_LT(v->text.lineCount(), 80000);
-  EXPECT_GT(v->text.lineCount(), 1000);
-  const int h = v->size.y;
-  EXPECT_EQ(test::screenRows(host(), Rect(1, 1 + h, 79, 2 + h)),
-            (std::vector<std::string>{padded(notice.substr(0, 78))}));
-  w->destroy();
-}
-
 TEST_F(FileViewerTest, FindFoldsCaseMatchesWholeWordsAndGoesOn) {
   FileWindow* w = openFile(writeFile("find.txt", "Die STRASSE\nconcatenate a cat.\n"
                                                  "\xc3\x89t\xc3\xa9 \xc3\xa9t\xc3\xa9\n"
@@ -533,6 +508,73 @@ TEST_F(FileViewerTest, EndOfAHugeFileShowsBeforeTheRestIsRead) {
               (std::vector<std::string>{padded(c.bottom[0])}));
     w->destroy();
   }
+}
+
+} // namespace
+} // namespace qv::tooltest
+
+namespace qv::tooltest {
+namespace {
+
+// A heap that counts what is taken through it, with an end the test sets.
+class CountingHeap : public HeapModel {
+public:
+  size_t heapTop() override { return used; }
+  size_t heapEnd() override { return end; }
+  void* allocate(size_t size) override {
+    if (used + size > end) {
+      return nullptr;
+    }
+    void* block = ::operator new(size, std::nothrow);
+    if (block != nullptr) {
+      used += size;
+    }
+    return block;
+  }
+  void release(void* block, size_t size) override {
+    ::operator delete(block);
+    used -= size;
+  }
+  size_t used = 4096;
+  size_t end = size_t{1} << 40;
+};
+
+CountingHeap& countingHeap() {
+  static CountingHeap heap;
+  heap.end = size_t{1} << 40;
+  return heap;
+}
+
+class FileViewerMemoryTest : public ToolTest {
+protected:
+  FileViewerMemoryTest() : ToolTest(&countingHeap()) { registerFileViewer(); }
+  ~FileViewerMemoryTest() override { std::remove(path_.c_str()); }
+  CountingHeap& heap() { return static_cast<CountingHeap&>(heapModel()); }
+  std::string path_ = std::string("/tmp/fileviewer-memory-") + std::to_string(getpid());
+};
+
+TEST_F(FileViewerMemoryTest, WhatMemoryCouldNotHoldIsSaidInTheWindow) {
+  std::string bytes;
+  for (int i = 0; i < 80000; ++i) {
+    bytes += "abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklm\n"; // 50 bytes
+  }
+  std::ofstream(path_, std::ios::binary) << bytes;
+  // Room for a megabyte: the index first, then the text in the largest half of
+  // the file that fits beside it.
+  heap().end = heap().used + size_t{lowMemoryReserve} * 16 + (size_t{1} << 20);
+  auto* w = dynamic_cast<FileWindow*>(app->checkNewView(new FileWindow(path_)));
+  ASSERT_NE(w, nullptr);
+  theDesktop->addSubview(w);
+  auto* v = dynamic_cast<FileViewer*>(w->current);
+  sendKey(KbCtrlPgDn);
+  const std::string notice = v->text.notice();
+  EXPECT_EQ(notice, "Not enough memory: only the first 500000 of 4000000 bytes are shown.");
+  EXPECT_EQ(v->text.lineCount(), 500000 / 50);
+  const int h = v->size.y;
+  EXPECT_EQ(test::screenRows(host(), Rect(1, 1 + h, 79, 2 + h)),
+            (std::vector<std::string>{padded(notice)}));
+  w->destroy();
+  heap().end = size_t{1} << 40;
 }
 
 } // namespace
