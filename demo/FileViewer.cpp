@@ -151,7 +151,7 @@ std::pair<size_t, size_t> findInLine(std::string_view line, size_t from, std::st
 
 } // namespace
 
-int barValue(int64_t v) {
+int viewerBarValue(int64_t v) {
   using BarValue = decltype(ScrollBar::value);
   return static_cast<int>(std::clamp<int64_t>(v, 0, std::numeric_limits<BarValue>::max()));
 }
@@ -229,21 +229,21 @@ int64_t FileViewer::widthLimit() const { return std::max(text.longestLine(), wid
 
 void FileViewer::keepDelta() {
   // The stored form and the base class see the position as a bar holds it.
-  delta.x = static_cast<decltype(delta.x)>(barValue(leftColumn));
-  delta.y = static_cast<decltype(delta.y)>(barValue(topLine));
-  limit.x = static_cast<decltype(limit.x)>(barValue(widthLimit()));
-  limit.y = static_cast<decltype(limit.y)>(barValue(shownLines()));
+  delta.x = static_cast<decltype(delta.x)>(viewerBarValue(leftColumn));
+  delta.y = static_cast<decltype(delta.y)>(viewerBarValue(topLine));
+  limit.x = static_cast<decltype(limit.x)>(viewerBarValue(widthLimit()));
+  limit.y = static_cast<decltype(limit.y)>(viewerBarValue(shownLines()));
 }
 
 void FileViewer::updateBars() {
   keepDelta();
   ++redrawHold;
   if (hBar != nullptr) {
-    hBar->setParams(barValue(leftColumn), 0, barValue(widthLimit() - size.x), size.x - 1, 1);
+    hBar->setParams(viewerBarValue(leftColumn), 0, viewerBarValue(widthLimit() - size.x), size.x - 1, 1);
   }
   if (vBar != nullptr) {
-    const int last = barValue(shownLines() - size.y);
-    vBar->setParams(showingTail_ ? last : barValue(topLine), 0, last, size.y - 1, 1);
+    const int last = viewerBarValue(shownLines() - size.y);
+    vBar->setParams(showingTail_ ? last : viewerBarValue(topLine), 0, last, size.y - 1, 1);
   }
   --redrawHold;
   checkDraw();
@@ -277,7 +277,7 @@ void FileViewer::scrollToPosition(int64_t column, int64_t line) {
 void FileViewer::syncToBars() {
   if (showingTail_) {
     if ((vBar == nullptr || vBar->value == vBar->maxValue) &&
-        (hBar == nullptr || hBar->value == barValue(leftColumn))) {
+        (hBar == nullptr || hBar->value == viewerBarValue(leftColumn))) {
       return; // the bars as the view of the last lines set them
     }
     const int64_t column = hBar != nullptr ? hBar->value : leftColumn;
@@ -289,10 +289,10 @@ void FileViewer::syncToBars() {
   }
   int64_t column = leftColumn;
   int64_t line = topLine;
-  if (hBar != nullptr && hBar->value != barValue(leftColumn)) {
+  if (hBar != nullptr && hBar->value != viewerBarValue(leftColumn)) {
     column = hBar->value;
   }
-  if (vBar != nullptr && vBar->value != barValue(topLine)) {
+  if (vBar != nullptr && vBar->value != viewerBarValue(topLine)) {
     line = vBar->value;
   }
   if (column == leftColumn && line == topLine) {

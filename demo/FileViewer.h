@@ -10,7 +10,7 @@
 // the text rule (UTF-8 as its characters, other bytes as cp437 glyphs) with
 // tabs every 8 columns; a wide character cut by an edge shows as a blank.
 // Positions are 64-bit: the scroll bars only mirror them, clamped to what a
-// bar holds (barValue), so keys and find reach every line whatever a bar counts.
+// bar holds (viewerBarValue), so keys and find reach every line whatever a bar counts.
 #pragma once
 
 #include <cstdint>
@@ -46,7 +46,7 @@ constexpr uint16_t FileViewerGoToLineHelpContext = 51;
 constexpr int FileViewerTabWidth = 8;
 
 // `v` as a scroll bar holds it: clamped to the bar's value type.
-int barValue(int64_t v);
+int viewerBarValue(int64_t v);
 
 // The display width of `line`, tabs expanded.
 int64_t viewerLineWidth(std::string_view line);

@@ -320,14 +320,14 @@ TEST_F(FileViewerTest, FilesPastWhatABarCountsReachTheirLastLine) {
   EXPECT_EQ(test::screenRows(host(), Rect(1, 1 + h, 79, 2 + h)),
             (std::vector<std::string>{padded("line 40000")}));
   // The bar shows the position as far as it counts.
-  EXPECT_EQ(v->vBar->value, barValue(40000 - h));
+  EXPECT_EQ(v->vBar->value, viewerBarValue(40000 - h));
   sendKeys({KbUp, KbPgUp});
   EXPECT_EQ(v->topLine, 40000 - h - 1 - (h - 1));
   EXPECT_EQ(firstRows(1), (std::vector<std::string>{padded("line " + std::to_string(v->topLine + 1))}));
   sendKey(KbCtrlPgUp);
   EXPECT_EQ(v->topLine, 0);
-  EXPECT_EQ(barValue(int64_t{1} << 40), std::numeric_limits<decltype(ScrollBar::value)>::max());
-  EXPECT_EQ(barValue(-5), 0);
+  EXPECT_EQ(viewerBarValue(int64_t{1} << 40), std::numeric_limits<decltype(ScrollBar::value)>::max());
+  EXPECT_EQ(viewerBarValue(-5), 0);
 }
 
 TEST_F(FileViewerTest, ReadsOnInStepsAndShowsTheStartAtOnce) {
@@ -349,7 +349,7 @@ TEST_F(FileViewerTest, ReadsOnInStepsAndShowsTheStartAtOnce) {
   EXPECT_TRUE(v->text.complete());
   EXPECT_EQ(v->text.lineCount(), 300000);
   EXPECT_EQ(v->text.line(299999), "row 300000");
-  EXPECT_EQ(v->vBar->maxValue, barValue(300000 - v->size.y));
+  EXPECT_EQ(v->vBar->maxValue, viewerBarValue(300000 - v->size.y));
   EXPECT_GE(steps, 0);
 }
 
