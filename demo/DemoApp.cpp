@@ -313,9 +313,10 @@ void DemoApp::addViewerStatusRange() {
   }
   StatusEntry* entries = makeStatusEntry(
       "~F7~ Find", KbF7, FileViewerFindCmd,
-      makeStatusEntry("~F8~ Next", KbF8, FileViewerFindNextCmd,
-                      makeStatusEntry("~F9~ Line", KbF9, FileViewerGoToLineCmd,
-                                      makeStatusEntry("", KbCtrlL, FileViewerFindNextCmd, nullptr))));
+      makeStatusEntry(
+          "~F8~ Next", KbF8, FileViewerFindNextCmd,
+          makeStatusEntry("~F9~ Line", KbF9, FileViewerGoToLineCmd,
+                          makeStatusEntry("", KbCtrlL, FileViewerFindNextCmd, nullptr))));
   std::vector<const StatusEntry*> copied;
   for (const StatusEntry* p = stored != nullptr ? stored->items : nullptr; p != nullptr;
        p = p->next) {
@@ -324,8 +325,8 @@ void DemoApp::addViewerStatusRange() {
   for (auto p = copied.rbegin(); p != copied.rend(); ++p) {
     entries = makeStatusEntry((*p)->text, (*p)->keyCode, (*p)->command, entries);
   }
-  theStatusLine->defs = makeStatusRange(FileViewerHelpContext, FileViewerHelpContext, entries,
-                                        theStatusLine->defs);
+  theStatusLine->defs =
+      makeStatusRange(FileViewerHelpContext, FileViewerHelpContext, entries, theStatusLine->defs);
 }
 
 void DemoApp::readViewerFiles() {

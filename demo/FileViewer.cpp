@@ -239,7 +239,8 @@ void FileViewer::updateBars() {
   keepDelta();
   ++redrawHold;
   if (hBar != nullptr) {
-    hBar->setParams(viewerBarValue(leftColumn), 0, viewerBarValue(widthLimit() - size.x), size.x - 1, 1);
+    hBar->setParams(viewerBarValue(leftColumn), 0, viewerBarValue(widthLimit() - size.x),
+                    size.x - 1, 1);
   }
   if (vBar != nullptr) {
     const int last = viewerBarValue(shownLines() - size.y);
@@ -555,8 +556,8 @@ void FileViewer::find() {
   }
   findText = record.findText();
   const uint16_t searchOptions = MatchCase | WholeWords;
-  editorFlags = static_cast<uint16_t>((editorFlags & ~searchOptions) |
-                                      (record.optionWord() & searchOptions));
+  editorFlags =
+      static_cast<uint16_t>((editorFlags & ~searchOptions) | (record.optionWord() & searchOptions));
   foundLine = -1;
   searchAgain();
 }

@@ -71,10 +71,10 @@ private:
 
   HostFile file_;
   char* data_ = nullptr;
-  size_t capacity_ = 0;   // bytes the buffer holds
-  size_t read_ = 0;       // bytes read into it
-  size_t textEnd_ = 0;    // bytes that are text (the end mark not counted)
-  size_t scanned_ = 0;    // bytes whose line ends are in the index
+  size_t capacity_ = 0; // bytes the buffer holds
+  size_t read_ = 0;     // bytes read into it
+  size_t textEnd_ = 0;  // bytes that are text (the end mark not counted)
+  size_t scanned_ = 0;  // bytes whose line ends are in the index
   int64_t fileSize_ = 0;
   int64_t longest_ = 0;
   // Line starts in blocks of IndexBlockLines offsets, each from allocateOrNone.

@@ -229,8 +229,8 @@ bool HelpTopic::crossRefLocation(int i, Point& location, uint8_t& length, uint16
     ++lines;
   }
   // Columns and cells, not bytes: the text may hold wide and multi-byte characters.
-  int32_t column = static_cast<int32_t>(r.offset) -
-                   static_cast<int32_t>(lineAt.passed + lineAt.offset) - 1;
+  int32_t column =
+      static_cast<int32_t>(r.offset) - static_cast<int32_t>(lineAt.passed + lineAt.offset) - 1;
   int32_t cells = r.length;
   if (lineAt.paragraph < paragraphs.size() && column >= 0) {
     const std::string_view p = paragraphs[lineAt.paragraph].text;

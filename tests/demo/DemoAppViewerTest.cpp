@@ -47,9 +47,8 @@ TEST_F(DemoAppViewer, AFocusedViewerShowsItsKeysAfterTheStoredOnes) {
   ASSERT_NE(v, nullptr);
   app->onIdle();
   const std::vector<std::string> rows = screenText();
-  EXPECT_EQ(rows[24].rfind(" F1 Help  F3 Open  Alt-F3 Close  F5 Zoom  F7 Find  F8 Next  F9 Line ",
-                           0),
-            0u)
+  EXPECT_EQ(
+      rows[24].rfind(" F1 Help  F3 Open  Alt-F3 Close  F5 Zoom  F7 Find  F8 Next  F9 Line ", 0), 0u)
       << rows[24];
 
   // F9 through the status line: the dialog, a number, Enter.

@@ -12,9 +12,9 @@
 
 #include "FileViewer.h"
 #include "ToolsTestKit.h"
-#include "devices/host/CodePage437.h"
 #include "devices/MemoryPool.h"
 #include "devices/TextRule.h"
+#include "devices/host/CodePage437.h"
 #include "devices/host/HostFiles.h"
 #include "editor/EditorPrompt.h"
 #include "views/ScrollBar.h"
@@ -87,9 +87,15 @@ TEST_F(FileViewerTest, OddFilesShowTheirLinesFromTheTop) {
        {std::string("x\0y\x1b[2J\x7f", 8), ""},
        {8, 1}},
       {"a final end-of-file mark is not shown", "seen\n\x1a", {"seen", ""}, {4, 1}},
-      {"an end-of-file mark inside is text", "seen\n\x1aseen\nto\n", {"seen", "\x1aseen", "to"}, {5, 3}},
+      {"an end-of-file mark inside is text",
+       "seen\n\x1aseen\nto\n",
+       {"seen", "\x1aseen", "to"},
+       {5, 3}},
       {"long line kept whole", longLine + "\nnext\n", {longLine.substr(0, 78), "next"}, {296, 2}},
-      {"binary bytes", std::string("\x89PNG\r\n\x1a\n\x00\xff", 10), {"\x89PNG", "\x1a", std::string("\x00\xff", 2)}, {4, 3}},
+      {"binary bytes",
+       std::string("\x89PNG\r\n\x1a\n\x00\xff", 10),
+       {"\x89PNG", "\x1a", std::string("\x00\xff", 2)},
+       {4, 3}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -125,7 +131,8 @@ TEST_F(FileViewerTest, LongLineIsKeptWholeAndEndReachesItsLastColumns) {
   EXPECT_EQ(v->text.line(1), "end");
   sendKey(KbEnd);
   EXPECT_EQ(v->leftColumn, 100000 - 78);
-  EXPECT_EQ(firstRows(2), (std::vector<std::string>{line.substr(line.size() - 78), std::string(78, ' ')}));
+  EXPECT_EQ(firstRows(2),
+            (std::vector<std::string>{line.substr(line.size() - 78), std::string(78, ' ')}));
   w->destroy();
 }
 
@@ -253,20 +260,21 @@ TEST_F(FileViewerTest, StoredFormKeepsTheNameAndReadsTheFileAgain) {
   EXPECT_EQ(app->checkNewView(orphan), nullptr);
 }
 
-
 // A row of the viewer's inside: `text` padded with blanks to 78 columns.
 std::string padded(const std::string& text) {
   return text + std::string(static_cast<size_t>(78 - text::displayWidth(text)), ' ');
 }
 
 TEST_F(FileViewerTest, Utf8TabsAndWideCharactersShowInTheirColumns) {
-  const std::string bytes = "caf\xc3\xa9 \xe4\xb8\xad\xe6\x96\x87 \xf0\x9f\x98\x80 end\n"
-                            "e\xcc\x81 combined, \xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x92\xbb coder\n"
-                            "\tone\ttwo\n"
-                            "ab\tc\n"
-                            "\xe4\xb8\xad\tx\n"
-                            "ab\xe4\xb8\xad" "cd\n" +
-                            std::string(77, 'x') + "\xe4\xb8\xadyy\n";
+  const std::string bytes =
+      "caf\xc3\xa9 \xe4\xb8\xad\xe6\x96\x87 \xf0\x9f\x98\x80 end\n"
+      "e\xcc\x81 combined, \xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x92\xbb coder\n"
+      "\tone\ttwo\n"
+      "ab\tc\n"
+      "\xe4\xb8\xad\tx\n"
+      "ab\xe4\xb8\xad"
+      "cd\n" +
+      std::string(77, 'x') + "\xe4\xb8\xadyy\n";
   FileWindow* w = openFile(writeFile("utf8.txt", bytes));
   ASSERT_NE(w, nullptr);
   theDesktop->addSubview(w);
@@ -323,10 +331,12 @@ TEST_F(FileViewerTest, FilesPastWhatABarCountsReachTheirLastLine) {
   EXPECT_EQ(v->vBar->value, viewerBarValue(40000 - h));
   sendKeys({KbUp, KbPgUp});
   EXPECT_EQ(v->topLine, 40000 - h - 1 - (h - 1));
-  EXPECT_EQ(firstRows(1), (std::vector<std::string>{padded("line " + std::to_string(v->topLine + 1))}));
+  EXPECT_EQ(firstRows(1),
+            (std::vector<std::string>{padded("line " + std::to_string(v->topLine + 1))}));
   sendKey(KbCtrlPgUp);
   EXPECT_EQ(v->topLine, 0);
-  EXPECT_EQ(viewerBarValue(int64_t{1} << 40), std::numeric_limits<decltype(ScrollBar::value)>::max());
+  EXPECT_EQ(viewerBarValue(int64_t{1} << 40),
+            std::numeric_limits<decltype(ScrollBar::value)>::max());
   EXPECT_EQ(viewerBarValue(-5), 0);
 }
 
@@ -367,7 +377,11 @@ TEST_F(FileViewerTest, FindFoldsCaseMatchesWholeWordsAndGoesOn) {
     std::vector<std::pair<int64_t, size_t>> found; // line and byte offset, in order
   };
   const std::vector<Case> cases = {
-      {"folding: sharp s", "stra\xc3\x9f" "e", 0, {{0, 4}}},
+      {"folding: sharp s",
+       "stra\xc3\x9f"
+       "e",
+       0,
+       {{0, 4}}},
       {"any case", "cat", 0, {{1, 3}, {1, 14}, {3, 4}}},
       {"whole words", "cat", WholeWords, {{1, 14}, {3, 4}}},
       {"case sensitive", "Cat", MatchCase, {{3, 4}}},
@@ -470,12 +484,11 @@ TEST_F(FileViewerTest, GoToLineTakesANumberAndRefusesOtherText) {
   w->destroy();
 }
 
-
 TEST_F(FileViewerTest, EndOfAHugeFileShowsBeforeTheRestIsRead) {
   struct Case {
     const char* name;
     const char* lineEnd;
-    std::string last; // what follows the numbered lines
+    std::string last;                // what follows the numbered lines
     std::vector<std::string> bottom; // the last two rows shown
   };
   const std::vector<Case> cases = {

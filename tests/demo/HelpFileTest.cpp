@@ -68,9 +68,13 @@ TEST(HelpTopicTest, WrapsParagraphsToTheWidth) {
       {"a wide character is never cut", {paragraph("中文字")}, 3, {"中", "文", "字"}},
       {"a character wider than the line still shows", {paragraph("中x")}, 1, {"中", "x"}},
       {"combining marks stay with their letter",
-       {paragraph("e\xCC\x81" "e\xCC\x81" "e\xCC\x81")},
+       {paragraph("e\xCC\x81"
+                  "e\xCC\x81"
+                  "e\xCC\x81")},
        2,
-       {"e\xCC\x81" "e\xCC\x81", "e\xCC\x81"}},
+       {"e\xCC\x81"
+        "e\xCC\x81",
+        "e\xCC\x81"}},
       {"a reference's non-breaking blank holds its words together",
        {paragraph("see two\xC2\xA0words")},
        10,

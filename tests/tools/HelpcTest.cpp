@@ -192,13 +192,16 @@ TEST_F(HelpcTest, ReportsEachSourceErrorWithItsLine) {
       {"not UTF-8", ".topic A 1\nx\nbad \xC3\n", "3: not UTF-8 text"},
       {"over-long UTF-8", ".topic A 1\nx\n\xC0\xAF\n", "3: not UTF-8 text"},
       {"control character", ".topic A 1\nx\n\x01\n", "3: control character U+0001 in the text"},
-      {"wide characters past 78 columns", ".topic A 1\n|" + [] {
-         std::string wide;
-         for (int i = 0; i < 40; ++i) {
-           wide += "中";
-         }
-         return wide;
-       }() + "\n",
+      {"wide characters past 78 columns",
+       ".topic A 1\n|" +
+           [] {
+             std::string wide;
+             for (int i = 0; i < 40; ++i) {
+               wide += "中";
+             }
+             return wide;
+           }() +
+           "\n",
        "2: a '|' line is longer than 78 columns"},
       {"no topics", "# only a comment\n", "1: no topics"},
   };
