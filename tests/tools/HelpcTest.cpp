@@ -163,6 +163,24 @@ TEST_F(HelpcTest, KeepsReferencesWholeAndTextAsUtf8) {
   EXPECT_NE(std::string(r.output.begin(), r.output.end()).find(b), std::string::npos);
 }
 
+TEST_F(HelpcTest, ReferencesMayHoldAnyCharacter) {
+  const Run r = compile(".topic A 5\n"
+                        "{中 文 😀:B}\n"
+                        ".topic B 3\n"
+                        "z\n");
+  ASSERT_EQ(r.exitCode, 0) << r.errors;
+  // "中", U+00A0, "文", U+00A0, "😀": 3 + 2 + 3 + 2 + 4 bytes from byte 1.
+  const std::string text = "中\xC2\xA0文\xC2\xA0😀\r";
+  ASSERT_GE(r.output.size(), 19 + text.size() + 7);
+  EXPECT_EQ(
+      std::string(r.output.begin() + 19, r.output.begin() + 19 + static_cast<long>(text.size())),
+      text);
+  const size_t refs = 19 + text.size();
+  EXPECT_EQ(std::vector<uint8_t>(r.output.begin() + static_cast<long>(refs),
+                                 r.output.begin() + static_cast<long>(refs) + 7),
+            (std::vector<uint8_t>{0x01, 0x00, 0x03, 0x00, 0x01, 0x00, 14}));
+}
+
 TEST_F(HelpcTest, ReportsEachSourceErrorWithItsLine) {
   struct Case {
     const char* name;
