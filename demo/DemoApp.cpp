@@ -48,6 +48,7 @@ namespace {
 constexpr uint16_t ResourceBufferSize = 4096;
 constexpr const char* ResourceFileName = "QVRDEMO.REZ";
 constexpr const char* HelpFileName = "DEMOHELP.HLP";
+constexpr uint16_t KbCtrlL = 0x260C;
 
 // Whether `path` names something that is not a directory.
 bool isPlainFile(const std::string& path) {
@@ -275,6 +276,7 @@ void DemoApp::onIdle() {
   if (heap != nullptr) {
     heap->update();
   }
+  readViewerFiles();
   CommandSet arrange{TileCmd, CascadeCmd};
   bool tileable = theDesktop != nullptr &&
                   theDesktop->findSubview([](View* p) { return (p->options & Tileable) != 0; });
@@ -304,6 +306,47 @@ void DemoApp::createStatusLine() {
     r.a.y = static_cast<int16_t>(r.b.y - 1);
     theStatusLine->assignBounds(r);
     theStatusLine->growMode = TrackTop | TrackRight | TrackBottom;
+    addViewerStatusRange();
+  }
+}
+
+void DemoApp::addViewerStatusRange() {
+  // The stored line has one range for every context: a viewer's context gets a
+  // copy of the entries that cover it, followed by the viewer's own keys.
+  const StatusRange* stored = theStatusLine->defs;
+  while (stored != nullptr &&
+         !(stored->min <= FileViewerHelpContext && FileViewerHelpContext <= stored->max)) {
+    stored = stored->next;
+  }
+  StatusEntry* entries = makeStatusEntry(
+      "~F7~ Find", KbF7, FileViewerFindCmd,
+      makeStatusEntry(
+          "~F8~ Next", KbF8, FileViewerFindNextCmd,
+          makeStatusEntry("~F9~ Line", KbF9, FileViewerGoToLineCmd,
+                          makeStatusEntry("", KbCtrlL, FileViewerFindNextCmd, nullptr))));
+  std::vector<const StatusEntry*> copied;
+  for (const StatusEntry* p = stored != nullptr ? stored->items : nullptr; p != nullptr;
+       p = p->next) {
+    copied.push_back(p);
+  }
+  for (auto p = copied.rbegin(); p != copied.rend(); ++p) {
+    entries = makeStatusEntry((*p)->text, (*p)->keyCode, (*p)->command, entries);
+  }
+  theStatusLine->defs =
+      makeStatusRange(FileViewerHelpContext, FileViewerHelpContext, entries, theStatusLine->defs);
+}
+
+void DemoApp::readViewerFiles() {
+  // One step of a viewer still reading its file; while one is, the loop must not
+  // sleep until the next key, so the step is posted again.
+  if (theDesktop != nullptr &&
+      sendMessage(theDesktop, BroadcastEvent, FileViewerReadCmd, nullptr) != nullptr &&
+      pendingEvent.what == NoEvent) {
+    Event again;
+    again.what = BroadcastEvent;
+    again.message.command = FileViewerReadCmd;
+    again.message.infoPtr = nullptr;
+    postEvent(again);
   }
 }
 

@@ -78,6 +78,11 @@ public:
   void createMenuBar() override;
   void createStatusLine() override;
   void reportLowMemory() override;
+  // Puts the viewer's keys (find, find next, go to line) on the status line while
+  // a viewer is focused, before the stored entries.
+  void addViewerStatusRange();
+  // Lets the viewers read on in their files while nothing else happens.
+  void readViewerFiles();
 
   // Inserts the clock (top right) and heap (bottom right) views in front of all.
   void insertGadgets();

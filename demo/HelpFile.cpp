@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "devices/TextRule.h"
 #include "objects/Stream.h"
 #include "objects/TypeIds.h"
 
@@ -21,33 +22,61 @@ constexpr size_t LineScanLimit = 256;
 
 bool isBlank(char c) { return c == ' ' || c == '\r' || c == '\n'; }
 
-// The length of the line of `text` that starts at `o`, wrapped to `w` when `wrap`.
+// The length in bytes of the line of `text` that starts at `o`, wrapped to `w`
+// columns when `wrap`. Lines end on cluster boundaries: a character is never cut.
 size_t lineLength(std::string_view text, size_t o, size_t w, bool wrap) {
   const size_t n = text.size();
   const size_t scanEnd = std::min(n, o + LineScanLimit);
-  size_t k = LineScanLimit;
+  size_t k = 0;
   for (size_t i = o; i < scanEnd; ++i) {
     if (text[i] == LineEnd) {
       k = i - o + 1;
       break;
     }
   }
-  k = std::min(k, n - o);
-  if (k >= w && wrap) {
-    size_t e = o + w;
-    if (e >= n) {
-      // The rest fits: text[n] is not there to look at.
-      e = n;
-    } else {
-      while (e > o && !isBlank(text[e])) {
-        --e;
+  if (k == 0) {
+    // No line end within the limit: stop at the last whole cluster before it.
+    size_t end = o;
+    while (end < scanEnd) {
+      const size_t next = text::nextBoundary(text, end);
+      if (next > scanEnd && end > o) {
+        break;
       }
-      e = e == o ? o + w : e + 1;
+      end = next;
     }
-    // A line never runs past the carriage return that ends it.
-    k = std::min(e - o, k);
+    k = end - o;
   }
-  return k;
+  if (!wrap) {
+    return k;
+  }
+  // The clusters that fit in w columns, and the end of the last blank among them.
+  const size_t lineEnd = o + k;
+  size_t fit = o;
+  size_t afterBlank = 0;
+  size_t columns = 0;
+  while (fit < lineEnd && text[fit] != LineEnd) {
+    const text::Cluster c = text::clusterAt(text, fit);
+    if (columns + static_cast<size_t>(c.width) > w) {
+      break;
+    }
+    columns += static_cast<size_t>(c.width);
+    fit += c.bytes;
+    if (c.bytes == 1 && isBlank(text[fit - 1])) {
+      afterBlank = fit;
+    }
+  }
+  if (fit >= lineEnd || text[fit] == LineEnd) {
+    return k; // the rest of the line fits
+  }
+  size_t e = fit;
+  if (isBlank(text[fit])) {
+    e = fit + 1; // the blank stays at the end of the line
+  } else if (afterBlank > o) {
+    e = afterBlank;
+  } else if (e == o) {
+    e = text::nextBoundary(text, o); // one cluster wider than the line
+  }
+  return std::min(e - o, k);
 }
 
 } // namespace
@@ -183,20 +212,37 @@ bool HelpTopic::crossRefLocation(int i, Point& location, uint8_t& length, uint16
   }
   const CrossRef& r = crossRefs[static_cast<size_t>(i - 1)];
   Place at;
-  size_t lineStart = 0;
+  Place lineAt;
   int lines = 0;
   while (at.passed + at.offset < r.offset) {
-    const size_t start = at.passed + at.offset;
+    Place start = at;
+    while (start.paragraph < paragraphs.size() &&
+           start.offset >= paragraphs[start.paragraph].text.size()) {
+      start.passed += paragraphs[start.paragraph].text.size();
+      ++start.paragraph;
+      start.offset = 0;
+    }
     if (!nextLine(at, nullptr)) {
       break; // beyond the text: the reference shows nowhere
     }
-    lineStart = start;
+    lineAt = start;
     ++lines;
   }
-  const auto column = static_cast<int32_t>(r.offset) - static_cast<int32_t>(lineStart) - 1;
+  // Columns and cells, not bytes: the text may hold wide and multi-byte characters.
+  int32_t column =
+      static_cast<int32_t>(r.offset) - static_cast<int32_t>(lineAt.passed + lineAt.offset) - 1;
+  int32_t cells = r.length;
+  if (lineAt.paragraph < paragraphs.size() && column >= 0) {
+    const std::string_view p = paragraphs[lineAt.paragraph].text;
+    const size_t from = std::min(lineAt.offset, p.size());
+    const size_t refStart = std::min(from + static_cast<size_t>(column), p.size());
+    const size_t refEnd = std::min(refStart + r.length, p.size());
+    column = text::displayWidth(p.substr(from, refStart - from));
+    cells = text::displayWidth(p.substr(refStart, refEnd - refStart));
+  }
   location.x = static_cast<int16_t>(std::clamp<int32_t>(column, 0, INT16_MAX));
   location.y = static_cast<int16_t>(lines);
-  length = r.length;
+  length = static_cast<uint8_t>(std::clamp<int32_t>(cells, 0, UINT8_MAX));
   target = r.target;
   return true;
 }

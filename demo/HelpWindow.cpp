@@ -4,6 +4,7 @@
 
 #include "HelpFile.h"
 #include "devices/DrawBuffer.h"
+#include "devices/TextRule.h"
 #include "views/Group.h"
 
 namespace qv {
@@ -75,10 +76,16 @@ void HelpViewer::draw() {
   for (int y = 1; y <= h; ++y) {
     line.putRepeated(0, ' ', normal, static_cast<uint16_t>(w));
     const std::string text = topic->line(y + delta.y);
-    if (delta.x >= 0 && static_cast<size_t>(delta.x) < text.size()) {
-      const size_t shown =
-          std::min(text.size() - static_cast<size_t>(delta.x), static_cast<size_t>(w));
-      line.putString(0, std::string_view(text).substr(static_cast<size_t>(delta.x), shown), normal);
+    // From column delta.x: a wide character cut by the left edge shows as a blank.
+    size_t from = text::offsetOfColumn(text, std::max<int>(delta.x, 0));
+    int first = 0;
+    if (from < text.size() && text::columnOfOffset(text, from) < delta.x) {
+      from = text::nextBoundary(text, from);
+      first = 1;
+    }
+    if (from < text.size() && first < w) {
+      putString(std::span<Cell>(line.data() + first, static_cast<size_t>(w - first)),
+                std::string_view(text).substr(from), normal);
     }
     while (k > 0 && at.y == y + delta.y) {
       int x = at.x;

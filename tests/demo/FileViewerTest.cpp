@@ -7,12 +7,16 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "FileViewer.h"
 #include "ToolsTestKit.h"
+#include "devices/MemoryPool.h"
+#include "devices/TextRule.h"
 #include "devices/host/CodePage437.h"
 #include "devices/host/HostFiles.h"
+#include "editor/EditorPrompt.h"
 #include "views/ScrollBar.h"
 
 namespace qv::tooltest {
@@ -82,11 +86,16 @@ TEST_F(FileViewerTest, OddFilesShowTheirLinesFromTheTop) {
        std::string("x\0y\x1b[2J\x7f", 8) + "\n",
        {std::string("x\0y\x1b[2J\x7f", 8), ""},
        {8, 1}},
-      {"end-of-file mark ends the text", "seen\n\x1aunseen\nnever\n", {"seen", ""}, {4, 1}},
-      {"text before the end mark is the last line", "abc\ndef\x1a", {"abc", "def", ""}, {3, 2}},
-      {"a line cut by the end mark", "abc\r\nde\032f\r\n", {"abc", "de", ""}, {3, 2}},
-      {"long line cut at 255", longLine + "\nnext\n", {longLine.substr(0, 78), "next"}, {255, 2}},
-      {"binary bytes", std::string("\x89PNG\r\n\x1a\n", 8), {"\x89PNG", ""}, {4, 1}},
+      {"a final end-of-file mark is not shown", "seen\n\x1a", {"seen", ""}, {4, 1}},
+      {"an end-of-file mark inside is text",
+       "seen\n\x1aseen\nto\n",
+       {"seen", "\x1aseen", "to"},
+       {5, 3}},
+      {"long line kept whole", longLine + "\nnext\n", {longLine.substr(0, 78), "next"}, {296, 2}},
+      {"binary bytes",
+       std::string("\x89PNG\r\n\x1a\n\x00\xff", 10),
+       {"\x89PNG", "\x1a", std::string("\x00\xff", 2)},
+       {4, 3}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -107,13 +116,23 @@ TEST_F(FileViewerTest, OddFilesShowTheirLinesFromTheTop) {
   }
 }
 
-TEST_F(FileViewerTest, LongLineKeepsExactly255Characters) {
-  FileWindow* w = openFile(writeFile("long.txt", std::string(1000, 'q') + "\r\nend"));
+TEST_F(FileViewerTest, LongLineIsKeptWholeAndEndReachesItsLastColumns) {
+  std::string line;
+  for (int i = 0; i < 10000; ++i) {
+    line += "0123456789";
+  }
+  line.replace(line.size() - 4, 4, "LAST");
+  FileWindow* w = openFile(writeFile("long.txt", line + "\r\nend"));
   ASSERT_NE(w, nullptr);
+  theDesktop->addSubview(w);
   FileViewer* v = viewerOf(w);
-  ASSERT_EQ(v->lines.size(), 2u);
-  EXPECT_EQ(v->lines[0], std::string(255, 'q'));
-  EXPECT_EQ(v->lines[1], "end");
+  ASSERT_EQ(v->text.lineCount(), 2);
+  EXPECT_EQ(v->text.line(0), line);
+  EXPECT_EQ(v->text.line(1), "end");
+  sendKey(KbEnd);
+  EXPECT_EQ(v->leftColumn, 100000 - 78);
+  EXPECT_EQ(firstRows(2),
+            (std::vector<std::string>{line.substr(line.size() - 78), std::string(78, ' ')}));
   w->destroy();
 }
 
@@ -122,7 +141,7 @@ TEST_F(FileViewerTest, EmptyFileGivesNoLinesAndABlankWindow) {
   ASSERT_NE(w, nullptr);
   theDesktop->addSubview(w);
   FileViewer* v = viewerOf(w);
-  EXPECT_TRUE(v->lines.empty());
+  EXPECT_EQ(v->text.lineCount(), 0);
   EXPECT_EQ(v->limit, Point(0, 0));
   EXPECT_EQ(firstRows(3), std::vector<std::string>(3, std::string(78, ' ')));
 }
@@ -146,7 +165,7 @@ TEST_F(FileViewerTest, FilesThatCannotBeOpenedAreReportedAndRefused) {
     EXPECT_NE(shown.find("Cannot open file"), std::string::npos) << shown;
     EXPECT_FALSE(viewer->isValid);
     EXPECT_FALSE(viewer->validate(ValidityCheckCmd));
-    EXPECT_TRUE(viewer->lines.empty());
+    EXPECT_EQ(viewer->text.lineCount(), 0);
     EXPECT_EQ(viewer->limit, Point(0, 0));
     viewer->destroy();
   }
@@ -179,64 +198,9 @@ TEST_F(FileViewerTest, ScrollsBothWaysAndPastTheLongestLineShowsNothing) {
   EXPECT_EQ(firstRows(2), (std::vector<std::string>{row("1 ##"), row("2 ####")}));
 
   // Scrolled right by the longest line's length, every line is empty.
-  v->delta = Point(128, 0);
+  v->leftColumn = 128;
   v->draw();
   EXPECT_EQ(firstRows(21), std::vector<std::string>(21, std::string(78, ' ')));
-}
-
-// A file with more lines than a scroll bar counts is cut there, and its window's
-// title says so; one that just fits, whatever ends its last line, is not cut.
-TEST_F(FileViewerTest, AFileCutAtTheLineLimitSaysSoInTheTitle) {
-  std::string fits;
-  for (size_t i = 1; i <= MaxViewerLines; ++i) {
-    fits += std::to_string(i) + "\r\n";
-  }
-  struct Case {
-    const char* name;
-    std::string bytes;
-    bool cut;
-  };
-  const std::vector<Case> cases = {
-      {"exactly the limit, crlf", fits, false},
-      {"the limit without the last line end", fits.substr(0, fits.size() - 2), false},
-      {"the limit and the end mark", fits + "\x1a" + "ignored\n", false},
-      {"one line more", fits + "32768\r\n", true},
-      {"a few characters more", fits + "x", true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    FileWindow* w = openFile(writeFile("big.txt", c.bytes));
-    ASSERT_NE(w, nullptr);
-    theDesktop->addSubview(w);
-    FileViewer* v = viewerOf(w);
-    EXPECT_EQ(v->lines.size(), MaxViewerLines);
-    EXPECT_EQ(v->lines.back(), "32767");
-    EXPECT_EQ(v->limit.y, 32767);
-    EXPECT_EQ(v->cutAtLineLimit, c.cut);
-    const std::string top = test::screenRows(host(), Rect(0, 1, 80, 2)).front();
-    EXPECT_EQ(top.find("big.txt (cut at 32,767 lines) "),
-              c.cut ? top.find("big.txt") : std::string::npos)
-        << top;
-    w->destroy();
-  }
-}
-
-TEST_F(FileViewerTest, ALongNameGivesUpItsBeginningForTheCutNotice) {
-  std::string text;
-  for (size_t i = 0; i <= MaxViewerLines; ++i) {
-    text += "\n";
-  }
-  const std::string path = writeFile("a-rather-long-file-name-for-a-narrow-frame.txt", text);
-  FileWindow* w = openFile(path);
-  ASSERT_NE(w, nullptr);
-  const std::string title = path.substr(0, MaxTitleLength); // however deep the test folder
-  EXPECT_EQ(w->title, title) << "the stored title stays the name";
-  // 40 characters: "..", the name's last 16 and the notice's 22.
-  EXPECT_EQ(w->titleText(40), ".." + title.substr(title.size() - 16) + CutNotice);
-  EXPECT_EQ(w->titleText(40).size(), 40u);
-  // No room for the notice at all: the name, which the frame cuts as usual.
-  EXPECT_EQ(w->titleText(10), title + CutNotice);
-  w->destroy();
 }
 
 TEST_F(FileViewerTest, WindowsAreNumberedOnFromTheCounter) {
@@ -279,7 +243,9 @@ TEST_F(FileViewerTest, StoredFormKeepsTheNameAndReadsTheFileAgain) {
   ASSERT_NE(lv, nullptr);
   EXPECT_EQ(lv->fileName, path);
   EXPECT_TRUE(lv->isValid);
-  EXPECT_EQ(lv->lines, (std::vector<std::string>{"after", "and more"}));
+  EXPECT_EQ(lv->text.lineCount(), 2);
+  EXPECT_EQ(lv->text.line(0), "after");
+  EXPECT_EQ(lv->text.line(1), "and more");
   EXPECT_EQ(lv->limit, Point(8, 2));
   EXPECT_EQ(loaded->title, path.substr(0, MaxTitleLength));
   loaded->destroy();
@@ -292,6 +258,336 @@ TEST_F(FileViewerTest, StoredFormKeepsTheNameAndReadsTheFileAgain) {
   ASSERT_NE(orphan, nullptr);
   EXPECT_FALSE(orphan->validate(ValidityCheckCmd));
   EXPECT_EQ(app->checkNewView(orphan), nullptr);
+}
+
+// A row of the viewer's inside: `text` padded with blanks to 78 columns.
+std::string padded(const std::string& text) {
+  return text + std::string(static_cast<size_t>(78 - text::displayWidth(text)), ' ');
+}
+
+TEST_F(FileViewerTest, Utf8TabsAndWideCharactersShowInTheirColumns) {
+  const std::string bytes =
+      "caf\xc3\xa9 \xe4\xb8\xad\xe6\x96\x87 \xf0\x9f\x98\x80 end\n"
+      "e\xcc\x81 combined, \xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x92\xbb coder\n"
+      "\tone\ttwo\n"
+      "ab\tc\n"
+      "\xe4\xb8\xad\tx\n"
+      "ab\xe4\xb8\xad"
+      "cd\n" +
+      std::string(77, 'x') + "\xe4\xb8\xadyy\n";
+  FileWindow* w = openFile(writeFile("utf8.txt", bytes));
+  ASSERT_NE(w, nullptr);
+  theDesktop->addSubview(w);
+  FileViewer* v = viewerOf(w);
+  test::expectScreen(host(),
+                     {
+                         padded("café 中文 😀 end"),
+                         padded("e\xcc\x81 combined, 👩\xe2\x80\x8d💻 coder"),
+                         padded("        one     two"),
+                         padded("ab      c"),
+                         padded("中      x"),
+                         padded("ab中cd"),
+                         // The wide character would need a 79th column: a blank.
+                         std::string(77, 'x') + " ",
+                     },
+                     Rect(1, 2, 79, 9));
+  // Scrolled by 3 columns: the second half of 中 is a blank, and tabs stay on their stops.
+  v->scrollToPosition(3, 0);
+  test::expectScreen(host(),
+                     {
+                         padded("é 中文 😀 end"),
+                         padded("ombined, 👩\xe2\x80\x8d💻 coder"),
+                         padded("     one     two"),
+                         padded("     c"),
+                         padded("     x"),
+                         padded(" cd"),
+                         std::string(74, 'x') + "中yy",
+                     },
+                     Rect(1, 2, 79, 9));
+  EXPECT_EQ(viewerLineWidth("\tone\ttwo"), 19);
+  EXPECT_EQ(viewerColumnOf("ab\tc", 3), 8);
+}
+
+TEST_F(FileViewerTest, FilesPastWhatABarCountsReachTheirLastLine) {
+  std::string bytes;
+  for (int i = 1; i <= 40000; ++i) {
+    bytes += "line " + std::to_string(i) + "\n";
+  }
+  FileWindow* w = openFile(writeFile("many.txt", bytes));
+  ASSERT_NE(w, nullptr);
+  theDesktop->addSubview(w);
+  FileViewer* v = viewerOf(w);
+  const int h = v->size.y;
+  sendKey(KbCtrlPgDn);
+  EXPECT_EQ(test::screenRows(host(), Rect(1, 1 + h, 79, 2 + h)),
+            (std::vector<std::string>{padded("line 40000")}));
+  // At the end already: Down stays, and the lines are all counted.
+  sendKey(KbDown);
+  EXPECT_EQ(v->text.lineCount(), 40000);
+  EXPECT_EQ(v->topLine, 40000 - h);
+  EXPECT_EQ(test::screenRows(host(), Rect(1, 1 + h, 79, 2 + h)),
+            (std::vector<std::string>{padded("line 40000")}));
+  // The bar shows the position as far as it counts.
+  EXPECT_EQ(v->vBar->value, viewerBarValue(40000 - h));
+  sendKeys({KbUp, KbPgUp});
+  EXPECT_EQ(v->topLine, 40000 - h - 1 - (h - 1));
+  EXPECT_EQ(firstRows(1),
+            (std::vector<std::string>{padded("line " + std::to_string(v->topLine + 1))}));
+  sendKey(KbCtrlPgUp);
+  EXPECT_EQ(v->topLine, 0);
+  EXPECT_EQ(viewerBarValue(int64_t{1} << 40),
+            std::numeric_limits<decltype(ScrollBar::value)>::max());
+  EXPECT_EQ(viewerBarValue(-5), 0);
+}
+
+TEST_F(FileViewerTest, ReadsOnInStepsAndShowsTheStartAtOnce) {
+  std::string bytes;
+  for (int i = 1; i <= 300000; ++i) {
+    bytes += "row " + std::to_string(i) + "\n";
+  }
+  FileWindow* w = openFile(writeFile("steps.txt", bytes));
+  ASSERT_NE(w, nullptr);
+  theDesktop->addSubview(w);
+  FileViewer* v = viewerOf(w);
+  EXPECT_FALSE(v->text.complete());
+  EXPECT_LT(v->text.lineCount(), 300000);
+  EXPECT_EQ(firstRows(1), (std::vector<std::string>{padded("row 1")}));
+  int steps = 0;
+  while (sendMessage(theDesktop, BroadcastEvent, FileViewerReadCmd, nullptr) != nullptr) {
+    ++steps;
+  }
+  EXPECT_TRUE(v->text.complete());
+  EXPECT_EQ(v->text.lineCount(), 300000);
+  EXPECT_EQ(v->text.line(299999), "row 300000");
+  EXPECT_EQ(v->vBar->maxValue, viewerBarValue(300000 - v->size.y));
+  EXPECT_GE(steps, 0);
+}
+
+TEST_F(FileViewerTest, FindFoldsCaseMatchesWholeWordsAndGoesOn) {
+  FileWindow* w = openFile(writeFile("find.txt", "Die STRASSE\nconcatenate a cat.\n"
+                                                 "\xc3\x89t\xc3\xa9 \xc3\xa9t\xc3\xa9\n"
+                                                 "ein Cat\n"));
+  ASSERT_NE(w, nullptr);
+  theDesktop->addSubview(w);
+  FileViewer* v = viewerOf(w);
+  struct Case {
+    const char* name;
+    std::string what;
+    uint16_t flags;
+    std::vector<std::pair<int64_t, size_t>> found; // line and byte offset, in order
+  };
+  const std::vector<Case> cases = {
+      {"folding: sharp s",
+       "stra\xc3\x9f"
+       "e",
+       0,
+       {{0, 4}}},
+      {"any case", "cat", 0, {{1, 3}, {1, 14}, {3, 4}}},
+      {"whole words", "cat", WholeWords, {{1, 14}, {3, 4}}},
+      {"case sensitive", "Cat", MatchCase, {{3, 4}}},
+      {"accents fold", "\xc3\xa9t\xc3\xa9", WholeWords, {{2, 0}, {2, 6}}},
+      {"not there", "dog", 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    v->foundLine = -1;
+    v->scrollToPosition(0, 0);
+    for (const auto& [line, offset] : c.found) {
+      ASSERT_TRUE(v->findNext(c.what, c.flags));
+      EXPECT_EQ(v->foundLine, line);
+      EXPECT_EQ(v->foundOffset, offset);
+    }
+    EXPECT_FALSE(v->findNext(c.what, c.flags));
+  }
+  // The match is marked in colour 2 (the viewer's selected text).
+  v->foundLine = -1;
+  ASSERT_TRUE(v->findNext("a cat", WholeWords));
+  test::expectAttributes(host(), {"nnnnnnnnnnnnsssssnnn"},
+                         {{'n', v->mapColour(1)}, {'s', v->mapColour(2)}}, Rect(1, 3, 21, 4));
+  w->destroy();
+}
+
+TEST_F(FileViewerTest, FindDialogSearchesAndFindNextGoesOnToTheEnd) {
+  std::string bytes;
+  for (int i = 1; i <= 100; ++i) {
+    bytes += (i % 30 == 0 ? "needle at " : "hay ") + std::to_string(i) + "\n";
+  }
+  FileWindow* w = openFile(writeFile("hay.txt", bytes));
+  ASSERT_NE(w, nullptr);
+  theDesktop->addSubview(w);
+  FileViewer* v = viewerOf(w);
+  findText.clear();
+  host().typeText("NEEDLE");
+  host().pressKey(KbEnter);
+  Event e;
+  e.what = CommandEvent;
+  e.message.command = FileViewerFindCmd;
+  e.message.infoPtr = nullptr;
+  send(e);
+  EXPECT_EQ(findText, "NEEDLE");
+  EXPECT_EQ(v->foundLine, 29);
+  EXPECT_EQ(v->topLine, 29);
+  e.what = CommandEvent;
+  e.message.command = FileViewerFindNextCmd;
+  send(e);
+  EXPECT_EQ(v->foundLine, 59);
+  send(e);
+  EXPECT_EQ(v->foundLine, 89);
+  // No more: the editor's message, and the view stays.
+  std::string shown = messageShownWhile([&] {
+    e.what = CommandEvent;
+    send(e);
+  });
+  EXPECT_NE(shown.find("Search string not found."), std::string::npos) << shown;
+  EXPECT_EQ(v->foundLine, 89);
+  w->destroy();
+}
+
+TEST_F(FileViewerTest, GoToLineTakesANumberAndRefusesOtherText) {
+  std::string bytes;
+  for (int i = 1; i <= 50000; ++i) {
+    bytes += "n" + std::to_string(i) + "\n";
+  }
+  FileWindow* w = openFile(writeFile("go.txt", bytes));
+  ASSERT_NE(w, nullptr);
+  theDesktop->addSubview(w);
+  FileViewer* v = viewerOf(w);
+  Event e;
+  e.what = CommandEvent;
+  e.message.command = FileViewerGoToLineCmd;
+  e.message.infoPtr = nullptr;
+  struct Case {
+    const char* typed;
+    int64_t top; // expected top line, -1 when refused
+  };
+  const std::vector<Case> cases = {
+      {"40000", 39999}, {" 12 ", 11}, {"99999999", 50000 - v->size.y}, {"abc", -1}, {"0", -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    v->scrollToPosition(0, 5);
+    host().typeText(c.typed);
+    host().pressKey(KbEnter);
+    if (c.top < 0) {
+      const std::string shown = messageShownWhile([&] {
+        Event again = e;
+        send(again);
+      });
+      EXPECT_NE(shown.find("Not a line number"), std::string::npos) << shown;
+      EXPECT_EQ(v->topLine, 5);
+    } else {
+      Event again = e;
+      send(again);
+      EXPECT_EQ(v->topLine, c.top);
+    }
+  }
+  EXPECT_EQ(firstRows(1), (std::vector<std::string>{padded("n6")}));
+  w->destroy();
+}
+
+TEST_F(FileViewerTest, EndOfAHugeFileShowsBeforeTheRestIsRead) {
+  struct Case {
+    const char* name;
+    const char* lineEnd;
+    std::string last;                // what follows the numbered lines
+    std::vector<std::string> bottom; // the last two rows shown
+  };
+  const std::vector<Case> cases = {
+      {"lf", "\n", "", {"row 199999", "row 200000"}},
+      {"crlf and no final end", "\r\n", "the end", {"row 200000", "the end"}},
+      {"cr, an empty last line", "\r", "\r", {"row 200000", ""}},
+      {"a final end-of-file mark", "\n", "\x1a", {"row 199999", "row 200000"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes;
+    for (int i = 1; i <= 200000; ++i) {
+      bytes += "row " + std::to_string(i) + c.lineEnd;
+    }
+    bytes += c.last;
+    FileWindow* w = openFile(writeFile("tail.txt", bytes));
+    ASSERT_NE(w, nullptr);
+    theDesktop->addSubview(w);
+    FileViewer* v = viewerOf(w);
+    const int h = v->size.y;
+    sendKey(KbCtrlPgDn);
+    EXPECT_FALSE(v->text.complete());
+    EXPECT_EQ(test::screenRows(host(), Rect(1, h, 79, 2 + h)),
+              (std::vector<std::string>{padded(c.bottom[0]), padded(c.bottom[1])}));
+    // Anything else reads the rest and goes on from the same place.
+    sendKey(KbUp);
+    EXPECT_TRUE(v->text.complete());
+    EXPECT_EQ(v->topLine, v->text.lineCount() - h - 1);
+    EXPECT_EQ(test::screenRows(host(), Rect(1, 1 + h, 79, 2 + h)),
+              (std::vector<std::string>{padded(c.bottom[0])}));
+    w->destroy();
+  }
+}
+
+} // namespace
+} // namespace qv::tooltest
+
+namespace qv::tooltest {
+namespace {
+
+// A heap that counts what is taken through it, with an end the test sets.
+class CountingHeap : public HeapModel {
+public:
+  size_t heapTop() override { return used; }
+  size_t heapEnd() override { return end; }
+  void* allocate(size_t size) override {
+    if (used + size > end) {
+      return nullptr;
+    }
+    void* block = ::operator new(size, std::nothrow);
+    if (block != nullptr) {
+      used += size;
+    }
+    return block;
+  }
+  void release(void* block, size_t size) override {
+    ::operator delete(block);
+    used -= size;
+  }
+  size_t used = 4096;
+  size_t end = size_t{1} << 40;
+};
+
+CountingHeap& countingHeap() {
+  static CountingHeap heap;
+  heap.end = size_t{1} << 40;
+  return heap;
+}
+
+class FileViewerMemoryTest : public ToolTest {
+protected:
+  FileViewerMemoryTest() : ToolTest(&countingHeap()) { registerFileViewer(); }
+  ~FileViewerMemoryTest() override { std::remove(path_.c_str()); }
+  CountingHeap& heap() { return static_cast<CountingHeap&>(heapModel()); }
+  std::string path_ = std::string("/tmp/fileviewer-memory-") + std::to_string(getpid());
+};
+
+TEST_F(FileViewerMemoryTest, WhatMemoryCouldNotHoldIsSaidInTheWindow) {
+  std::string bytes;
+  for (int i = 0; i < 80000; ++i) {
+    bytes += "abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklm\n"; // 50 bytes
+  }
+  std::ofstream(path_, std::ios::binary) << bytes;
+  // Room for a megabyte: the index first, then the text in the largest half of
+  // the file that fits beside it.
+  heap().end = heap().used + size_t{lowMemoryReserve} * 16 + (size_t{1} << 20);
+  auto* w = dynamic_cast<FileWindow*>(app->checkNewView(new FileWindow(path_)));
+  ASSERT_NE(w, nullptr);
+  theDesktop->addSubview(w);
+  auto* v = dynamic_cast<FileViewer*>(w->current);
+  sendKey(KbCtrlPgDn);
+  const std::string notice = v->text.notice();
+  EXPECT_EQ(notice, "Not enough memory: only the first 500000 of 4000000 bytes are shown.");
+  EXPECT_EQ(v->text.lineCount(), 500000 / 50);
+  const int h = v->size.y;
+  EXPECT_EQ(test::screenRows(host(), Rect(1, 1 + h, 79, 2 + h)),
+            (std::vector<std::string>{padded(notice)}));
+  w->destroy();
+  heap().end = size_t{1} << 40;
 }
 
 } // namespace

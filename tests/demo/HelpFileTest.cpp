@@ -61,6 +61,24 @@ TEST(HelpTopicTest, WrapsParagraphsToTheWidth) {
        5,
        {"abcd", "", "next"}},
       {"width 0 is taken as 1", {paragraph("ab")}, 0, {"a", "b"}},
+      {"wide characters wrap by columns",
+       {paragraph("中文 字符 很好")},
+       5,
+       {"中文 ", "字符 ", "很好"}},
+      {"a wide character is never cut", {paragraph("中文字")}, 3, {"中", "文", "字"}},
+      {"a character wider than the line still shows", {paragraph("中x")}, 1, {"中", "x"}},
+      {"combining marks stay with their letter",
+       {paragraph("e\xCC\x81"
+                  "e\xCC\x81"
+                  "e\xCC\x81")},
+       2,
+       {"e\xCC\x81"
+        "e\xCC\x81",
+        "e\xCC\x81"}},
+      {"a reference's non-breaking blank holds its words together",
+       {paragraph("see two\xC2\xA0words")},
+       10,
+       {"see ", "two\xC2\xA0words"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -121,6 +139,20 @@ TEST(HelpTopicTest, CrossReferenceLocationsCountThroughAllParagraphs) {
   t.crossRefs.push_back({1, 60000, 3});
   ASSERT_TRUE(t.crossRefLocation(4, at, length, target));
   EXPECT_LE(at.y, t.numLines());
+}
+
+TEST(HelpTopicTest, ReferencesInWideTextAreLocatedInColumns) {
+  HelpTopic t;
+  t.appendParagraph(paragraph("中文 see 字符 ok\r"));
+  // "字符" starts at byte 12 (1-based) and is 6 bytes long.
+  t.crossRefs = {{7, 12, 6}};
+  t.setWidth(40);
+  Point at;
+  uint8_t length = 0;
+  uint16_t target = 0;
+  ASSERT_TRUE(t.crossRefLocation(1, at, length, target));
+  EXPECT_EQ(at, Point(9, 1));
+  EXPECT_EQ(length, 4);
 }
 
 TEST(HelpTopicTest, InvalidTopicShowsAnEmptyLineThenTheMessage) {

@@ -7,6 +7,7 @@
 #include "HelpFile.h"
 #include "HelpWindow.h"
 #include "ToolsTestKit.h"
+#include "devices/TextRule.h"
 
 namespace qv::tooltest {
 namespace {
@@ -16,6 +17,7 @@ constexpr uint16_t ReferenceContext = 2;
 constexpr uint16_t TargetContext = 3;
 constexpr uint16_t PlainContext = 4;
 constexpr uint16_t WideContext = 5;
+constexpr uint16_t WideTextContext = 6;
 
 // A memory stream that counts its destruction.
 class CountedStream : public MemoryStream {
@@ -90,7 +92,17 @@ protected:
                                         "\r",
                                     false));
     wide->crossRefs = {{TargetContext, 61, 6}, {TargetContext, 71 + 18 + 1, 6}};
-    bytes_ = helpFileBytes({{WrapContext, wrapped},
+    // Eight groups of four wide characters and a blank, a reference on the second
+    // half of the first group (bytes 7 to 12).
+    auto* wideText = new HelpTopic;
+    std::string groups;
+    for (int i = 0; i < 8; ++i) {
+      groups += "中文字符 ";
+    }
+    wideText->appendParagraph(paragraph(groups + "\r", true));
+    wideText->crossRefs = {{TargetContext, 7, 6}};
+    bytes_ = helpFileBytes({{WideTextContext, wideText},
+                            {WrapContext, wrapped},
                             {ReferenceContext, refs},
                             {TargetContext, target},
                             {PlainContext, plain},
@@ -166,6 +178,27 @@ TEST_F(HelpWindowTest, ParagraphWrapsToWidths30And60) {
                                viewer->owner->origin.x + 34, viewer->owner->origin.y + 18));
   EXPECT_EQ(viewer->size.x, 30);
   EXPECT_EQ(viewer->limit.y, 5);
+}
+
+TEST_F(HelpWindowTest, WideTextWrapsByColumnsAndScrollsWithoutHalfCharacters) {
+  openHelp(WideTextContext, 34);
+  ASSERT_EQ(viewer->size.x, 30);
+  const auto padded = [](const std::string& t) {
+    return t + std::string(static_cast<size_t>(30 - text::displayWidth(t)), ' ');
+  };
+  const std::string three = "中文字符 中文字符 中文字符 ";
+  test::expectScreen(host(), {padded(three), padded(three), padded("中文字符 中文字符 ")},
+                     Rect(viewerArea().a, Point(viewerArea().b.x, viewerArea().a.y + 3)));
+  // The reference covers the cells of 字符, columns 4 to 7.
+  const test::AttributeLegend legend = {{'n', viewer->mapColour(1)}, {'s', viewer->mapColour(3)}};
+  test::expectAttributes(host(), {"nnnnssss" + std::string(22, 'n')}, legend,
+                         Rect(viewerArea().a, Point(viewerArea().b.x, viewerArea().a.y + 1)));
+  // One column to the right: half of the first 中 is a blank.
+  viewer->scrollTo(1, 0);
+  test::expectScreen(host(), {padded(" 文字符 中文字符 中文字符 ")},
+                     Rect(viewerArea().a, Point(viewerArea().b.x, viewerArea().a.y + 1)));
+  test::expectAttributes(host(), {"nnnssss" + std::string(23, 'n')}, legend,
+                         Rect(viewerArea().a, Point(viewerArea().b.x, viewerArea().a.y + 1)));
 }
 
 TEST_F(HelpWindowTest, ReferencesAreHighlightedAndTabCyclesThroughThem) {

@@ -143,14 +143,15 @@ TEST_F(HelpcTest, WritesTheHelpFileByteForByte) {
   EXPECT_EQ(r.output, expected);
 }
 
-TEST_F(HelpcTest, KeepsReferencesWholeAndTextInTheScreenCharacters) {
+TEST_F(HelpcTest, KeepsReferencesWholeAndTextAsUtf8) {
   const Run r = compile(".topic A 5\n"
                         "x {two words:B} {{y}} é\n"
                         ".topic B 3\n"
-                        "|\tz\n");
+                        "|中\tz\n");
   ASSERT_EQ(r.exitCode, 0) << r.errors;
-  // Topic A at 12: one paragraph "x two\xFFwords {y} \x82\r", its reference to context 3.
-  const std::string text = "x two\xFFwords {y} \x82\r";
+  // Topic A at 12: one paragraph "x two\u00A0words {y} é\r" in UTF-8, its reference to
+  // context 3 at byte 3, 10 bytes long.
+  const std::string text = "x two\xC2\xA0words {y} \xC3\xA9\r";
   ASSERT_GE(r.output.size(), 19 + text.size());
   EXPECT_EQ(
       std::string(r.output.begin() + 19, r.output.begin() + 19 + static_cast<long>(text.size())),
@@ -158,10 +159,28 @@ TEST_F(HelpcTest, KeepsReferencesWholeAndTextInTheScreenCharacters) {
   const size_t refs = 19 + text.size();
   EXPECT_EQ(std::vector<uint8_t>(r.output.begin() + static_cast<long>(refs),
                                  r.output.begin() + static_cast<long>(refs) + 7),
-            (std::vector<uint8_t>{0x01, 0x00, 0x03, 0x00, 0x03, 0x00, 0x09}));
-  // Topic B: a tab goes to column 8 in an unwrapped line.
-  const std::string b = std::string(8, ' ') + "z\r";
+            (std::vector<uint8_t>{0x01, 0x00, 0x03, 0x00, 0x03, 0x00, 0x0A}));
+  // Topic B: a tab goes to column 8 in an unwrapped line; 中 takes two columns.
+  const std::string b = "中" + std::string(6, ' ') + "z\r";
   EXPECT_NE(std::string(r.output.begin(), r.output.end()).find(b), std::string::npos);
+}
+
+TEST_F(HelpcTest, ReferencesMayHoldAnyCharacter) {
+  const Run r = compile(".topic A 5\n"
+                        "{中 文 😀:B}\n"
+                        ".topic B 3\n"
+                        "z\n");
+  ASSERT_EQ(r.exitCode, 0) << r.errors;
+  // "中", U+00A0, "文", U+00A0, "😀": 3 + 2 + 3 + 2 + 4 bytes from byte 1.
+  const std::string text = "中\xC2\xA0文\xC2\xA0😀\r";
+  ASSERT_GE(r.output.size(), 19 + text.size() + 7);
+  EXPECT_EQ(
+      std::string(r.output.begin() + 19, r.output.begin() + 19 + static_cast<long>(text.size())),
+      text);
+  const size_t refs = 19 + text.size();
+  EXPECT_EQ(std::vector<uint8_t>(r.output.begin() + static_cast<long>(refs),
+                                 r.output.begin() + static_cast<long>(refs) + 7),
+            (std::vector<uint8_t>{0x01, 0x00, 0x03, 0x00, 0x01, 0x00, 14}));
 }
 
 TEST_F(HelpcTest, ReportsEachSourceErrorWithItsLine) {
@@ -192,8 +211,18 @@ TEST_F(HelpcTest, ReportsEachSourceErrorWithItsLine) {
        "2: a '|' line is longer than 78 columns"},
       {"not UTF-8", ".topic A 1\nx\nbad \xC3\n", "3: not UTF-8 text"},
       {"over-long UTF-8", ".topic A 1\nx\n\xC0\xAF\n", "3: not UTF-8 text"},
-      {"no screen character", ".topic A 1\nx\n\xE2\x82\xAC\n",
-       "3: character U+20AC cannot be shown on the screen"},
+      {"control character", ".topic A 1\nx\n\x01\n", "3: control character U+0001 in the text"},
+      {"wide characters past 78 columns",
+       ".topic A 1\n|" +
+           [] {
+             std::string wide;
+             for (int i = 0; i < 40; ++i) {
+               wide += "中";
+             }
+             return wide;
+           }() +
+           "\n",
+       "2: a '|' line is longer than 78 columns"},
       {"no topics", "# only a comment\n", "1: no topics"},
   };
   for (const Case& c : cases) {

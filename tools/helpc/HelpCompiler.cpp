@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "devices/host/CodePage437.h"
+#include "devices/TextRule.h"
 
 namespace qv::helpc {
 
 namespace {
 
 constexpr char LineEnd = '\r';
-// A non-breaking blank: the blanks inside a reference, so that the viewer never
-// breaks a reference over two lines.
-constexpr char NonBreakingBlank = static_cast<char>(0xFF);
+// A non-breaking blank (U+00A0): the blanks inside a reference, so that the
+// viewer never breaks a reference over two lines.
+constexpr std::string_view NonBreakingBlank = "\xC2\xA0";
 // The viewer scrolls sideways over this many columns.
 constexpr size_t MaxUnwrappedColumns = 78;
 constexpr size_t MaxReferenceLength = 255;
@@ -59,60 +59,27 @@ std::vector<std::string_view> words(std::string_view s) {
   return out;
 }
 
-// UTF-8 to code page 437; false with a message for bytes that are not UTF-8 or
-// characters the screen cannot show.
-bool toCodePage(std::string_view in, std::string& out, std::string& message) {
+// Checks that `in` is UTF-8 text without control characters (tabs allowed) and
+// copies it to `out`; false with a message otherwise.
+bool takeText(std::string_view in, std::string& out, std::string& message) {
   out.clear();
   for (size_t i = 0; i < in.size();) {
-    const auto b = static_cast<uint8_t>(in[i]);
     char32_t cp = 0;
-    size_t extra = 0;
-    if (b < 0x80) {
-      cp = b;
-    } else if ((b & 0xE0) == 0xC0) {
-      cp = b & 0x1F;
-      extra = 1;
-    } else if ((b & 0xF0) == 0xE0) {
-      cp = b & 0x0F;
-      extra = 2;
-    } else if ((b & 0xF8) == 0xF0) {
-      cp = b & 0x07;
-      extra = 3;
-    } else {
+    const size_t n = text::decodeUtf8(in, i, cp);
+    if (n == 0 && static_cast<uint8_t>(in[i]) >= 0x80) {
       message = "not UTF-8 text";
       return false;
     }
-    if (extra > 0 && i + extra >= in.size()) {
-      message = "not UTF-8 text";
-      return false;
-    }
-    for (size_t k = 1; k <= extra; ++k) {
-      const auto c = static_cast<uint8_t>(in[i + k]);
-      if ((c & 0xC0) != 0x80) {
-        message = "not UTF-8 text";
-        return false;
-      }
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    i += extra + 1;
-    constexpr char32_t Smallest[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < Smallest[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
-      message = "not UTF-8 text";
-      return false;
-    }
-    if (cp == '\t') {
-      out.push_back('\t');
-      continue;
-    }
-    const int c = unicodeToCp437(cp);
-    if (c < 0) {
+    if ((cp < 0x20 && cp != '\t') || cp == 0x7F || (cp >= 0x80 && cp < 0xA0)) {
       char buffer[64];
-      std::snprintf(buffer, sizeof buffer, "character U+%04X cannot be shown on the screen",
+      std::snprintf(buffer, sizeof buffer, "control character U+%04X in the text",
                     static_cast<unsigned>(cp));
       message = buffer;
       return false;
     }
-    out.push_back(static_cast<char>(c));
+    const size_t length = n == 0 ? 1 : n;
+    out.append(in.substr(i, length));
+    i += length;
   }
   return true;
 }
@@ -121,7 +88,8 @@ std::string expandTabs(std::string_view s) {
   std::string out;
   for (char c : s) {
     if (c == '\t') {
-      out.append(static_cast<size_t>(TabWidth - static_cast<int>(out.size() % TabWidth)), ' ');
+      const int column = text::displayWidth(out);
+      out.append(static_cast<size_t>(TabWidth - column % TabWidth), ' ');
     } else {
       out.push_back(c);
     }
@@ -180,7 +148,7 @@ bool HelpCompiler::compile(std::string_view source, std::string_view sourceName)
     }
     std::string line;
     std::string message;
-    if (!toCodePage(raw, line, message)) {
+    if (!takeText(raw, line, message)) {
       error(lineNumber, message);
       continue;
     }
@@ -304,7 +272,8 @@ void HelpCompiler::addText(std::string_view text, int lineNumber, bool wrap) {
     }
     const size_t before = out.size();
     appendMarkedText(expanded, lineNumber, out);
-    if (out.size() - before > MaxUnwrappedColumns) {
+    if (static_cast<size_t>(text::displayWidth(std::string_view(out).substr(before))) >
+        MaxUnwrappedColumns) {
       error(lineNumber,
             "a '|' line is longer than " + std::to_string(MaxUnwrappedColumns) + " columns");
     }
@@ -348,8 +317,16 @@ void HelpCompiler::appendMarkedText(std::string_view text, int lineNumber, std::
         error(lineNumber, "bad topic name '" + target + "' in a cross reference");
         continue;
       }
-      if (shown.size() > MaxReferenceLength) {
-        error(lineNumber, "cross reference text is longer than 255 characters");
+      std::string stored;
+      for (char ch : shown) {
+        if (ch == ' ') {
+          stored += NonBreakingBlank;
+        } else {
+          stored.push_back(ch);
+        }
+      }
+      if (stored.size() > MaxReferenceLength) {
+        error(lineNumber, "cross reference text is longer than 255 bytes");
         continue;
       }
       CompiledRef ref;
@@ -357,10 +334,8 @@ void HelpCompiler::appendMarkedText(std::string_view text, int lineNumber, std::
       ref.sourceLine = lineNumber;
       ref.offset = static_cast<uint16_t>(std::min<size_t>(
           topicBytes(topic) - topic.paragraphs.back().text.size() + out.size() + 1, MaxTopicBytes));
-      ref.length = static_cast<uint8_t>(shown.size());
-      for (char s : shown) {
-        out.push_back(s == ' ' ? NonBreakingBlank : s);
-      }
+      ref.length = static_cast<uint8_t>(stored.size());
+      out += stored;
       topic.refs.push_back(std::move(ref));
     } else {
       out.push_back(c == '\t' ? ' ' : c);
