@@ -7,6 +7,7 @@
 #include "devices/DrawBuffer.h"
 #include "devices/EventSource.h"
 #include "devices/RunError.h"
+#include "devices/TextRule.h"
 #include "objects/Stream.h"
 #include "views/Group.h"
 #include "views/ScrollBar.h"
@@ -232,16 +233,13 @@ void ListPane::draw() {
       }
       fillCells(row, x, ' ', colour, colWidth);
       if (item < range) {
+        // Item text is text (UTF-8 by the text rule), scrolled and cut by columns.
         std::string t = itemText(static_cast<int>(item), colWidth + indent);
-        size_t start = static_cast<size_t>(std::max(indent - 1, 0));
-        if (start < t.size()) {
-          std::string_view shown = std::string_view(t).substr(start, static_cast<size_t>(colWidth));
-          for (size_t k = 0; k < shown.size(); ++k) {
-            int cx = x + 1 + static_cast<int>(k);
-            if (cx < static_cast<int>(DrawBuffer::size())) {
-              row[static_cast<size_t>(cx)] = makeCell(static_cast<uint8_t>(shown[k]), colour);
-            }
-          }
+        const size_t start = text::offsetOfColumn(t, std::max(indent - 1, 0));
+        const int room = std::min(colWidth - 2, static_cast<int>(DrawBuffer::size()) - x - 1);
+        if (start < t.size() && room > 0) {
+          putString(row.from(x + 1).first(static_cast<size_t>(room)),
+                    std::string_view(t).substr(start), colour);
         }
         if (showMarkers) {
           setCharacter(row, x, markerChars[static_cast<size_t>(marker)]);

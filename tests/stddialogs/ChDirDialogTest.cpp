@@ -18,7 +18,7 @@ namespace {
 std::vector<std::string> treeLines(DirectoryTree* tree) {
   std::vector<std::string> out;
   for (int i = 0; i < tree->range; ++i) {
-    out.push_back(cp437ToUtf8(tree->itemText(i, 255)));
+    out.push_back(tree->itemText(i, 255));
   }
   return out;
 }
@@ -48,7 +48,7 @@ protected:
   // Focuses the last line ending in `text`.
   void focusLine(const std::string& text) {
     for (int i = dialog->dirList->range - 1; i >= 0; --i) {
-      if (cp437ToUtf8(dialog->dirList->itemText(i, 255)).ends_with(text)) {
+      if (dialog->dirList->itemText(i, 255).ends_with(text)) {
         dialog->dirList->focusItem(i);
         return;
       }
