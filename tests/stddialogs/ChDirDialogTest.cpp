@@ -124,6 +124,42 @@ TEST_F(ChDirDialogTest, ChdirRevertAndOk) {
   EXPECT_TRUE(dialog->validate(CancelCmd));
 }
 
+TEST_F(ChDirDialogTest, NamesShowByTheTextRuleAndEachLineIsItsOwnDirectory) {
+  // Two CJK names, one with a byte that is not UTF-8, and a name shown alike
+  // by a byte (0x82) and by UTF-8 (é): each line and each Chdir is exactly its own.
+  for (const char* d : {"日本語", "中文字", "bad\xFF", "\x82", "\xC3\xA9"}) {
+    tree.dir(d);
+  }
+  DirectoryGuard here(tree.path());
+  theDesktop->addSubview(open());
+  std::vector<std::string> expected = pathLines(tree.path());
+  const std::string indent(2 * (expected.size() - 1), ' ');
+  expected.push_back(indent + "└┬─bad\xFF");
+  expected.push_back(indent + " ├─\x82");
+  expected.push_back(indent + " ├─\xC3\xA9");
+  expected.push_back(indent + " ├─中文字");
+  expected.push_back(indent + " └─日本語");
+  EXPECT_EQ(treeLines(dialog->dirList), expected);
+  // On screen: each as its characters, 0xFF as its cp437 glyph.
+  for (const char* shown : {"└┬─bad\u00A0", " ├─é", " ├─中文字", " └─日本語"}) {
+    EXPECT_TRUE(screenShows(shown)) << shown << ::testing::PrintToString(screenRows(host()));
+  }
+  for (const char* d : {"中文字", "bad\xFF", "\x82", "\xC3\xA9"}) {
+    focusLine(d);
+    command(ChangeDirCmd);
+    EXPECT_EQ(dialog->dirList->dir, tree.at(d));
+    EXPECT_TRUE(dialog->validate(OkCmd));
+    EXPECT_EQ(currentDirectory(), tree.at(d)) << "exactly its bytes";
+    std::filesystem::current_path(tree.path());
+    command(RevertCmd);
+  }
+  // Typed text is the UTF-8 of what was typed: 0x82 typed as é is the é directory.
+  dialog->dirInput->setText(tree.at("\x82"));
+  EXPECT_TRUE(dialog->validate(OkCmd));
+  EXPECT_EQ(currentDirectory(), tree.at("\xC3\xA9"));
+  theDesktop->removeSubview(dialog);
+}
+
 TEST_F(ChDirDialogTest, OkKeepsADirectoryLongerThanTheLine) {
   std::string deep;
   for (int i = 0; i < 6; ++i) {
