@@ -14,6 +14,7 @@
 #include "OrdinaryUser.h"
 #include "StdDialogTestSupport.h"
 #include "devices/MemoryPool.h"
+#include "devices/TextRule.h"
 #include "devices/host/HostDirectory.h"
 #include "dialogs/Dialog.h"
 #include "objects/MemoryStream.h"
@@ -360,6 +361,40 @@ TEST_F(FileDialogTest, TheDetailsPaneFitsTheNameByColumns) {
   DirectoryGuard here(tree.path());
   theDesktop->addSubview(open("*.*"));
   EXPECT_TRUE(screenShows(" 日本語.txt   1234      Mar  5, 1992   2:07pm"));
+  theDesktop->removeSubview(dialog);
+}
+
+TEST_F(FileDialogTest, IncrementalSearchTakesAnyCharacterAndIgnoresItsCase) {
+  for (const char* f : {"zeta", "\xC3\xA9tude.txt", "\xC3\xA9t\xC3\xA9", "中文字.txt", "日本語.txt"}) {
+    tree.file(f);
+  }
+  DirectoryGuard here(tree.path());
+  theDesktop->addSubview(open("*.*"));
+  dialog->fileList->makeCurrent();
+  const auto typeInList = [this](char32_t cp) {
+    Event e;
+    e.what = KeyPress;
+    const int cp437 = text::cp437ByteOf(cp);
+    e.keyCode = cp437 >= 0x80 ? static_cast<uint16_t>(cp437) : KbCodePoint;
+    e.codePoint = cp;
+    dialog->fileList->onEvent(e);
+    EXPECT_EQ(e.what, NoEvent) << "the list takes the character";
+  };
+  typeInList(U'日');
+  EXPECT_EQ(focusedText(), "日本語.txt");
+  EXPECT_EQ(dialog->fileList->searchPos, 3) << "bytes of the name matched";
+  EXPECT_EQ(dialog->fileList->cursor.x, dialog->fileList->columnWidth() * 0 + 1 + 2)
+      << "the cursor after the wide character";
+  keyToList(KbBack);
+  typeInList(U'É'); // cp437 0x90; é in the names, without regard to case
+  EXPECT_EQ(focusedText(), "\xC3\xA9tude.txt");
+  keyToList(HeadlessHost::keyCodeOf('t'));
+  typeInList(U'é');
+  EXPECT_EQ(focusedText(), "\xC3\xA9t\xC3\xA9");
+  EXPECT_EQ(dialog->fileList->searchPos, 5);
+  typeInList(U'中'); // no name starts with "été中": ignored
+  EXPECT_EQ(focusedText(), "\xC3\xA9t\xC3\xA9");
+  EXPECT_EQ(dialog->fileList->searchPos, 5);
   theDesktop->removeSubview(dialog);
 }
 
