@@ -443,8 +443,7 @@ std::string FileDetailsLine::detailsText(const FileEntry& entry, int width) {
   // The name's column is counted in display columns, which the directive's
   // byte count cannot do for UTF-8.
   const std::string name = fittedTo(entry.name, nameWidth);
-  const std::string pattern =
-      " %s %-" + std::to_string(sizeWidth) + "s %3s %2d, %4d  %2d:%02d%cm";
+  const std::string pattern = " %s %-" + std::to_string(sizeWidth) + "s %3s %2d, %4d  %2d:%02d%cm";
   return formatText(pattern, {&name, &sizeText, &monthName, day, year, shownHour, minute, half});
 }
 

@@ -112,7 +112,7 @@ namespace {
 
 constexpr uint8_t DetailsKnown = 0x01;
 constexpr uint8_t NotAscii = 0x02; // the sort key is not just the name in upper case
-constexpr int OrderShift = 2; // 0 a file, 1 a directory, 2 ".."
+constexpr int OrderShift = 2;      // 0 a file, 1 a directory, 2 ".."
 // The most entries a stored form holds: its count is a 16-bit field.
 constexpr int MaxStoredEntries = 0x7FFF;
 
@@ -142,7 +142,9 @@ uint64_t keyWord(std::string_view key, size_t from, bool ascii) {
 
 // The rest of two keys whose first 16 bytes agree: equal words mean equal
 // lengths below 16, so both tails start at 16 or are empty.
-std::string_view tailOf(std::string_view key) { return key.substr(std::min<size_t>(key.size(), 16)); }
+std::string_view tailOf(std::string_view key) {
+  return key.substr(std::min<size_t>(key.size(), 16));
+}
 
 } // namespace
 
@@ -166,8 +168,9 @@ int FileEntryCollection::compareKeys(const Key& a, const Key& b, bool bytesCount
   }
   // Names that share a long start (IMG_2024...) meet here often: ASCII ones
   // compare without making their keys.
-  const int d = a.ascii && b.ascii ? compareFolded(tailOf(a.name), tailOf(b.name))
-                                   : compareBytes(tailOf(sortKeyOf(a.name)), tailOf(sortKeyOf(b.name)));
+  const int d = a.ascii && b.ascii
+                    ? compareFolded(tailOf(a.name), tailOf(b.name))
+                    : compareBytes(tailOf(sortKeyOf(a.name)), tailOf(sortKeyOf(b.name)));
   if (d != 0) {
     return d < 0 ? -1 : 1;
   }
@@ -357,9 +360,9 @@ bool FileEntryCollection::isDirectoryAt(int i) const {
   return i >= 0 && i < size() && (records_[static_cast<size_t>(i)].attribute & 0x10) != 0;
 }
 
-FileEntryCollection::Key FileEntryCollection::keyOf(const FileEntry& e, std::string& sortKey) {
+FileEntryCollection::Key FileEntryCollection::keyOf(const FileEntry& e) {
   const bool ascii = isAscii(e.name);
-  sortKey = ascii ? std::string() : sortKeyOf(e.name);
+  const std::string sortKey = ascii ? std::string() : sortKeyOf(e.name);
   const std::string_view words = ascii ? std::string_view(e.name) : std::string_view(sortKey);
   return Key{orderOf(e.name, e.attribute),
              ascii,
@@ -368,8 +371,7 @@ FileEntryCollection::Key FileEntryCollection::keyOf(const FileEntry& e, std::str
 }
 
 int FileEntryCollection::firstFrom(const FileEntry& key) const {
-  std::string sortKey;
-  const Key k = keyOf(key, sortKey);
+  const Key k = keyOf(key);
   const auto at = std::lower_bound(records_.begin(), records_.end(), k,
                                    [this](const Record& r, const Key& sought) {
                                      return compareKeys(keyOf(r), sought, false) < 0;
@@ -378,8 +380,7 @@ int FileEntryCollection::firstFrom(const FileEntry& key) const {
 }
 
 bool FileEntryCollection::find(const FileEntry& key, int& index) const {
-  std::string sortKey;
-  const Key k = keyOf(key, sortKey);
+  const Key k = keyOf(key);
   const auto at = std::lower_bound(
       records_.begin(), records_.end(), k,
       [this](const Record& r, const Key& sought) { return compareKeys(keyOf(r), sought) < 0; });

@@ -118,7 +118,7 @@ private:
   };
   struct Key;
   static int compareKeys(const Key& a, const Key& b, bool bytesCount = true);
-  static Key keyOf(const FileEntry& e, std::string& sortKey);
+  static Key keyOf(const FileEntry& e);
   bool less(const Record& a, const Record& b) const;
   Key keyOf(const Record& r) const;
   std::string_view nameOf(const Record& r) const;

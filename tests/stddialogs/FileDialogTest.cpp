@@ -296,7 +296,7 @@ TEST_F(FileDialogTest, NamesShowByTheTextRuleAndEachOpensByItsOwnBytes) {
       {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt", "日本語.txt"},
       {"\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97.txt", "中文字.txt"},
       {"caf\xC3\xA9.txt", "café.txt"},
-      {"bad\xFF.txt", "bad\u00A0.txt"},  // not UTF-8: the byte's cp437 glyph
+      {"bad\xFF.txt", "bad\u00A0.txt"}, // not UTF-8: the byte's cp437 glyph
       {"lone\xC3.txt", "lone├.txt"},
       {"over\xC0\xAF.txt", "over└».txt"},
       {"line\nbreak", "line◙break"},
@@ -333,10 +333,7 @@ TEST_F(FileDialogTest, TheListShowsWideNamesWholeOrNotAtAll) {
   theDesktop->addSubview(open("*.*"));
   const Point at = dialog->fileList->toGlobal(Point{0, 0});
   expectScreen(host(),
-               {" a一二三四五六 │",
-                " 一二三四五六七│",
-                " 中文字.txt    │",
-                " 日本語.txt    │",
+               {" a一二三四五六 │", " 一二三四五六七│", " 中文字.txt    │", " 日本語.txt    │",
                 " ../           │"},
                Rect(at.x, at.y, at.x + 16, at.y + 5));
   theDesktop->removeSubview(dialog);
@@ -365,7 +362,8 @@ TEST_F(FileDialogTest, TheDetailsPaneFitsTheNameByColumns) {
 }
 
 TEST_F(FileDialogTest, IncrementalSearchTakesAnyCharacterAndIgnoresItsCase) {
-  for (const char* f : {"zeta", "\xC3\xA9tude.txt", "\xC3\xA9t\xC3\xA9", "中文字.txt", "日本語.txt"}) {
+  for (const char* f :
+       {"zeta", "\xC3\xA9tude.txt", "\xC3\xA9t\xC3\xA9", "中文字.txt", "日本語.txt"}) {
     tree.file(f);
   }
   DirectoryGuard here(tree.path());
@@ -437,10 +435,8 @@ TEST_F(FileDialogTest, ATypedNameIsTheUtf8OfWhatWasTyped) {
   };
   const Typed cases[] = {
       {cp437Byte, composed}, // é from a key with only its cp437 code
-      {composed, composed},
-      {decomposed, decomposed},
-      {"bad\xFF", "bad\xC2\xA0"},
-      {"日本語.txt", "日本語.txt"},
+      {composed, composed},       {decomposed, decomposed},
+      {"bad\xFF", "bad\xC2\xA0"}, {"日本語.txt", "日本語.txt"},
   };
   for (const Typed& c : cases) {
     dialog->fileName->setText(c.text);

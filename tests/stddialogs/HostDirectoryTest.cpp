@@ -153,7 +153,7 @@ TEST(HostDirectory, WildcardsMatchWithinOneName) {
       {"??.txt", "日本語.txt", false},
       {"日?語.*", "日本語.txt", true},
       {"?.txt", "e\xCC\x81.txt", true}, // e and a combining accent: one character
-      {"?.txt", "\xFF.txt", true},       // a byte that is not UTF-8: one character
+      {"?.txt", "\xFF.txt", true},      // a byte that is not UTF-8: one character
       {"*語.txt", "日本語.txt", true},
       {"*?本*", "日本語", true},
   };

@@ -50,14 +50,14 @@ TEST_F(SaveAsNamesTest, ATypedNameNeverWritesToAFileThatLooksLikeIt) {
   // CJK names as "¿¿¿.txt"; 0x82 and e + U+0301 both show as "é"). Some runs
   // first move the list onto the look-alike, which fills the name line with it.
   struct Case {
-    const char* typed;  // UTF-8, as the terminal delivers it
-    int listMoves;      // Down presses in the list before typing (0: none)
-    std::string saved;  // the file that must be written
+    const char* typed; // UTF-8, as the terminal delivers it
+    int listMoves;     // Down presses in the list before typing (0: none)
+    std::string saved; // the file that must be written
   };
   const Case cases[] = {
       {"¿¿¿.txt", 0, "\xC2\xBF\xC2\xBF\xC2\xBF.txt"},
       {"é.txt", 0, "\xC3\xA9.txt"},
-      {"é.txt", 2, "\xC3\xA9.txt"},                       // the list stood on the 0x82 file
+      {"é.txt", 2, "\xC3\xA9.txt"},                   // the list stood on the 0x82 file
       {"¿¿¿.txt", 3, "\xC2\xBF\xC2\xBF\xC2\xBF.txt"}, // and here on 中文字.txt
   };
   const std::pair<std::string, std::string> others[] = {
