@@ -301,8 +301,17 @@ void FileChoiceList::onEvent(Event& e) {
       shiftState = host() != nullptr ? host()->readShiftState() : 0;
     }
   } else if (c == '.') {
+    // Jumps within the focused name to its extension; the focus stays.
     const size_t dot = current.find('.');
-    current.resize(dot == std::string::npos ? 0 : dot + 1);
+    searchPos = static_cast<uint16_t>(dot == std::string::npos ? 0 : dot + 1);
+    if (range > 0) {
+      const int columns = text::displayWidth(std::string_view(current).substr(0, searchPos));
+      moveCursor(cursor.x + columns - oldColumns, cursor.y);
+    }
+    if (searchPos != oldPos) {
+      consumeEvent(e);
+    }
+    return;
   } else {
     if (oldPos == 0) {
       shiftState = host() != nullptr ? host()->readShiftState() : 0;

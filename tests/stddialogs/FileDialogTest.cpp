@@ -383,7 +383,18 @@ TEST_F(FileDialogTest, IncrementalSearchTakesAnyCharacterAndIgnoresItsCase) {
   EXPECT_EQ(dialog->fileList->searchPos, 3) << "bytes of the name matched";
   EXPECT_EQ(dialog->fileList->cursor.x, dialog->fileList->columnWidth() * 0 + 1 + 2)
       << "the cursor after the wide character";
+  keyToList(HeadlessHost::keyCodeOf('.'));
+  EXPECT_EQ(focusedText(), "日本語.txt") << "'.' goes to the extension and keeps the focus";
+  EXPECT_EQ(dialog->fileList->searchPos, 10);
+  EXPECT_EQ(dialog->fileList->cursor.x, 1 + 7);
+  keyToList(KbBack); // a character at a time: ".", then 語
+  EXPECT_EQ(dialog->fileList->searchPos, 9);
   keyToList(KbBack);
+  EXPECT_EQ(dialog->fileList->searchPos, 6);
+  EXPECT_EQ(dialog->fileList->cursor.x, 1 + 4);
+  keyToList(KbBack);
+  keyToList(KbBack);
+  EXPECT_EQ(dialog->fileList->searchPos, 0);
   typeInList(U'É'); // cp437 0x90; é in the names, without regard to case
   EXPECT_EQ(focusedText(), "\xC3\xA9tude.txt");
   keyToList(HeadlessHost::keyCodeOf('t'));
