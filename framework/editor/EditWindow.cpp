@@ -3,7 +3,6 @@
 
 #include "editor/FileEditor.h"
 #include "objects/Stream.h"
-#include "stddialogs/FileEntry.h"
 #include "views/Frame.h"
 #include "views/ScrollBar.h"
 
@@ -63,8 +62,8 @@ std::string EditWindow::titleText(int) {
   if (editor == nullptr || editor->fileName.empty()) {
     return "Untitled";
   }
-  // The name is the host's bytes; the frame shows code page 437.
-  return shownNameOf(editor->fileName);
+  // The name's own bytes: the frame shows them by the text rule.
+  return editor->fileName;
 }
 
 } // namespace qv

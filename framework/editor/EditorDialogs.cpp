@@ -120,8 +120,8 @@ Dialog* makeSaveAsDialog() {
 
 uint16_t standardEditorDialog(uint16_t prompt, void* info) {
   const auto* name = static_cast<const char*>(info);
-  // Names are the host's bytes; message boxes show code page 437.
-  const std::string fileName = name != nullptr ? shownNameOf(name) : "";
+  // Names are the host's bytes; message boxes show them by the text rule.
+  const std::string fileName = name != nullptr ? name : "";
   switch (prompt) {
   case OutOfMemoryPrompt:
     return messageBox("Not enough memory for this operation.", ErrorKind | OkButton);

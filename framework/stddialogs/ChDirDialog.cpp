@@ -161,6 +161,17 @@ std::string DirEntryCollection::displayTextAt(int i) const {
   return text;
 }
 
+std::string DirEntryCollection::shownTextAt(int i) const {
+  if (i < 0 || i >= size()) {
+    return {};
+  }
+  const Line& line = lines_[static_cast<size_t>(i)];
+  std::string text(line.indent, ' ');
+  text += cp437ToUtf8(std::string_view(line.graphics, line.graphicsLength));
+  text.append(std::string_view(texts_).substr(line.textAt, line.textLength));
+  return text;
+}
+
 std::string DirEntryCollection::directoryAt(int i) const {
   if (i < 0 || i >= size()) {
     return {};
@@ -253,7 +264,7 @@ std::optional<DirEntry> DirectoryTree::focusedEntry() const {
 }
 
 std::string DirectoryTree::itemText(int i, int) {
-  return entries() != nullptr ? entries()->displayTextAt(i) : std::string();
+  return entries() != nullptr ? entries()->shownTextAt(i) : std::string();
 }
 
 bool DirectoryTree::isItemSelected(int i) { return i == cur; }
@@ -314,7 +325,7 @@ void DirectoryTree::newDirectory(const std::string& path) {
         best = roots[i].size();
         cur = lines->size();
       }
-      lines->addLine(0, graphics, shownNameOf(roots[i]), -1, roots[i]);
+      lines->addLine(0, graphics, roots[i], -1, roots[i]);
     }
   } else {
     int indent = 2;
@@ -332,7 +343,7 @@ void DirectoryTree::newDirectory(const std::string& path) {
         continue;
       }
       soFar += name;
-      lines->addLine(indent, PathGraphics, shownNameOf(name), lines->size() - 1, name);
+      lines->addLine(indent, PathGraphics, name, lines->size() - 1, name);
       indent += 2;
       soFar += '/';
     }
@@ -353,7 +364,7 @@ void DirectoryTree::newDirectory(const std::string& path) {
     subdirectories.sortEntries();
     for (int i = 0; i < subdirectories.size(); ++i) {
       const std::string_view graphics = i == 0 ? FirstSubGraphics : FurtherSubGraphics;
-      if (!lines->addLine(indent, graphics, subdirectories.shownNameAt(i), cur,
+      if (!lines->addLine(indent, graphics, subdirectories.nameAt(i), cur,
                           subdirectories.nameAt(i))) {
         break;
       }
@@ -417,9 +428,12 @@ void ChDirDialog::exportData(void*) {}
 void ChDirDialog::importData(const void*) {}
 
 void ChDirDialog::showDirectory(const std::string& path) {
+  // A path longer than the line shows cut there, and still means itself.
   shownDirectory_ = path;
+  edited_ = false;
   if (dirInput != nullptr) {
-    dirInput->setText(shownNameOf(path));
+    dirInput->setText(cutAtCharacter(path, dirInput->maxLength));
+    shownText_ = dirInput->text;
     dirInput->refresh();
   }
 }
@@ -440,18 +454,18 @@ std::string ChDirDialog::typedDirectory() const {
   if (dirInput == nullptr) {
     return {};
   }
-  // The line shows the screen's text of a directory put there by the dialog:
-  // that directory is meant by its own bytes.
-  // A path longer than the line shows cut there, and still means itself.
-  if (!shownDirectory_.empty() &&
-      dirInput->text == shownNameOf(shownDirectory_).substr(0, dirInput->maxLength)) {
+  if (!edited_ && !shownDirectory_.empty() && dirInput->text == shownText_) {
     return shownDirectory_;
   }
-  return cp437ToUtf8(dirInput->text);
+  return typedTextToUtf8(dirInput->text);
 }
 
 void ChDirDialog::onEvent(Event& e) {
+  const std::string before = dirInput != nullptr && !edited_ ? dirInput->text : std::string();
   Dialog::onEvent(e);
+  if (dirInput != nullptr && !edited_ && dirInput->text != before) {
+    edited_ = true; // typed text now, even should it come to look like the directory again
+  }
   if (e.what != CommandEvent) {
     return;
   }

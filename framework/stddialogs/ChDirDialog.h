@@ -4,8 +4,10 @@
 // and Chdir, Revert and OK. Only OK changes the current directory; the tree
 // only ever reads one directory, so a symbolic link loop cannot hang it.
 //
-// Tree lines show code page 437 text and keep the directory they stand for in
-// the host's own bytes.
+// Tree lines keep their graphics as code page 437 bytes and their names and
+// directories as the host's own bytes; names show by the text rule. A
+// directory the dialog put into the input line means its own bytes until the
+// user edits the line; typed text means its UTF-8.
 #pragma once
 
 #include <cstdint>
@@ -82,6 +84,9 @@ public:
   // Line i, none outside 0 .. size() - 1.
   std::optional<DirEntry> entryAt(int i) const;
   std::string displayTextAt(int i) const;
+  // Line i as the screen shows it: its graphics as their glyphs' UTF-8, then
+  // the name as it stands.
+  std::string shownTextAt(int i) const;
   std::string directoryAt(int i) const;
 
 private:
@@ -156,6 +161,8 @@ public:
 private:
   void showDirectory(const std::string& path);
   std::string shownDirectory_; // the host bytes last put into the input line
+  std::string shownText_;      // the line's text they became
+  bool edited_ = false;        // the user changed the line since
 };
 
 // Registers DirEntryCollection (65), DirectoryTree (66) and ChDirDialog (67).

@@ -1,6 +1,7 @@
 // The file dialog and its parts. Expansion of a typed name, in the host's terms:
 //   1. blanks around the text are dropped, unless they belong to the name of an
-//      existing entry (or of the directory a wildcard lists);
+//      existing entry (or of the directory a wildcard lists); a name the dialog
+//      put into the line and the user left as it is keeps its exact bytes;
 //   2. a relative text is taken against the shown directory, and the result is
 //      cleaned of "." and ".." parts (a trailing '/' is kept: it names a directory);
 //   3. an existing file, a name with an extension, or a directory is final (a
@@ -19,6 +20,7 @@
 
 #include "devices/MemoryPool.h"
 #include "devices/TextFormat.h"
+#include "devices/TextRule.h"
 #include "devices/host/CodePage437.h"
 #include "devices/host/Host.h"
 #include "devices/host/HostDirectory.h"
@@ -55,17 +57,12 @@ std::string trimmed(std::string_view s) {
   return std::string(s.substr(start, end - start));
 }
 
-bool agreeIgnoringCase(std::string_view a, std::string_view b, size_t count) {
-  if (a.size() < count || b.size() < count) {
-    return false;
-  }
-  for (size_t i = 0; i < count; ++i) {
-    const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-    if (fold(a[i]) != fold(b[i])) {
-      return false;
-    }
-  }
-  return true;
+// `s` cut to `columns` display columns (never inside a character) and padded
+// with blanks to that width.
+std::string fittedTo(std::string_view s, int columns) {
+  std::string out(s.substr(0, text::offsetOfColumn(s, columns)));
+  out.append(static_cast<size_t>(std::max(columns - text::displayWidth(out), 0)), ' ');
+  return out;
 }
 
 bool isLetter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -133,20 +130,39 @@ FileNameInput::FileNameInput(const Rect& bounds, uint16_t aMaxLength)
 FileNameInput::FileNameInput(Stream& s) : InputLine(s) {}
 
 void FileNameInput::onEvent(Event& e) {
+  const std::string before = showing_ ? text : std::string();
   InputLine::onEvent(e);
+  if (showing_ && text != before) {
+    // Edited: even if it comes to look like the name again, it is typed text now.
+    showing_ = false;
+  }
   if (e.what == BroadcastEvent && e.message.command == FileFocusedCmd && (state & Selected) == 0 &&
       e.message.infoPtr != nullptr) {
     const auto* entry = static_cast<const FileEntry*>(e.message.infoPtr);
-    std::string shown = entry->shownName;
+    std::string bytes = entry->name;
     if (entry->isDirectory()) {
       const FileDialog* dialog = dialogOf(this);
-      shown += '/';
-      shown += shownNameOf(dialog != nullptr ? dialog->wildCard : std::string("*.*"));
+      bytes += '/';
+      bytes += dialog != nullptr ? dialog->wildCard : std::string("*.*");
     }
-    text = shown.substr(0, maxLength);
+    showName(bytes);
     selectAll(false);
     refresh();
   }
+}
+
+void FileNameInput::showName(std::string_view bytes) {
+  shownBytes_.assign(cutAtCharacter(bytes, maxLength));
+  text = shownBytes_;
+  shownText_ = text;
+  showing_ = true;
+}
+
+std::optional<std::string> FileNameInput::shownNameBytes() const {
+  if (!showing_ || text != shownText_) {
+    return std::nullopt;
+  }
+  return shownBytes_;
 }
 
 // --- FileChoiceList --------------------------------------------------------------
@@ -203,7 +219,7 @@ std::string FileChoiceList::itemText(int i, int) {
   if (all == nullptr || i < 0 || i >= all->size()) {
     return {};
   }
-  std::string text(all->shownNameAt(i));
+  std::string text(all->nameAt(i));
   if (all->isDirectoryAt(i)) {
     text += '/';
   }
@@ -246,9 +262,7 @@ FileEntry FileChoiceList::searchKey(std::string_view typed) {
     shown.remove_suffix(1);
   }
   FileEntry key;
-  key.shownName.assign(shown);
-  // An empty own name sorts first among entries shown alike.
-  key.name.clear();
+  key.name.assign(shown);
   const bool directories = (shiftState & ShiftDown) != 0 || (!shown.empty() && shown[0] == '.');
   key.attribute = directories ? FaDirectory : 0;
   return key;
@@ -269,47 +283,66 @@ void FileChoiceList::onEvent(Event& e) {
   if (focused != before) {
     searchPos = 0;
   }
-  if (e.what != KeyPress || e.charCode() == 0 || entries() == nullptr) {
+  if (e.what != KeyPress || entries() == nullptr || (e.charCode() == 0 && e.codePoint == 0)) {
     return;
   }
+  // searchPos counts the bytes of the focused name matched so far; the cursor
+  // stands after their columns.
   const uint8_t c = e.charCode();
   std::string current = range > 0 ? itemText(focused, 255) : std::string();
-  const uint16_t oldPos = searchPos;
+  const uint16_t oldPos = static_cast<uint16_t>(std::min<size_t>(searchPos, current.size()));
+  const int oldColumns = text::displayWidth(std::string_view(current).substr(0, oldPos));
   if (e.keyCode == KbBack) {
-    if (searchPos == 0) {
+    if (oldPos == 0) {
       return;
     }
-    --searchPos;
-    if (searchPos == 0) {
+    current.resize(text::previousBoundary(current, oldPos));
+    if (current.empty()) {
       shiftState = host() != nullptr ? host()->readShiftState() : 0;
     }
-    current.resize(std::min<size_t>(current.size(), searchPos));
   } else if (c == '.') {
+    // Jumps within the focused name to its extension; the focus stays.
     const size_t dot = current.find('.');
     searchPos = static_cast<uint16_t>(dot == std::string::npos ? 0 : dot + 1);
+    if (range > 0) {
+      const int columns = text::displayWidth(std::string_view(current).substr(0, searchPos));
+      moveCursor(cursor.x + columns - oldColumns, cursor.y);
+    }
+    if (searchPos != oldPos) {
+      consumeEvent(e);
+    }
+    return;
   } else {
-    if (searchPos == 0) {
+    if (oldPos == 0) {
       shiftState = host() != nullptr ? host()->readShiftState() : 0;
     }
-    ++searchPos;
-    current = current.substr(0, std::min<size_t>(current.size(), searchPos - 1u));
-    current += static_cast<char>(c);
+    current.resize(oldPos);
+    if (e.codePoint != 0) {
+      text::appendUtf8(current, e.codePoint);
+    } else if (c < 0x80) {
+      current += static_cast<char>(c);
+    } else {
+      text::appendUtf8(current, cp437ToUnicode(c));
+    }
   }
-  int index = 0;
-  entries()->find(searchKey(current), index);
-  if (index < entries()->size() && agreeIgnoringCase(itemText(index, 255), current, searchPos)) {
+  const int index = entries()->firstFrom(searchKey(current));
+  const std::string found = index < entries()->size() ? itemText(index, 255) : std::string();
+  const size_t matched = current.empty() ? 0 : text::matchFoldedAt(found, 0, current);
+  if (index < entries()->size() && (current.empty() || matched > 0)) {
+    searchPos = static_cast<uint16_t>(matched);
+    const int columns = text::displayWidth(std::string_view(found).substr(0, matched));
     if (index != focused) {
       focusItem(index);
       const int height = std::max<int>(size.y, 1);
       const int shownAt = index - firstShown;
-      moveCursor((shownAt / height) * columnWidth() + 1 + searchPos, shownAt % height);
+      moveCursor((shownAt / height) * columnWidth() + 1 + columns, shownAt % height);
     } else {
-      moveCursor(cursor.x + searchPos - oldPos, cursor.y);
+      moveCursor(cursor.x + columns - oldColumns, cursor.y);
     }
   } else {
     searchPos = oldPos;
   }
-  if (searchPos != oldPos || isLetter(c)) {
+  if (searchPos != oldPos || isLetter(c) || e.keyCode == KbCodePoint) {
     consumeEvent(e);
   }
 }
@@ -416,27 +449,33 @@ std::string FileDetailsLine::detailsText(const FileEntry& entry, int width) {
   const int sizeWidth = std::max<int>(9, static_cast<int>(sizeText.size()));
   const int rowWidth = 45 - 9 + sizeWidth;
   const int nameWidth = std::clamp(12 - std::max(rowWidth - width, 0), 1, 12);
-  const std::string pattern = " %-" + std::to_string(nameWidth) + "s %-" +
-                              std::to_string(sizeWidth) + "s %3s %2d, %4d  %2d:%02d%cm";
-  return formatText(pattern,
-                    {&entry.shownName, &sizeText, &monthName, day, year, shownHour, minute, half});
+  // The name's column is counted in display columns, which the directive's
+  // byte count cannot do for UTF-8.
+  const std::string name = fittedTo(entry.name, nameWidth);
+  const std::string pattern = " %s %-" + std::to_string(sizeWidth) + "s %3s %2d, %4d  %2d:%02d%cm";
+  return formatText(pattern, {&name, &sizeText, &monthName, day, year, shownHour, minute, half});
 }
 
 void FileDetailsLine::draw() {
   const uint8_t colour = mapColour(1);
   const int width = std::clamp<int>(size.x, 0, static_cast<int>(DrawBuffer::size()));
   DrawBuffer row;
+  // Text stops at the pane's edge: a wide character that does not fit there
+  // becomes a blank, never half a glyph.
+  const auto inPane = [&row, width](int x) {
+    return std::span<Cell>(row.cells).subspan(static_cast<size_t>(std::min(x, width)),
+                                              static_cast<size_t>(std::max(width - x, 0)));
+  };
   row.putRepeated(0, ' ', colour, static_cast<uint16_t>(width));
   const FileDialog* dialog = dialogOf(this);
   if (dialog != nullptr) {
-    const std::string path = shownNameOf(expandPath(dialog->directory + dialog->wildCard));
-    row.putString(1, path, colour);
+    qv::putString(inPane(1), expandPath(dialog->directory + dialog->wildCard), colour);
   }
   writeCells(0, 0, width, 1, row);
   if (size.y > 1) {
     row.putRepeated(0, ' ', colour, static_cast<uint16_t>(width));
     if (!entry.name.empty()) {
-      row.putString(0, detailsText(entry, width), colour);
+      qv::putString(inPane(0), detailsText(entry, width), colour);
     }
     writeCells(0, 1, width, 1, row);
   }
@@ -466,7 +505,7 @@ FileDialog::FileDialog(std::string_view wildcard, std::string_view aTitle,
   wildCard.assign(wildcard.substr(0, MaxFileNameLength));
 
   fileName = new FileNameInput(Rect(3, 3, 31, 4), MaxFileNameLength);
-  fileName->text = shownNameOf(wildCard).substr(0, MaxFileNameLength);
+  fileName->showName(wildCard);
   addSubview(fileName);
   const int labelWidth = static_cast<int>(
       std::count_if(inputLabel.begin(), inputLabel.end(), [](char c) { return c != '~'; }));
@@ -562,34 +601,16 @@ void FileDialog::readDirectory() {
 }
 
 std::string FileDialog::hostPathOf(std::string_view typed) const {
-  // Each part goes back to its own bytes: a part shown like a listed entry is
-  // that entry's name (the screen may not have shown it exactly), any other
-  // part is the UTF-8 of what was typed.
-  std::string out;
-  size_t start = 0;
-  while (start <= typed.size()) {
-    size_t end = typed.find('/', start);
-    if (end == std::string_view::npos) {
-      end = typed.size();
+  if (fileName != nullptr && typed == fileName->text) {
+    if (std::optional<std::string> bytes = fileName->shownNameBytes()) {
+      return *bytes;
     }
-    const std::string_view part = typed.substr(start, end - start);
-    std::optional<std::string> match;
-    if (!part.empty() && fileList != nullptr && fileList->entries() != nullptr) {
-      match = fileList->entries()->nameShownAs(part);
-    }
-    out += match ? *match : cp437ToUtf8(part);
-    if (end < typed.size()) {
-      out += '/';
-    }
-    start = end + 1;
   }
-  return out;
+  return typedTextToUtf8(typed);
 }
 
 std::string FileDialog::fullPathOf(const std::string& typed) const {
-  const std::string host = !importedName_.empty() && typed == shownNameOf(importedName_)
-                               ? importedName_
-                               : hostPathOf(typed);
+  const std::string host = hostPathOf(typed);
   return !host.empty() && host[0] == '/' ? expandPath(host) : expandPath(directory + host);
 }
 
@@ -650,9 +671,9 @@ void FileDialog::importData(const void* rec) {
   Dialog::importData(rec);
   const auto* bytes = static_cast<const uint8_t*>(rec);
   const std::string given(reinterpret_cast<const char*>(bytes + 1), bytes[0]);
-  importedName_ = given;
   if (fileName != nullptr) {
-    fileName->setText(shownNameOf(given));
+    fileName->setText(given);
+    fileName->showName(given);
     if (!fileName->text.empty() && isWild(fileName->text)) {
       validate(FileInitCmd);
       fileName->makeCurrent();

@@ -5,10 +5,12 @@
 // moves the list there; a plain file name is checked and handed back as a full
 // path of the host's own bytes.
 //
-// Paths are the host's ('/' separates, '/' is the root). Text on screen and in
-// the input line is code page 437; names are converted back to their own bytes
-// (through the listed entries where the screen could not show them) before the
-// host sees them. The dialog never changes the current directory.
+// Paths are the host's ('/' separates, '/' is the root). Names show by the text
+// rule. A name the dialog put into the input line (from the list, or the one it
+// was given) means its own bytes while the line still holds it untouched; text
+// the user typed means its UTF-8. What is shown is never looked up among the
+// listed names, so two names that look alike never stand for each other. The
+// dialog never changes the current directory.
 #pragma once
 
 #include <cstdint>
@@ -54,6 +56,18 @@ public:
   explicit FileNameInput(Stream& s);
 
   void onEvent(Event& e) override;
+
+  // Shows the name given by its own bytes (cut, at a character's end, to the
+  // line's maximum), which the line then stands for until its text changes.
+  void showName(std::string_view bytes);
+  // The bytes of the name shown while the line still holds the text
+  // showName gave it and the user has not edited it; none otherwise.
+  std::optional<std::string> shownNameBytes() const;
+
+private:
+  std::string shownBytes_;
+  std::string shownText_;
+  bool showing_ = false;
 };
 
 class FileChoiceList : public ListBox {
@@ -71,7 +85,7 @@ public:
   void importData(const void* rec) override;
   void onEvent(Event& e) override;
   void focusItem(int i) override;
-  // The shown name, with '/' appended for a directory.
+  // The name, with '/' appended for a directory (drawn by the text rule).
   std::string itemText(int i, int maxLength) override;
   // Also starts the incremental search afresh. A list of any other class is
   // destroyed and the box shows none.
@@ -112,8 +126,9 @@ public:
   Palette palette() const override;
   void onEvent(Event& e) override;
 
-  // The details row for `entry` in a pane `width` columns wide. A size wider
-  // than its column takes its room from the name, never loses a digit.
+  // The details row for `entry` in a pane `width` columns wide, the name cut
+  // and padded to its column by display width. A size wider than its column
+  // takes its room from the name, never loses a digit.
   static std::string detailsText(const FileEntry& entry, int width = StandardDetailsWidth);
   static constexpr int StandardDetailsWidth = 47;
 
@@ -146,7 +161,8 @@ public:
   // The input line's text as a full host path (see the expansion rules in
   // FileDialog.cpp).
   std::string expandedFileName();
-  // A host path for text typed in the input line.
+  // A host path for text in the input line: the bytes of the name the dialog
+  // put there while it stands untouched, else the UTF-8 of the text.
   std::string hostPathOf(std::string_view typed) const;
   // Whether `path` names an existing directory; otherwise tells the user
   // "Invalid drive or directory." and focuses the input line.
@@ -161,9 +177,6 @@ private:
   // The full host path that `typed` (input line text) names, before the
   // wildcard completes it.
   std::string fullPathOf(const std::string& typed) const;
-  // The name the record brought in, by its own bytes: while the line still
-  // shows it, it means those bytes (the screen may not have shown them exactly).
-  std::string importedName_;
 };
 
 // Whether `path` holds a wildcard character.

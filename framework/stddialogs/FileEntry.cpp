@@ -8,6 +8,7 @@
 #include <cctype>
 #include <new>
 
+#include "devices/TextRule.h"
 #include "devices/host/CodePage437.h"
 #include "devices/host/HostDirectory.h"
 #include "objects/Stream.h"
@@ -42,65 +43,41 @@ uint32_t storedSize(int64_t size) {
 
 } // namespace
 
-namespace {
-
-// Appends the screen text of `name` to `out`.
-void appendShownName(std::string& out, std::string_view name) {
-  // Names are bytes, not always UTF-8: only a well-formed, shortest-form
-  // sequence is a character; every other byte is one replacement glyph.
-  size_t i = 0;
-  while (i < name.size()) {
-    const auto lead = static_cast<unsigned char>(name[i]);
-    size_t length = 0;
+std::string typedTextToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
     char32_t cp = 0;
-    char32_t least = 0;
-    if (lead < 0x80) {
-      length = 1;
-      cp = lead;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-      cp = lead & 0x1F;
-      least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      cp = lead & 0x0F;
-      least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      cp = lead & 0x07;
-      least = 0x10000;
-    }
-    bool valid = length != 0 && i + length <= name.size();
-    for (size_t k = 1; valid && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(name[i + k]);
-      valid = (next & 0xC0) == 0x80;
-      cp = (cp << 6) | (next & 0x3F);
-    }
-    valid = valid && cp >= least && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-    if (!valid) {
-      out += NameReplacementGlyph;
+    const size_t length = text::decodeUtf8(text, i, cp);
+    if (length == 0) {
+      text::appendUtf8(out, cp437ToUnicode(static_cast<uint8_t>(text[i])));
       ++i;
-      continue;
+    } else {
+      out.append(text.substr(i, length));
+      i += length;
     }
-    // Control characters show as the replacement too: a name is text to read.
-    int c = -1;
-    if (cp >= 0x20 && cp < 0x7F) {
-      c = static_cast<int>(cp);
-    } else if (cp >= 0x80) {
-      c = unicodeToCp437(cp);
-    }
-    out += c < 0 ? NameReplacementGlyph : static_cast<char>(c);
-    i += length;
   }
+  return out;
 }
 
-} // namespace
+std::string_view cutAtCharacter(std::string_view s, size_t limit) {
+  size_t end = 0;
+  while (end < s.size()) {
+    const size_t next = text::nextBoundary(s, end);
+    if (next > limit || next <= end) {
+      break;
+    }
+    end = next;
+  }
+  return s.substr(0, end);
+}
 
-std::string shownNameOf(std::string_view name) {
-  std::string out;
-  out.reserve(name.size());
-  appendShownName(out, name);
-  return out;
+std::string sortKeyOf(std::string_view name) {
+  std::string key = text::foldCase(name);
+  for (char& c : key) {
+    c = static_cast<char>(foldCase(static_cast<unsigned char>(c)));
+  }
+  return key;
 }
 
 FileEntry makeFileEntry(std::string_view name, uint8_t attribute, uint16_t date, uint16_t time,
@@ -110,7 +87,6 @@ FileEntry makeFileEntry(std::string_view name, uint8_t attribute, uint16_t date,
   e.dateTime = (static_cast<uint32_t>(date) << 16) | time;
   e.size = size;
   e.name.assign(name);
-  e.shownName = shownNameOf(name);
   return e;
 }
 
@@ -126,10 +102,7 @@ int compareFileEntries(const FileEntry& a, const FileEntry& b) {
   if (a.isDirectory() != b.isDirectory()) {
     return a.isDirectory() ? 1 : -1;
   }
-  if (const int d = compareFolded(a.shownName, b.shownName); d != 0) {
-    return d;
-  }
-  if (const int d = compareBytes(a.shownName, b.shownName); d != 0) {
+  if (const int d = compareBytes(sortKeyOf(a.name), sortKeyOf(b.name)); d != 0) {
     return d;
   }
   return compareBytes(a.name, b.name);
@@ -138,8 +111,8 @@ int compareFileEntries(const FileEntry& a, const FileEntry& b) {
 namespace {
 
 constexpr uint8_t DetailsKnown = 0x01;
-constexpr uint8_t ShownDiffers = 0x02;
-constexpr int OrderShift = 2; // 0 a file, 1 a directory, 2 ".."
+constexpr uint8_t NotAscii = 0x02; // the sort key is not just the name in upper case
+constexpr int OrderShift = 2;      // 0 a file, 1 a directory, 2 ".."
 // The most entries a stored form holds: its count is a 16-bit field.
 constexpr int MaxStoredEntries = 0x7FFF;
 
@@ -147,35 +120,44 @@ uint8_t orderOf(std::string_view name, uint8_t attribute) {
   return name == ".." ? 2 : (attribute & 0x10) != 0 ? 1 : 0;
 }
 
-// Bytes `from` to `from` + 7 of `shown`, case folded, as one number that orders
-// as the bytes do (names hold no NUL, so the padding sorts a shorter name first).
-uint64_t foldedWord(std::string_view shown, size_t from) {
+bool isAscii(std::string_view name) {
+  return std::all_of(name.begin(), name.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Bytes `from` to `from` + 7 of a sort key as one number that orders as the
+// bytes do (keys hold no NUL, so the padding sorts a shorter key first). An
+// ASCII name is its own key once upper-cased.
+uint64_t keyWord(std::string_view key, size_t from, bool ascii) {
   uint64_t word = 0;
   for (size_t i = from; i < from + 8; ++i) {
-    const int c = i < shown.size() ? foldCase(static_cast<unsigned char>(shown[i])) : 0;
+    int c = i < key.size() ? static_cast<unsigned char>(key[i]) : 0;
+    if (ascii) {
+      c = foldCase(static_cast<unsigned char>(c));
+    }
     word = (word << 8) | static_cast<uint64_t>(c);
   }
   return word;
 }
 
-// The rest of two shown names whose first 16 folded bytes agree: equal words
-// mean equal lengths below 16, so both tails start at 16 or are empty.
-std::string_view tailOf(std::string_view shown) {
-  return shown.substr(std::min<size_t>(shown.size(), 16));
+// The rest of two keys whose first 16 bytes agree: equal words mean equal
+// lengths below 16, so both tails start at 16 or are empty.
+std::string_view tailOf(std::string_view key) {
+  return key.substr(std::min<size_t>(key.size(), 16));
 }
 
 } // namespace
 
 struct FileEntryCollection::Key {
   uint8_t order;
+  bool ascii;
   uint64_t prefix[2];
-  std::string_view shown;
   std::string_view name;
 };
 
 // The list order as a strict order over all fields, so that sorting and
 // searching never meet two keys that are equal one way and ordered another.
-int FileEntryCollection::compareKeys(const Key& a, const Key& b) {
+int FileEntryCollection::compareKeys(const Key& a, const Key& b, bool bytesCount) {
   if (a.order != b.order) {
     return a.order < b.order ? -1 : 1;
   }
@@ -184,19 +166,21 @@ int FileEntryCollection::compareKeys(const Key& a, const Key& b) {
       return a.prefix[w] < b.prefix[w] ? -1 : 1;
     }
   }
-  if (const int d = compareFolded(tailOf(a.shown), tailOf(b.shown)); d != 0) {
+  // Names that share a long start (IMG_2024...) meet here often: ASCII ones
+  // compare without making their keys.
+  const int d = a.ascii && b.ascii
+                    ? compareFolded(tailOf(a.name), tailOf(b.name))
+                    : compareBytes(tailOf(sortKeyOf(a.name)), tailOf(sortKeyOf(b.name)));
+  if (d != 0) {
     return d < 0 ? -1 : 1;
   }
-  if (const int d = compareBytes(a.shown, b.shown); d != 0) {
-    return d;
-  }
-  return compareBytes(a.name, b.name);
+  return bytesCount ? compareBytes(a.name, b.name) : 0;
 }
 
 FileEntryCollection::Key FileEntryCollection::keyOf(const Record& r) const {
   return Key{static_cast<uint8_t>(r.flags >> OrderShift),
+             (r.flags & NotAscii) == 0,
              {r.prefix[0], r.prefix[1]},
-             shownOf(r),
              nameOf(r)};
 }
 
@@ -218,13 +202,6 @@ bool FileEntryCollection::less(const Record& a, const Record& b) const {
 
 std::string_view FileEntryCollection::nameOf(const Record& r) const {
   return std::string_view(names_).substr(r.nameAt, r.nameLength);
-}
-
-std::string_view FileEntryCollection::shownOf(const Record& r) const {
-  if ((r.flags & ShownDiffers) == 0) {
-    return nameOf(r);
-  }
-  return std::string_view(names_).substr(r.nameAt + r.nameLength, r.shownLength);
 }
 
 FileEntryCollection::FileEntryCollection(int16_t aLimit, int16_t aDelta)
@@ -251,7 +228,6 @@ Collection::Item FileEntryCollection::readItem(Stream& stream) {
   e->dateTime = stream.readU32();
   e->size = stream.readU32();
   e->name = stream.readString();
-  e->shownName = shownNameOf(e->name);
   return e;
 }
 
@@ -271,32 +247,31 @@ int FileEntryCollection::compare(const void* key1, const void* key2) {
 bool FileEntryCollection::appendRecord(std::string_view name, uint8_t attribute, uint32_t dateTime,
                                        int64_t size, bool detailsKnown) {
   // Offsets are 32 bits: a names buffer that would pass 4 GiB counts as full.
-  if (name.size() > 0xFFFF || names_.size() > 0xFFFFFFFFu - 4 * name.size()) {
+  if (name.size() > 0xFFFF || names_.size() > 0xFFFFFFFFu - name.size()) {
     return false;
   }
   const size_t at = names_.size();
+  Record r;
   try {
     if (records_.size() == records_.capacity()) {
       records_.reserve(std::max<size_t>(16, records_.size() * 2));
     }
+    if (isAscii(name)) {
+      r.prefix[0] = keyWord(name, 0, true);
+      r.prefix[1] = keyWord(name, 8, true);
+    } else {
+      const std::string key = sortKeyOf(name);
+      r.prefix[0] = keyWord(key, 0, false);
+      r.prefix[1] = keyWord(key, 8, false);
+      r.flags |= NotAscii;
+    }
     names_.append(name);
-    appendShownName(names_, name);
   } catch (const std::bad_alloc&) {
     names_.resize(at);
     return false;
   }
-  Record r;
   r.nameAt = static_cast<uint32_t>(at);
   r.nameLength = static_cast<uint16_t>(name.size());
-  const std::string_view shown = std::string_view(names_).substr(at + name.size());
-  if (shown == name) {
-    names_.resize(at + name.size());
-  } else {
-    r.flags |= ShownDiffers;
-    r.shownLength = static_cast<uint16_t>(std::min<size_t>(shown.size(), 0xFFFF));
-  }
-  r.prefix[0] = foldedWord(shownOf(r), 0);
-  r.prefix[1] = foldedWord(shownOf(r), 8);
   r.attribute = attribute;
   r.dateTime = dateTime;
   r.size = size;
@@ -367,7 +342,6 @@ FileEntry FileEntryCollection::entryOf(Record& r) const {
   e.dateTime = r.dateTime;
   e.size = r.size;
   e.name.assign(nameOf(r));
-  e.shownName.assign(shownOf(r));
   return e;
 }
 
@@ -382,40 +356,36 @@ std::string_view FileEntryCollection::nameAt(int i) const {
   return i >= 0 && i < size() ? nameOf(records_[static_cast<size_t>(i)]) : std::string_view();
 }
 
-std::string_view FileEntryCollection::shownNameAt(int i) const {
-  return i >= 0 && i < size() ? shownOf(records_[static_cast<size_t>(i)]) : std::string_view();
-}
-
 bool FileEntryCollection::isDirectoryAt(int i) const {
   return i >= 0 && i < size() && (records_[static_cast<size_t>(i)].attribute & 0x10) != 0;
 }
 
+FileEntryCollection::Key FileEntryCollection::keyOf(const FileEntry& e) {
+  const bool ascii = isAscii(e.name);
+  const std::string sortKey = ascii ? std::string() : sortKeyOf(e.name);
+  const std::string_view words = ascii ? std::string_view(e.name) : std::string_view(sortKey);
+  return Key{orderOf(e.name, e.attribute),
+             ascii,
+             {keyWord(words, 0, ascii), keyWord(words, 8, ascii)},
+             e.name};
+}
+
+int FileEntryCollection::firstFrom(const FileEntry& key) const {
+  const Key k = keyOf(key);
+  const auto at = std::lower_bound(records_.begin(), records_.end(), k,
+                                   [this](const Record& r, const Key& sought) {
+                                     return compareKeys(keyOf(r), sought, false) < 0;
+                                   });
+  return static_cast<int>(at - records_.begin());
+}
+
 bool FileEntryCollection::find(const FileEntry& key, int& index) const {
-  const Key k{orderOf(key.name, key.attribute),
-              {foldedWord(key.shownName, 0), foldedWord(key.shownName, 8)},
-              key.shownName,
-              key.name};
+  const Key k = keyOf(key);
   const auto at = std::lower_bound(
       records_.begin(), records_.end(), k,
       [this](const Record& r, const Key& sought) { return compareKeys(keyOf(r), sought) < 0; });
   index = static_cast<int>(at - records_.begin());
   return at != records_.end() && nameOf(*at) == key.name;
-}
-
-std::optional<std::string> FileEntryCollection::nameShownAs(std::string_view shown) const {
-  for (uint8_t attribute : {uint8_t{0}, uint8_t{0x10}}) {
-    FileEntry key;
-    key.attribute = attribute;
-    key.shownName.assign(shown);
-    int i = 0;
-    find(key, i); // the first entry shown so, if any: the empty name sorts first
-    for (; i < size() && shownNameAt(i) == shown && isDirectoryAt(i) == (attribute != 0); ++i) {
-      if ((records_[static_cast<size_t>(i)].flags & ShownDiffers) != 0) {
-        return std::string(nameAt(i));
-      }
-    }
-  }
-  return std::nullopt;
 }
 
 bool FileEntryCollection::search(const void* key, int16_t& index) {

@@ -1,12 +1,11 @@
 // The entries of the file dialog's list and the sorted collection that holds
-// them. An entry keeps the name twice: its own bytes (what the host opens) and
-// the text shown on screen (code page 437, a replacement glyph for every
-// character without one), so a name is always opened by its own bytes whatever
-// the screen can show of it.
+// them. An entry keeps the name's own bytes, which are what the host opens and
+// also what the screen shows, by the text rule (valid UTF-8 as its characters,
+// any other byte as its code page 437 glyph). Nothing shown is ever turned back
+// into a name: two names that look alike stay two names.
 //
 // The collection holds a directory of any size: its entries are compact
-// records over one buffer of names (the shown text is kept only where it
-// differs from the name), sorted once after the directory was read. The size,
+// records over one buffer of names, sorted once after the directory was read. The size,
 // date and permission of a listed entry are read from the host the first time
 // they are asked for, so listing a large directory costs no stat per entry.
 // It keeps the entries itself, so the base's own array stays empty (`count` 0):
@@ -26,30 +25,34 @@ namespace qv {
 
 class Stream;
 
-// The glyph shown for a character of a name that code page 437 cannot show.
-constexpr char NameReplacementGlyph = static_cast<char>(0xA8);
-
 struct FileEntry {
   uint8_t attribute = 0; // 0x10 directory, 0x01 read-only, 0x20 archive
   uint32_t dateTime = 0; // packed DOS date (high word) and time (low word)
   int64_t size = 0;      // in bytes
   std::string name;      // the name's own bytes
-  std::string shownName; // the name as the screen shows it
 
   bool isDirectory() const { return (attribute & 0x10) != 0; }
   uint16_t date() const { return static_cast<uint16_t>(dateTime >> 16); }
   uint16_t time() const { return static_cast<uint16_t>(dateTime & 0xFFFF); }
 };
 
-// The screen text of a name given by its own bytes.
-std::string shownNameOf(std::string_view name);
-// A new entry for `name` (its own bytes), filling in the shown name.
+// The UTF-8 of text as the screen shows it by the text rule: valid UTF-8 stays
+// as it is, any other byte becomes the UTF-8 of its code page 437 glyph. A name
+// the user typed means these bytes.
+std::string typedTextToUtf8(std::string_view text);
+// The longest start of `s` of at most `limit` bytes that ends between two
+// characters (a name cut to fit a line never ends in half a character).
+std::string_view cutAtCharacter(std::string_view s, size_t limit);
+// The text rule's form of the list order: Unicode case folding with the ASCII
+// letters then in upper case (so "_" sorts after the letters, as it always did).
+std::string sortKeyOf(std::string_view name);
+// A new entry for `name` (its own bytes).
 FileEntry makeFileEntry(std::string_view name, uint8_t attribute, uint16_t date, uint16_t time,
                         int64_t size);
 
 // The list order: ".." after everything, a directory after a file, then the
-// shown names without regard to case, then by character code, then the own
-// bytes (so two names shown alike stay two entries). 0 only for equal names.
+// names without regard to case (sortKeyOf), then by their bytes (so two names
+// that look alike stay two entries). 0 only for equal names.
 int compareFileEntries(const FileEntry& a, const FileEntry& b);
 
 class FileEntryCollection : public SortedCollection {
@@ -93,33 +96,32 @@ public:
   // Entry i with its details, none outside 0 .. size() - 1.
   std::optional<FileEntry> at(int i) const;
   std::string_view nameAt(int i) const;
-  std::string_view shownNameAt(int i) const;
   bool isDirectoryAt(int i) const;
   // The index where `key` is or would go; true when an entry there has the same name.
   bool find(const FileEntry& key, int& index) const;
-  // The own name of an entry shown as `shown` whose name differs from it (a
-  // file before a directory); none when there is none.
-  std::optional<std::string> nameShownAs(std::string_view shown) const;
+  // The first entry whose place in the order (kind and sort key, the bytes
+  // not counted) is at or after that of `key`: where a typed start of a name
+  // leads. size() when there is none.
+  int firstFrom(const FileEntry& key) const;
   // The bytes held for the entries and their names, for those who measure.
   size_t heldBytes() const { return records_.capacity() * sizeof(Record) + names_.capacity(); }
 
 private:
   struct Record {
-    uint64_t prefix[2] = {}; // the first 16 bytes of the shown name, case folded
+    uint64_t prefix[2] = {}; // the first 16 bytes of the name's sort key
     int64_t size = 0;
-    uint32_t nameAt = 0; // the name, then the shown text when it differs
+    uint32_t nameAt = 0;
     uint32_t dateTime = 0;
     uint16_t nameLength = 0;
-    uint16_t shownLength = 0;
     uint8_t attribute = 0;
     uint8_t flags = 0;
   };
   struct Key;
-  static int compareKeys(const Key& a, const Key& b);
+  static int compareKeys(const Key& a, const Key& b, bool bytesCount = true);
+  static Key keyOf(const FileEntry& e);
   bool less(const Record& a, const Record& b) const;
   Key keyOf(const Record& r) const;
   std::string_view nameOf(const Record& r) const;
-  std::string_view shownOf(const Record& r) const;
   bool appendRecord(std::string_view name, uint8_t attribute, uint32_t dateTime, int64_t size,
                     bool detailsKnown);
   void completeDetails(Record& r) const;

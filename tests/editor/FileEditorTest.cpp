@@ -464,10 +464,10 @@ TEST_F(FileEditorTest, EditWindowStoredFormAndClipboard) {
   EXPECT_EQ(textPicture(shorter->editor->content), "|short");
   shorter->destroy();
 
-  // The title is the name as the screen shows it.
+  // The title is the name's own bytes, which the frame shows by the text rule.
   const fs::path named = dir / "caf\xC3\xA9.txt";
   auto* accented = new EditWindow(Rect(0, 0, 40, 10), named.string(), 3);
-  EXPECT_EQ(accented->titleText(80), (dir / "caf\x82.txt").string());
+  EXPECT_EQ(accented->titleText(80), named.string());
   EXPECT_EQ(accented->editor->fileName, named.string());
   accented->destroy();
 

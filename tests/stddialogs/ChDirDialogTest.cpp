@@ -18,7 +18,7 @@ namespace {
 std::vector<std::string> treeLines(DirectoryTree* tree) {
   std::vector<std::string> out;
   for (int i = 0; i < tree->range; ++i) {
-    out.push_back(cp437ToUtf8(tree->itemText(i, 255)));
+    out.push_back(tree->itemText(i, 255));
   }
   return out;
 }
@@ -48,7 +48,7 @@ protected:
   // Focuses the last line ending in `text`.
   void focusLine(const std::string& text) {
     for (int i = dialog->dirList->range - 1; i >= 0; --i) {
-      if (cp437ToUtf8(dialog->dirList->itemText(i, 255)).ends_with(text)) {
+      if (dialog->dirList->itemText(i, 255).ends_with(text)) {
         dialog->dirList->focusItem(i);
         return;
       }
@@ -122,6 +122,38 @@ TEST_F(ChDirDialogTest, ChdirRevertAndOk) {
   EXPECT_TRUE(dialog->validate(OkCmd));
   EXPECT_EQ(currentDirectory(), tree.at("a/b"));
   EXPECT_TRUE(dialog->validate(CancelCmd));
+}
+
+TEST_F(ChDirDialogTest, NamesShowByTheTextRuleAndEachLineIsItsOwnDirectory) {
+  // Two CJK names, one with a byte that is not UTF-8, and a name shown alike
+  // by a byte (0x82) and by UTF-8 (é): each line and each Chdir is exactly its own.
+  for (const char* d : {"日本語", "中文字", "bad\xFF", "\x82", "\xC3\xA9"}) {
+    tree.dir(d);
+  }
+  DirectoryGuard here(tree.path());
+  open();
+  // The lines as the list draws them by the text rule (0xFF its cp437 glyph).
+  std::vector<std::string> expected = pathLines(tree.path());
+  const std::string indent(2 * (expected.size() - 1), ' ');
+  expected.push_back(indent + "└┬─bad\xFF");
+  expected.push_back(indent + " ├─\x82");
+  expected.push_back(indent + " ├─\xC3\xA9");
+  expected.push_back(indent + " ├─中文字");
+  expected.push_back(indent + " └─日本語");
+  EXPECT_EQ(treeLines(dialog->dirList), expected);
+  for (const char* d : {"中文字", "bad\xFF", "\x82", "\xC3\xA9"}) {
+    focusLine(d);
+    command(ChangeDirCmd);
+    EXPECT_EQ(dialog->dirList->dir, tree.at(d));
+    EXPECT_TRUE(dialog->validate(OkCmd));
+    EXPECT_EQ(currentDirectory(), tree.at(d)) << "exactly its bytes";
+    std::filesystem::current_path(tree.path());
+    command(RevertCmd);
+  }
+  // Typed text is the UTF-8 of what was typed: 0x82 typed as é is the é directory.
+  dialog->dirInput->setText(tree.at("\x82"));
+  EXPECT_TRUE(dialog->validate(OkCmd));
+  EXPECT_EQ(currentDirectory(), tree.at("\xC3\xA9"));
 }
 
 TEST_F(ChDirDialogTest, OkKeepsADirectoryLongerThanTheLine) {

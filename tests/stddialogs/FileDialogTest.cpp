@@ -14,6 +14,7 @@
 #include "OrdinaryUser.h"
 #include "StdDialogTestSupport.h"
 #include "devices/MemoryPool.h"
+#include "devices/TextRule.h"
 #include "devices/host/HostDirectory.h"
 #include "dialogs/Dialog.h"
 #include "objects/MemoryStream.h"
@@ -286,43 +287,172 @@ TEST_F(FileDialogTest, IncrementalSearchJumpsThroughFilesAndWithShiftDirectories
   EXPECT_EQ(focusedText(), "zoo");
 }
 
-TEST_F(FileDialogTest, NamesTheScreenCannotShowAreOpenedByTheirOwnBytes) {
+TEST_F(FileDialogTest, NamesShowByTheTextRuleAndEachOpensByItsOwnBytes) {
   struct Case {
     std::string name;  // the name's own bytes
-    std::string shown; // code page 437
+    std::string shown; // what the list shows, in UTF-8
   };
-  const std::string r(1, NameReplacementGlyph);
   const Case cases[] = {
-      {"caf\xC3\xA9.txt", "caf\x82.txt"},
-      {"\xE6\x97\xA5\xE6\x9C\xAC.txt", r + r + ".txt"},
-      {"bad\xFF.txt", "bad" + r + ".txt"},
-      {"lone\xC3.txt", "lone" + r + ".txt"},
-      {"over\xC0\xAF.txt", "over" + r + r + ".txt"},
-      {"line\nbreak", "line" + r + "break"},
+      {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt", "日本語.txt"},
+      {"\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97.txt", "中文字.txt"},
+      {"caf\xC3\xA9.txt", "café.txt"},
+      {"bad\xFF.txt", "bad\u00A0.txt"}, // not UTF-8: the byte's cp437 glyph
+      {"lone\xC3.txt", "lone├.txt"},
+      {"over\xC0\xAF.txt", "over└».txt"},
+      {"line\nbreak", "line◙break"},
   };
   for (const Case& c : cases) {
     tree.file(c.name);
   }
   DirectoryGuard here(tree.path());
-  open("*.*");
+  theDesktop->addSubview(open("*.*"));
   dialog->fileList->makeCurrent();
   for (const Case& c : cases) {
-    int index = -1;
-    for (int i = 0; i < dialog->fileList->range; ++i) {
-      if (dialog->fileList->itemText(i, 255) == c.shown) {
-        index = i;
-      }
-    }
-    ASSERT_GE(index, 0) << c.shown << ::testing::PrintToString(shownItems(dialog->fileList));
-    dialog->fileList->focusItem(index);
-    EXPECT_EQ(dialog->fileName->text, c.shown);
-    EXPECT_EQ(dialog->expandedFileName(), tree.at(c.name));
+    EXPECT_TRUE(screenShows(c.shown)) << c.shown << "\n"
+                                      << ::testing::PrintToString(screenRows(host()));
+    const auto items = shownItems(dialog->fileList);
+    const auto at = std::find(items.begin(), items.end(), c.name);
+    ASSERT_NE(at, items.end()) << ::testing::PrintToString(items);
+    dialog->fileList->focusItem(static_cast<int>(at - items.begin()));
+    EXPECT_EQ(dialog->fileName->text, c.name);
     EXPECT_TRUE(dialog->validate(FileOpenCmd));
+    uint8_t out[FileNameDataLength] = {};
+    dialog->exportData(out);
+    EXPECT_EQ(recordText(out), tree.at(c.name));
   }
-  // Typed by the user, in the screen's characters, the name is found too.
+  theDesktop->removeSubview(dialog);
+}
+
+TEST_F(FileDialogTest, TheListShowsWideNamesWholeOrNotAtAll) {
+  // A column shows 14 cells of a name: one of 14 columns shows whole; in one
+  // of 15 the wide character cut by the divider is a blank, never half a glyph.
+  for (const char* f : {"日本語.txt", "中文字.txt", "一二三四五六七.txt", "a一二三四五六七.txt"}) {
+    tree.file(f);
+  }
+  DirectoryGuard here(tree.path());
+  theDesktop->addSubview(open("*.*"));
+  const Point at = dialog->fileList->toGlobal(Point{0, 0});
+  expectScreen(host(),
+               {" a一二三四五六 │", " 一二三四五六七│", " 中文字.txt    │", " 日本語.txt    │",
+                " ../           │"},
+               Rect(at.x, at.y, at.x + 16, at.y + 5));
+  theDesktop->removeSubview(dialog);
+}
+
+TEST_F(FileDialogTest, TheDetailsPaneFitsTheNameByColumns) {
+  struct Case {
+    const char* name;
+    const char* column; // 12 columns
+  };
+  const Case cases[] = {{"日本語.txt", "日本語.txt  "},
+                        {"一二三四五六七.txt", "一二三四五六"},
+                        {"a一二三四五六.txt", "a一二三四五 "},
+                        {"bad\xFF", "bad\xFF        "}};
+  for (const Case& c : cases) {
+    FileEntry e = makeFileEntry(c.name, FaArchive, 0x1865, 0x70E0, 1234);
+    EXPECT_EQ(FileDetailsLine::detailsText(e),
+              std::string(" ") + c.column + " 1234      Mar  5, 1992   2:07pm");
+  }
+  tree.file("日本語.txt", 1234);
+  tree.touch("日本語.txt", 1992, 3, 5, 14, 7);
+  DirectoryGuard here(tree.path());
+  theDesktop->addSubview(open("*.*"));
+  EXPECT_TRUE(screenShows(" 日本語.txt   1234      Mar  5, 1992   2:07pm"));
+  theDesktop->removeSubview(dialog);
+}
+
+TEST_F(FileDialogTest, IncrementalSearchTakesAnyCharacterAndIgnoresItsCase) {
+  for (const char* f :
+       {"zeta", "\xC3\xA9tude.txt", "\xC3\xA9t\xC3\xA9", "中文字.txt", "日本語.txt"}) {
+    tree.file(f);
+  }
+  DirectoryGuard here(tree.path());
+  theDesktop->addSubview(open("*.*"));
+  dialog->fileList->makeCurrent();
+  const auto typeInList = [this](char32_t cp) {
+    Event e;
+    e.what = KeyPress;
+    const int cp437 = text::cp437ByteOf(cp);
+    e.keyCode = cp437 >= 0x80 ? static_cast<uint16_t>(cp437) : KbCodePoint;
+    e.codePoint = cp;
+    dialog->fileList->onEvent(e);
+    EXPECT_EQ(e.what, NoEvent) << "the list takes the character";
+  };
+  typeInList(U'日');
+  EXPECT_EQ(focusedText(), "日本語.txt");
+  EXPECT_EQ(dialog->fileList->searchPos, 3) << "bytes of the name matched";
+  EXPECT_EQ(dialog->fileList->cursor.x, dialog->fileList->columnWidth() * 0 + 1 + 2)
+      << "the cursor after the wide character";
+  keyToList(HeadlessHost::keyCodeOf('.'));
+  EXPECT_EQ(focusedText(), "日本語.txt") << "'.' goes to the extension and keeps the focus";
+  EXPECT_EQ(dialog->fileList->searchPos, 10);
+  EXPECT_EQ(dialog->fileList->cursor.x, 1 + 7);
+  keyToList(KbBack); // a character at a time: ".", then 語
+  EXPECT_EQ(dialog->fileList->searchPos, 9);
+  keyToList(KbBack);
+  EXPECT_EQ(dialog->fileList->searchPos, 6);
+  EXPECT_EQ(dialog->fileList->cursor.x, 1 + 4);
+  keyToList(KbBack);
+  keyToList(KbBack);
+  EXPECT_EQ(dialog->fileList->searchPos, 0);
+  typeInList(U'É'); // cp437 0x90; é in the names, without regard to case
+  EXPECT_EQ(focusedText(), "\xC3\xA9tude.txt");
+  keyToList(HeadlessHost::keyCodeOf('t'));
+  typeInList(U'é');
+  EXPECT_EQ(focusedText(), "\xC3\xA9t\xC3\xA9");
+  EXPECT_EQ(dialog->fileList->searchPos, 5);
+  typeInList(U'中'); // no name starts with "été中": ignored
+  EXPECT_EQ(focusedText(), "\xC3\xA9t\xC3\xA9");
+  EXPECT_EQ(dialog->fileList->searchPos, 5);
+  theDesktop->removeSubview(dialog);
+}
+
+TEST_F(FileDialogTest, ATypedNameIsTheUtf8OfWhatWasTyped) {
+  // Three names that all show as "é.txt": UTF-8 (C3 A9), decomposed (e and
+  // U+0301) and the lone byte 0x82. One chosen from the list is that very
+  // file; a typed one is the UTF-8 of its text, even when the user edited the
+  // line back to the text the list had put there.
+  const std::string composed = "\xC3\xA9.txt";
+  const std::string decomposed = "e\xCC\x81.txt";
+  const std::string cp437Byte = "\x82.txt";
+  tree.file(decomposed);
+  tree.file(cp437Byte);
+  DirectoryGuard here(tree.path());
+  open("*.*");
+  dialog->fileList->makeCurrent();
+  const auto items = shownItems(dialog->fileList);
+  dialog->fileList->focusItem(
+      static_cast<int>(std::find(items.begin(), items.end(), cp437Byte) - items.begin()));
+  ASSERT_EQ(dialog->fileName->text, cp437Byte);
+  EXPECT_EQ(dialog->expandedFileName(), tree.at(cp437Byte)) << "chosen from the list";
+
   dialog->fileName->makeCurrent();
-  dialog->fileName->setText("caf\x82.txt");
-  EXPECT_EQ(dialog->expandedFileName(), tree.at("caf\xC3\xA9.txt"));
+  const auto key = [this](uint16_t code, char32_t cp = 0) {
+    Event e;
+    e.what = KeyPress;
+    e.keyCode = code;
+    e.codePoint = cp;
+    dialog->fileName->onEvent(e);
+  };
+  key(KbEnd);
+  key(KbBack);
+  key(HeadlessHost::keyCodeOf('t'), U't');
+  ASSERT_EQ(dialog->fileName->text, cp437Byte) << "edited back to the same bytes";
+  EXPECT_EQ(dialog->expandedFileName(), tree.at(composed));
+
+  struct Typed {
+    std::string text; // the input line's bytes
+    std::string file; // the name it stands for
+  };
+  const Typed cases[] = {
+      {cp437Byte, composed}, // é from a key with only its cp437 code
+      {composed, composed},       {decomposed, decomposed},
+      {"bad\xFF", "bad\xC2\xA0"}, {"日本語.txt", "日本語.txt"},
+  };
+  for (const Typed& c : cases) {
+    dialog->fileName->setText(c.text);
+    EXPECT_EQ(dialog->expandedFileName(), tree.at(c.file)) << c.text;
+  }
 }
 
 TEST_F(FileDialogTest, AnImportedNameTheScreenCannotShowKeepsItsBytes) {
@@ -336,7 +466,7 @@ TEST_F(FileDialogTest, AnImportedNameTheScreenCannotShowKeepsItsBytes) {
   record[0] = static_cast<uint8_t>(name.size());
   std::copy(name.begin(), name.end(), record + 1);
   dialog->importData(record);
-  EXPECT_EQ(dialog->fileName->text.find('\xE6'), std::string::npos) << "shown in code page 437";
+  EXPECT_EQ(dialog->fileName->text, name) << "shown by the text rule";
   EXPECT_TRUE(dialog->validate(FileOpenCmd));
   uint8_t out[FileNameDataLength] = {};
   dialog->exportData(out);

@@ -148,6 +148,14 @@ TEST(HostDirectory, WildcardsMatchWithinOneName) {
       {"", "", true},
       {"", "x", false},
       {"file name.txt", "file name.txt", true},
+      // '?' is one character, however many bytes it takes.
+      {"???.txt", "日本語.txt", true},
+      {"??.txt", "日本語.txt", false},
+      {"日?語.*", "日本語.txt", true},
+      {"?.txt", "e\xCC\x81.txt", true}, // e and a combining accent: one character
+      {"?.txt", "\xFF.txt", true},      // a byte that is not UTF-8: one character
+      {"*語.txt", "日本語.txt", true},
+      {"*?本*", "日本語", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(matchesWildcard(c.pattern, c.name), c.matches) << c.pattern << " / " << c.name;

@@ -17,6 +17,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "devices/TextRule.h"
+
 namespace qv {
 
 namespace {
@@ -282,8 +284,13 @@ bool matchesWildcard(std::string_view pattern, std::string_view name) {
   size_t n = 0;
   size_t starAt = std::string_view::npos;
   size_t resumeAt = 0;
+  // '?' takes one character as the user sees it (a cluster by the text rule),
+  // and a star gives up whole characters, so a UTF-8 name is never cut inside one.
   while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+    if (p < pattern.size() && pattern[p] == '?') {
+      ++p;
+      n = text::nextBoundary(name, n);
+    } else if (p < pattern.size() && pattern[p] == name[n]) {
       ++p;
       ++n;
     } else if (p < pattern.size() && pattern[p] == '*') {
@@ -291,7 +298,7 @@ bool matchesWildcard(std::string_view pattern, std::string_view name) {
       resumeAt = n;
     } else if (starAt != std::string_view::npos) {
       p = starAt + 1;
-      n = ++resumeAt;
+      n = resumeAt = text::nextBoundary(name, resumeAt);
     } else {
       return false;
     }
