@@ -31,8 +31,9 @@ int16_t fileWindowCounter = 1;
 
 namespace {
 
-// What one idle step reads: a few milliseconds of work.
-constexpr size_t ReadStepBytes = size_t{1} << 20;
+// What one idle step reads: well under a millisecond of work, so a key pressed
+// meanwhile waits for no more than that.
+constexpr size_t ReadStepBytes = size_t{64} << 10;
 constexpr uint8_t Tab = 9;
 // The longest line number the go-to-line dialog takes, in digits.
 constexpr uint16_t LineNumberDigits = 19;
