@@ -28,6 +28,15 @@ InputEvent U(char32_t codePoint, uint8_t shift = 0) {
   return e;
 }
 
+InputEvent R(TerminalReply reply, uint32_t value, uint32_t state = 0) {
+  InputEvent e;
+  e.kind = InputEvent::Kind::Reply;
+  e.reply = reply;
+  e.replyValue = value;
+  e.replyState = state;
+  return e;
+}
+
 InputEvent M(uint16_t conditions, uint8_t buttons, int16_t x, int16_t y, uint8_t shift = 0) {
   InputEvent e;
   e.kind = InputEvent::Kind::Mouse;
@@ -50,6 +59,9 @@ std::string describe(const std::vector<InputEvent>& events) {
       } else {
         std::snprintf(buffer, sizeof buffer, "key %04X/%02X ", e.keyCode, e.shift);
       }
+    } else if (e.kind == InputEvent::Kind::Reply) {
+      std::snprintf(buffer, sizeof buffer, "reply %d %u %u ", static_cast<int>(e.reply),
+                    e.replyValue, e.replyState);
     } else {
       std::snprintf(buffer, sizeof buffer, "mouse %02X b%u (%d,%d)/%02X ", e.conditions, e.buttons,
                     e.x, e.y, e.shift);
@@ -152,7 +164,7 @@ const std::vector<Case> cases = {
     {"device reply",
      "\x1b[?1;2c"
      "a",
-     {K(0x1E61)}},
+     {R(TerminalReply::DeviceAttributes, 1), K(0x1E61)}},
     {"unknown final", "\x1b[1;5Xb", {K(0x3062)}},
     {"focus report", "\x1b[I\x1b[O", {}},
     {"over-long sequence",

@@ -28,6 +28,7 @@
 #include "devices/host/Host.h"
 #include "devices/host/InputDecoder.h"
 #include "devices/host/ScreenEncoder.h"
+#include "devices/host/TerminalCapabilities.h"
 
 namespace qv {
 
@@ -101,6 +102,12 @@ public:
   static constexpr size_t KeyReadAhead = 4096;
   char32_t lastKeyCodePoint() override { return lastCodePoint_; }
 
+  // What the terminal was found to offer (TerminalCapabilities), so far.
+  const TerminalCapabilities& capabilities() const { return capabilities_; }
+  KeyboardProtocol keyboardProtocol() const { return keyboard_; }
+  // How long the terminal's answers are awaited before it counts as answering nothing.
+  static constexpr uint64_t AnswerWaitMs = 1000;
+
 private:
   struct QueuedKey {
     uint16_t code;
@@ -115,6 +122,10 @@ private:
   void dropWaitingInput();
   void waitForInput(int timeoutMs);
   int idleTimeoutMs();
+  // Follows what the terminal was found to offer: the flush's options, the keyboard mode.
+  void applyFeatures();
+  void modeBytes(std::string& enter, std::string& leave) const;
+  void updateModeBytes();
 
   int inputFd_ = 0;
   int outputFd_ = 1;
@@ -127,6 +138,11 @@ private:
   std::string clipboard_; // the control string the next flush sends
   bool linuxConsole_ = false;
   uint8_t modeKind_ = 3;
+  bool queriesAllowed_ = false;
+  bool altModesAsked_ = false;
+  uint64_t askedAtMs_ = 0;
+  TerminalCapabilities capabilities_{TerminalCapabilities::Environment{}};
+  KeyboardProtocol keyboard_ = KeyboardProtocol::Legacy;
 
   InputDecoder decoder_;
   ScreenEncoder encoder_;
