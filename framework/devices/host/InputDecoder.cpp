@@ -448,7 +448,7 @@ void InputDecoder::dcsByte(uint8_t b, std::vector<InputEvent>& out) {
       state_ = State::Ground;
       reply(TerminalReply::Version, 0, 0, out);
     } else if (b < 0x20) {
-      abandon(b, out); // not an answer after all: dropped
+      state_ = State::Ground; // a garbled answer: dropped, and the control with it
     } else if (versionLength_ < version_.size()) { // a longer text is cut
       version_[versionLength_++] = static_cast<char>(b);
     }
@@ -695,9 +695,10 @@ void InputDecoder::modifiedKey(uint32_t code, uint8_t flags, std::vector<InputEv
     }
     return; // Ctrl with any other key has no code: nothing is typed
   }
+  const size_t before = out.size();
   character(c, alt, out);
-  if (!out.empty() && ctrl) {
-    out.back().shift |= CtrlDown;
+  if (out.size() > before) {
+    out.back().shift |= flags; // the modifiers as the terminal reported them
     shift_ = out.back().shift;
   }
 }
