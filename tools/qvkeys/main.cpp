@@ -3,12 +3,17 @@
 // terminal sent and every event the event source made of them: key code in hex
 // with a readable name and the shift state, or the mouse event with its position
 // and buttons. Ctrl-C and the other control keys are keys here like any other,
-// so it ends on a second Esc in a row or on q.
+// so it ends on a second Esc in a row or on q. A line says what the terminal was
+// found to offer (its name, the keyboard mode, REP, synchronized output) whenever
+// that changes.
 //
 // `qvkeys --frames SEED COUNT FILE` checks the flush on the real terminal instead:
 // it draws COUNT changing frames (windows, scattered cells, rows moving up and
 // down, blank row ends), flushing each, writes the last frame's text to FILE and
 // waits for q. What the terminal shows must then equal FILE.
+//
+// `qvkeys --memo` shows a dialog with a memo and an input line instead, and prints
+// what they hold when it closes (Ctrl-I inserts a tab in the memo, Tab moves on).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "app/Application.h"
+#include "app/Desktop.h"
 #include "devices/DrawBuffer.h"
 #include "devices/Event.h"
 #include "devices/EventSource.h"
@@ -24,6 +31,11 @@
 #include "devices/TextRule.h"
 #include "devices/host/CodePage437.h"
 #include "devices/host/TerminalHost.h"
+#include "dialogs/Button.h"
+#include "dialogs/Dialog.h"
+#include "dialogs/DialogCommands.h"
+#include "dialogs/InputLine.h"
+#include "editor/Memo.h"
 
 namespace {
 
@@ -106,6 +118,9 @@ std::string keyName(uint16_t code) {
       {0x0E00, "Alt-Backspace"},
       {0xA500, "Alt-Tab"},
       {0x0300, "Ctrl-@"},
+      {0x9400, "Ctrl-Tab"},
+      {0x0100, "Alt-Esc"},
+      {KbCtrlBack, "Ctrl-Backspace"},
   };
   for (const Named& n : names) {
     if (n.code == code) {
@@ -131,6 +146,19 @@ std::string keyName(uint16_t code) {
     return std::string("'") + static_cast<char>(ch) + "'";
   }
   return "?";
+}
+
+// What the terminal was found to offer, one line.
+std::string terminalSummary(const TerminalHost& terminal) {
+  const TerminalCapabilities& caps = terminal.capabilities();
+  const TerminalFeatures& f = caps.features();
+  const char* keyboard = terminal.keyboardProtocol() == KeyboardProtocol::Kitty ? "kitty"
+                         : terminal.keyboardProtocol() == KeyboardProtocol::ModifyOtherKeys
+                             ? "modifyOtherKeys"
+                             : "legacy";
+  return std::string("terminal ") + (caps.version().empty() ? "(no name)" : caps.version()) +
+         (caps.roundClosed() ? "" : " (unanswered)") + "  keyboard " + keyboard + "  rep " +
+         (f.repeat ? "on" : "off") + "  sync " + (f.synchronizedOutput ? "on" : "off");
 }
 
 std::string mouseKind(const Event& e) {
@@ -278,9 +306,45 @@ int drawFrames(unsigned seed, int count, const char* file) {
   return 0;
 }
 
+// A dialog with a memo and an input line: what the memo and the line hold when it
+// closes is printed, a tab in the memo as \t.
+int memoDialog() {
+  TerminalHost terminal;
+  installHost(&terminal);
+  startDeviceLayer();
+  auto* app = makeApplication<Application>();
+  auto* dialog = new Dialog(Rect(0, 0, 44, 14), "Memo");
+  dialog->options |= CenterX | CenterY;
+  constexpr uint16_t memoSize = 200;
+  auto* memo = new Memo(Rect(2, 2, 42, 7), nullptr, nullptr, nullptr, memoSize);
+  dialog->addSubview(memo);
+  auto* line = new InputLine(Rect(2, 8, 30, 9), 40);
+  dialog->addSubview(line);
+  dialog->addSubview(new Button(Rect(16, 10, 26, 12), "O~K~", OkCmd, IsDefault));
+  dialog->selectNextSubview(false);
+  const uint16_t command = theDesktop->execModal(dialog);
+  std::vector<uint8_t> record(memo->dataLength());
+  memo->exportData(record.data());
+  const std::string input = line->text;
+  dialog->destroy();
+  app->destroy();
+  endDeviceLayer();
+  std::string text;
+  const size_t length = std::min<size_t>(record[0] | (record[1] << 8), memoSize);
+  for (size_t i = 0; i < length; ++i) {
+    const auto c = static_cast<char>(record[2 + i]);
+    text += c == '\t' ? std::string("\\t") : c == '\r' ? std::string("\\r") : std::string(1, c);
+  }
+  std::printf("command %u\nmemo [%s]\nline [%s]\n", command, text.c_str(), input.c_str());
+  return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--memo") == 0) {
+    return memoDialog();
+  }
   if (argc == 5 && std::strcmp(argv[1], "--frames") == 0) {
     return drawFrames(static_cast<unsigned>(std::atoi(argv[2])), std::atoi(argv[3]), argv[4]);
   }
@@ -304,9 +368,14 @@ int main(int argc, char** argv) {
 
   int escapes = 0;
   bool done = false;
+  std::string summary;
   while (!done) {
     if (updateScreenSize()) {
       log.touch();
+    }
+    if (std::string now = terminalSummary(terminal); now != summary) {
+      summary = now;
+      log.add(std::move(now));
     }
     Event e;
     pollMouseEvent(e);
