@@ -5,7 +5,8 @@
 // and buttons. Ctrl-C and the other control keys are keys here like any other,
 // so it ends on a second Esc in a row or on q. A line says what the terminal was
 // found to offer (its name, the keyboard mode, REP, synchronized output) whenever
-// that changes.
+// that changes. F2 copies the event line before it to the terminal's clipboard; with
+// QV_KEYS_LOG=FILE every line also goes to FILE.
 //
 // `qvkeys --frames SEED COUNT FILE` checks the flush on the real terminal instead:
 // it draws COUNT changing frames (windows, scattered cells, rows moving up and
@@ -178,7 +179,24 @@ std::string mouseKind(const Event& e) {
 
 class KeyLog {
 public:
+  // Every line also goes to `file` (QV_KEYS_LOG), for scripts that cannot read the screen.
+  explicit KeyLog(const char* file) : file_(file != nullptr ? std::fopen(file, "w") : nullptr) {}
+  ~KeyLog() {
+    if (file_ != nullptr) {
+      std::fclose(file_);
+    }
+  }
+  KeyLog(const KeyLog&) = delete;
+  KeyLog& operator=(const KeyLog&) = delete;
+
   void add(std::string line) {
+    if (file_ != nullptr) {
+      std::fprintf(file_, "%s\n", line.c_str());
+      std::fflush(file_);
+    }
+    if (!line.starts_with("in ")) {
+      last_ = line;
+    }
     lines_.push_back(std::move(line));
     while (lines_.size() > 512) {
       lines_.pop_front();
@@ -196,7 +214,7 @@ public:
     std::span<Cell> screen(screenBuffer, width * height);
     auto row = [&](size_t y) { return screen.subspan(y * width, width); };
     putRepeated(row(0), ' ', 0x70, width);
-    putString(row(0), "qvkeys: press keys or use the mouse; Esc Esc or q ends", 0x70);
+    putString(row(0), "qvkeys: press keys or use the mouse; F2 copies the line above; Esc Esc or q ends", 0x70);
     const size_t rows = height > 1 ? height - 1 : 0;
     const size_t first = lines_.size() > rows ? lines_.size() - rows : 0;
     for (size_t y = 0; y < rows; ++y) {
@@ -210,8 +228,11 @@ public:
   }
 
   void touch() { dirty_ = true; }
+  const std::string& lastEvent() const { return last_; }
 
 private:
+  std::FILE* file_;
+  std::string last_;
   std::deque<std::string> lines_;
   bool dirty_ = true;
 };
@@ -349,7 +370,7 @@ int main(int argc, char** argv) {
     return drawFrames(static_cast<unsigned>(std::atoi(argv[2])), std::atoi(argv[3]), argv[4]);
   }
   TerminalHost terminal;
-  KeyLog log;
+  KeyLog log(std::getenv("QV_KEYS_LOG"));
   terminal.setInputObserver([&log](std::span<const uint8_t> bytes) {
     std::string line = "in   ";
     for (const uint8_t b : bytes) {
@@ -388,10 +409,14 @@ int main(int argc, char** argv) {
       continue;
     }
     if (e.what == KeyPress) {
+      const std::string before = log.lastEvent();
       const uint8_t shift = terminal.readShiftState();
       log.add("key  " + hex4(e.keyCode) + " " + keyName(e.keyCode) + "  shift " + hex2(shift));
       escapes = e.keyCode == KbEsc ? escapes + 1 : 0;
       done = escapes == 2 || e.charCode() == 'q';
+      if (e.keyCode == KbF2) {
+        terminal.setSystemClipboard(before);
+      }
     } else {
       const uint8_t shift = terminal.readShiftState();
       log.add("mouse " + mouseKind(e) + " at " + std::to_string(e.mouse.where.x) + "," +
