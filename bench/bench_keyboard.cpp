@@ -1,7 +1,7 @@
 // The keyboard and the terminal's answers, measured on the real programs in a
-// pseudo terminal (80x25 for qvdemo, taller for qvkeys) that plays one of three terminals: one that answers the start-up
-// questions as kitty does (the keyboard protocol), one that answers as xterm does
-// (modifyOtherKeys), and one that stays silent. Prints, for each:
+// pseudo terminal (80x25 for qvdemo, taller for qvkeys) that plays one of three terminals: one that
+// answers the start-up questions as kitty does (the keyboard protocol), one that answers as xterm
+// does (modifyOtherKeys), and one that stays silent. Prints, for each:
 //  - qvdemo's start-up: exec to the first complete frame (the status line's last
 //    command drawn); the answers are sent the moment the questions arrive;
 //  - the lone-Esc delay in qvkeys: from writing the Esc key (CSI 27 u where the
@@ -41,8 +41,7 @@ const Profile profiles[] = {
      "\x1bP>|kitty(0.26.5)\x1b\\\x1b[?2026;2$y\x1b[?1036;0$y\x1b[?1039;0$y\x1b[?0u\x1b[?62;c",
      "\x1b[27u"},
     {"answers as xterm", "xterm-256color",
-     "\x1bP>|XTerm(379)\x1b\\\x1b[?2026;0$y\x1b[?1036;2$y\x1b[?1039;2$y\x1b[?64;1;2;6;22c",
-     "\x1b"},
+     "\x1bP>|XTerm(379)\x1b\\\x1b[?2026;0$y\x1b[?1036;2$y\x1b[?1039;2$y\x1b[?64;1;2;6;22c", "\x1b"},
     {"silent", "xterm-256color", "", "\x1b"},
 };
 
@@ -169,12 +168,12 @@ std::string sibling(const char* folder) {
 
 int main(int argc, char** argv) {
   const std::string qvdemo = argc > 1 && argv[1][0] != 0 ? argv[1] : sibling("/demo/qvdemo");
-  const std::string qvkeys = argc > 2 && argv[2][0] != 0 ? argv[2] : sibling("/tools/qvkeys/qvkeys");
+  const std::string qvkeys =
+      argc > 2 && argv[2][0] != 0 ? argv[2] : sibling("/tools/qvkeys/qvkeys");
   const int runs = argc > 3 ? std::clamp(std::atoi(argv[3]), 1, 100) : 20;
   char folderTemplate[] = "/tmp/qv-keyboard-bench-XXXXXX";
   const std::string folder = mkdtemp(folderTemplate);
-  std::printf("pseudo terminal, %d runs each\n  %s\n  %s\n", runs, qvdemo.c_str(),
-              qvkeys.c_str());
+  std::printf("pseudo terminal, %d runs each\n  %s\n  %s\n", runs, qvdemo.c_str(), qvkeys.c_str());
   for (const Profile& p : profiles) {
     std::vector<double> startMs;
     for (int i = 0; i < runs; ++i) {

@@ -154,7 +154,8 @@ const std::vector<Case> cases = {
      "\xe2\x82\xac"
      "a",
      {U(0x20AC), K(0x1E61)}},
-    {"CJK, emoji and Alt-euro", "\xe4\xb8\xad\xf0\x9f\x98\x80\x1b\xe2\x82\xac",
+    {"CJK, emoji and Alt-euro",
+     "\xe4\xb8\xad\xf0\x9f\x98\x80\x1b\xe2\x82\xac",
      {U(0x4E2D), U(0x1F600), U(0x20AC, 0x08)}},
     {"a C1 control is no character", "\xc2\x85z", {K(0x2C7A)}},
     {"truncated UTF-8 then a byte", "\xc3(", {K(0x0A28, 0x02)}},
@@ -178,7 +179,8 @@ const std::vector<Case> cases = {
      {K(0x1E61), K(0x3062), K(0x1C0D), K(0x2E63), K(0x0009), K(0x2064), K(0x2D78)}},
     {"paste lone LF is Enter", "\x1b[200~a\nb\x1b[201~", {K(0x1E61), K(0x1C0D), K(0x3062)}},
     {"paste types no sequence", "\x1b[200~\x1b[A\x03\x1b[201~", {K(0x1A5B), K(0x1E41, 0x02)}},
-    {"paste UTF-8", "\x1b[200~\xc3\xa9\xe4\xb8\xad\xf0\x9f\x87\xab\x1b[201~",
+    {"paste UTF-8",
+     "\x1b[200~\xc3\xa9\xe4\xb8\xad\xf0\x9f\x87\xab\x1b[201~",
      {K(0x0082), U(0x4E2D), U(0x1F1EB)}},
     // Mouse
     {"SGR press", "\x1b[<0;11;6M", {M(0x03, 1, 10, 5)}},

@@ -123,12 +123,18 @@ TEST(KeyboardProtocolTest, LettersWithEveryModifier) {
 
 TEST(KeyboardProtocolTest, CtrlIHMAreNotTabBackspaceEnter) {
   const std::vector<std::pair<std::string, Key>> cases = {
-      {kittyForm('i', 5), {0x1709, CtrlDown}},     {otherKeysForm('i', 5), {0x1709, CtrlDown}},
-      {kittyForm('h', 5), {0x2308, CtrlDown}},     {otherKeysForm('h', 5), {0x2308, CtrlDown}},
-      {kittyForm('m', 5), {0x320D, CtrlDown}},     {otherKeysForm('m', 5), {0x320D, CtrlDown}},
-      {kittyForm('j', 5), {0x240A, CtrlDown}},     {"\t", {KbTab, 0}},
-      {"\x7f", {KbBack, 0}},                       {"\r", {KbEnter, 0}},
-      {kittyForm('[', 5), {0x1A1B, CtrlDown}},     {kittyForm(27, 1), {KbEsc, 0}},
+      {kittyForm('i', 5), {0x1709, CtrlDown}},
+      {otherKeysForm('i', 5), {0x1709, CtrlDown}},
+      {kittyForm('h', 5), {0x2308, CtrlDown}},
+      {otherKeysForm('h', 5), {0x2308, CtrlDown}},
+      {kittyForm('m', 5), {0x320D, CtrlDown}},
+      {otherKeysForm('m', 5), {0x320D, CtrlDown}},
+      {kittyForm('j', 5), {0x240A, CtrlDown}},
+      {"\t", {KbTab, 0}},
+      {"\x7f", {KbBack, 0}},
+      {"\r", {KbEnter, 0}},
+      {kittyForm('[', 5), {0x1A1B, CtrlDown}},
+      {kittyForm(27, 1), {KbEsc, 0}},
   };
   for (const auto& [bytes, key] : cases) {
     expectKeys(bytes, {key}, testing::PrintToString(bytes));
@@ -145,12 +151,14 @@ TEST(KeyboardProtocolTest, DigitsAndPunctuationWithEveryModifier) {
     uint16_t ctrl;
   };
   const Row rows[] = {
-      {'1', 0x02, '!', 0x7800, 0},      {'2', 0x03, '@', 0x7900, 0x0300}, {'5', 0x06, '%', 0x7C00, 0},
-      {'6', 0x07, '^', 0x7D00, 0x071E}, {'0', 0x0B, ')', 0x8100, 0},      {'-', 0x0C, '_', 0x8200, 0x0C1F},
-      {'=', 0x0D, '+', 0x8300, 0},      {'[', 0x1A, '{', 0x1A00, 0x1A1B}, {']', 0x1B, '}', 0x1B00, 0x1B1D},
-      {';', 0x27, ':', 0x2700, 0},      {'\'', 0x28, '"', 0x2800, 0},     {'`', 0x29, '~', 0x2900, 0},
-      {'\\', 0x2B, '|', 0x2B00, 0x2B1C}, {',', 0x33, '<', 0x3300, 0},     {'.', 0x34, '>', 0x3400, 0},
-      {'/', 0x35, '?', 0x3500, 0},
+      {'1', 0x02, '!', 0x7800, 0},       {'2', 0x03, '@', 0x7900, 0x0300},
+      {'5', 0x06, '%', 0x7C00, 0},       {'6', 0x07, '^', 0x7D00, 0x071E},
+      {'0', 0x0B, ')', 0x8100, 0},       {'-', 0x0C, '_', 0x8200, 0x0C1F},
+      {'=', 0x0D, '+', 0x8300, 0},       {'[', 0x1A, '{', 0x1A00, 0x1A1B},
+      {']', 0x1B, '}', 0x1B00, 0x1B1D},  {';', 0x27, ':', 0x2700, 0},
+      {'\'', 0x28, '"', 0x2800, 0},      {'`', 0x29, '~', 0x2900, 0},
+      {'\\', 0x2B, '|', 0x2B00, 0x2B1C}, {',', 0x33, '<', 0x3300, 0},
+      {'.', 0x34, '>', 0x3400, 0},       {'/', 0x35, '?', 0x3500, 0},
   };
   for (const Row& r : rows) {
     for (const Modifier& m : modifiers) {
@@ -162,8 +170,8 @@ TEST(KeyboardProtocolTest, DigitsAndPunctuationWithEveryModifier) {
           expected = {{r.ctrl, m.flags}};
         } // Ctrl with a key the PC gives no code: nothing typed
       } else if (m.flags & ShiftDown) {
-        expected = {{static_cast<uint16_t>(r.scan << 8 | static_cast<uint8_t>(r.shifted)),
-                     LeftShiftDown}};
+        expected = {
+            {static_cast<uint16_t>(r.scan << 8 | static_cast<uint8_t>(r.shifted)), LeftShiftDown}};
       } else {
         expected = {{static_cast<uint16_t>(r.scan << 8 | static_cast<uint8_t>(r.c)), 0}};
       }
@@ -205,7 +213,7 @@ TEST(KeyboardProtocolTest, EnterTabBackspaceEscSpaceWithEveryModifier) {
 
 TEST(KeyboardProtocolTest, FunctionAndCursorKeysInTheFormsTheProtocolKeeps) {
   // F1 ... F12 as the keyboard protocol sends them, with the BIOS codes' scan bases.
-  const char* fkeys[] = {"1;%dP", "1;%dQ", "13;%d~", "1;%dS", "15;%d~", "17;%d~",
+  const char* fkeys[] = {"1;%dP",  "1;%dQ",  "13;%d~", "1;%dS",  "15;%d~", "17;%d~",
                          "18;%d~", "19;%d~", "20;%d~", "21;%d~", "23;%d~", "24;%d~"};
   for (int n = 1; n <= 12; ++n) {
     for (const Modifier& m : modifiers) {
@@ -230,11 +238,16 @@ TEST(KeyboardProtocolTest, FunctionAndCursorKeysInTheFormsTheProtocolKeeps) {
     uint16_t plain, shifted, ctrl, alt;
   };
   const Edit edits[] = {
-      {"1;%dA", KbUp, KbUp, 0x8D00, 0x9800},          {"1;%dB", KbDown, KbDown, 0x9100, 0xA000},
-      {"1;%dC", KbRight, KbRight, 0x7400, 0x9D00},    {"1;%dD", KbLeft, KbLeft, 0x7300, 0x9B00},
-      {"1;%dH", KbHome, KbHome, 0x7700, 0x9700},      {"1;%dF", KbEnd, KbEnd, 0x7500, 0x9F00},
-      {"5;%d~", KbPgUp, KbPgUp, 0x8400, 0x9900},      {"6;%d~", KbPgDn, KbPgDn, 0x7600, 0xA100},
-      {"2;%d~", KbIns, KbShiftIns, KbCtrlIns, 0xA200}, {"3;%d~", KbDel, KbShiftDel, KbCtrlDel, 0xA300},
+      {"1;%dA", KbUp, KbUp, 0x8D00, 0x9800},
+      {"1;%dB", KbDown, KbDown, 0x9100, 0xA000},
+      {"1;%dC", KbRight, KbRight, 0x7400, 0x9D00},
+      {"1;%dD", KbLeft, KbLeft, 0x7300, 0x9B00},
+      {"1;%dH", KbHome, KbHome, 0x7700, 0x9700},
+      {"1;%dF", KbEnd, KbEnd, 0x7500, 0x9F00},
+      {"5;%d~", KbPgUp, KbPgUp, 0x8400, 0x9900},
+      {"6;%d~", KbPgDn, KbPgDn, 0x7600, 0xA100},
+      {"2;%d~", KbIns, KbShiftIns, KbCtrlIns, 0xA200},
+      {"3;%d~", KbDel, KbShiftDel, KbCtrlDel, 0xA300},
   };
   for (const Edit& e : edits) {
     for (const Modifier& m : modifiers) {
@@ -251,22 +264,22 @@ TEST(KeyboardProtocolTest, FunctionAndCursorKeysInTheFormsTheProtocolKeeps) {
 
 TEST(KeyboardProtocolTest, KeypadLocksReleasesAndKeysWithoutACode) {
   const std::vector<std::pair<std::string, std::vector<Key>>> cases = {
-      {kittyForm(57404, 1), {{0x0635, 0}}},               // keypad 5
-      {kittyForm(57414, 5), {{KbCtrlEnter, CtrlDown}}},   // Ctrl and keypad Enter
-      {kittyForm(57419, 1), {{KbUp, 0}}},                 // keypad Up
-      {kittyForm(57426, 5), {{KbCtrlDel, CtrlDown}}},     // Ctrl and keypad Del
-      {kittyForm(57411, 1), {{0x092A, LeftShiftDown}}},   // keypad *
-      {kittyForm(57427, 1), {}},                          // keypad Begin: no PC key
-      {kittyForm(57376, 1), {}},                          // F13
-      {kittyForm(57441, 1), {}},                          // Shift alone
-      {kittyForm('a', 1 + 64), {{0x1E61, 0}}},            // Caps Lock on: still 'a' as sent
+      {kittyForm(57404, 1), {{0x0635, 0}}},                // keypad 5
+      {kittyForm(57414, 5), {{KbCtrlEnter, CtrlDown}}},    // Ctrl and keypad Enter
+      {kittyForm(57419, 1), {{KbUp, 0}}},                  // keypad Up
+      {kittyForm(57426, 5), {{KbCtrlDel, CtrlDown}}},      // Ctrl and keypad Del
+      {kittyForm(57411, 1), {{0x092A, LeftShiftDown}}},    // keypad *
+      {kittyForm(57427, 1), {}},                           // keypad Begin: no PC key
+      {kittyForm(57376, 1), {}},                           // F13
+      {kittyForm(57441, 1), {}},                           // Shift alone
+      {kittyForm('a', 1 + 64), {{0x1E61, 0}}},             // Caps Lock on: still 'a' as sent
       {kittyForm('a', 1 + 128 + 4), {{0x1E01, CtrlDown}}}, // Num Lock on
-      {kittyForm('x', 1 + 8), {}},                        // Super-x types nothing
-      {"\x1b[120;3:3u", {}},                              // a release
-      {"\x1b[120;3:2u", {{0x2D00, AltDown}}},             // a repeat is a press
-      {"\x1b[97:65;2u", {{0x1E41, LeftShiftDown}}},       // alternate keys are ignored
-      {"\x1b[97;1;97u", {{0x1E61, 0}}},                   // so is the text
-      {"\x1b[233;3u", {{0x0082, AltDown}}},               // Alt-e acute keeps its character
+      {kittyForm('x', 1 + 8), {}},                         // Super-x types nothing
+      {"\x1b[120;3:3u", {}},                               // a release
+      {"\x1b[120;3:2u", {{0x2D00, AltDown}}},              // a repeat is a press
+      {"\x1b[97:65;2u", {{0x1E41, LeftShiftDown}}},        // alternate keys are ignored
+      {"\x1b[97;1;97u", {{0x1E61, 0}}},                    // so is the text
+      {"\x1b[233;3u", {{0x0082, AltDown}}},                // Alt-e acute keeps its character
       {"\x1b[133;5u\x1b[55296u", {}}, // a C1 control, a surrogate: no character
       {"\x1b\x1b[105;5u", {{0x1700, CtrlDown | AltDown}}}, // an ESC before it: Alt
   };

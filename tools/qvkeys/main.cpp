@@ -214,7 +214,9 @@ public:
     std::span<Cell> screen(screenBuffer, width * height);
     auto row = [&](size_t y) { return screen.subspan(y * width, width); };
     putRepeated(row(0), ' ', 0x70, width);
-    putString(row(0), "qvkeys: press keys or use the mouse; F2 copies the line above; Esc Esc or q ends", 0x70);
+    putString(row(0),
+              "qvkeys: press keys or use the mouse; F2 copies the line above; Esc Esc or q ends",
+              0x70);
     const size_t rows = height > 1 ? height - 1 : 0;
     const size_t first = lines_.size() > rows ? lines_.size() - rows : 0;
     for (size_t y = 0; y < rows; ++y) {
@@ -254,7 +256,9 @@ int drawFrames(unsigned seed, int count, const char* file) {
   struct CellRef {
     Cell& cell;
     // A 16-bit picture cell: cp437 character low, attribute high.
-    void operator=(uint16_t v) { cell = makeCell(static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)); }
+    void operator=(uint16_t v) {
+      cell = makeCell(static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8));
+    }
     void operator=(Cell v) { cell = v; }
   };
   auto at = [&](int x, int y) { return CellRef{cells[static_cast<size_t>(y) * w + x]}; };

@@ -535,7 +535,7 @@ void InputDecoder::csiByte(uint8_t b, std::vector<InputEvent>& out) {
       return;
     }
     // Sub-parameters: only the modifiers' event type is used (press, repeat, release).
-    uint32_t* p = subParam_ == 0                       ? &params_[paramCount_ - 1]
+    uint32_t* p = subParam_ == 0                         ? &params_[paramCount_ - 1]
                   : (paramCount_ == 2 && subParam_ == 1) ? &eventType_
                                                          : nullptr;
     if (p != nullptr) {
@@ -675,7 +675,8 @@ void InputDecoder::modifiedKey(uint32_t code, uint8_t flags, std::vector<InputEv
       return; // F13 and up, media and lone modifier keys, or no character at all
     }
     const int c = unicodeToCp437(static_cast<char32_t>(code));
-    key(c >= 0x80 ? static_cast<uint16_t>(c) : KbCodePoint, flags, out, static_cast<char32_t>(code));
+    key(c >= 0x80 ? static_cast<uint16_t>(c) : KbCodePoint, flags, out,
+        static_cast<char32_t>(code));
     return;
   }
   if (code < 0x20 || code == 0x7F) {

@@ -27,15 +27,15 @@ enum class TerminalReply : uint8_t {
 struct InputEvent {
   enum class Kind : uint8_t { Key, Mouse, Reply };
   Kind kind = Kind::Key;
-  uint16_t keyCode = 0; // Key
+  uint16_t keyCode = 0;   // Key
   char32_t codePoint = 0; // Key: the character typed (Event::codePoint), 0 for other keys
-  uint8_t shift = 0;    // shift flags of the key or the report (devices/Event.h)
+  uint8_t shift = 0;      // shift flags of the key or the report (devices/Event.h)
   // Mouse: 0x01 moved, 0x02/0x04 left down/up, 0x08/0x10 right, 0x20/0x40 middle,
   // 0x80/0x100/0x200/0x400 a wheel notch up/down/left/right (Host.h)
   uint16_t conditions = 0;
-  uint8_t buttons = 0; // Mouse: button bits after the report
-  int16_t x = 0;       // Mouse: cell column, 0-based
-  int16_t y = 0;       // Mouse: cell row, 0-based
+  uint8_t buttons = 0;                       // Mouse: button bits after the report
+  int16_t x = 0;                             // Mouse: cell column, 0-based
+  int16_t y = 0;                             // Mouse: cell row, 0-based
   TerminalReply reply = TerminalReply::None; // Reply
   uint32_t replyValue = 0;                   // Reply
   uint32_t replyState = 0;                   // Reply: Mode
@@ -142,7 +142,7 @@ private:
   bool paramStarted_ = false;
   uint32_t eventType_ = 0; // the second parameter's sub-parameter (key press, repeat, release)
   size_t subParam_ = 0;    // sub-parameter of the current parameter (after ':')
-  uint8_t prefix_ = 0; // private marker '<', '?', '>' or '='
+  uint8_t prefix_ = 0;     // private marker '<', '?', '>' or '='
   uint8_t intermediate_ = 0;
   size_t length_ = 0; // bytes of the sequence so far
   std::array<uint8_t, 3> x10_{};

@@ -18,8 +18,8 @@
 namespace qv {
 
 struct TerminalFeatures {
-  bool repeat = false;             // REP (CSI n b)
-  bool synchronizedOutput = true;  // DEC mode 2026 around long frames
+  bool repeat = false;                            // REP (CSI n b)
+  bool synchronizedOutput = true;                 // DEC mode 2026 around long frames
   ExactColours exactColours = ExactColours::None; // how QV_COLORS=vga is drawn
   KeyboardProtocol keyboard = KeyboardProtocol::Legacy;
 
@@ -30,10 +30,10 @@ class TerminalCapabilities {
 public:
   // The environment the choice starts from (the host reads it; tests set it).
   struct Environment {
-    std::string term;      // TERM
-    std::string colorTerm; // COLORTERM
-    bool vgaColours = false; // QV_COLORS=vga
-    bool insideTmux = false; // TMUX is set
+    std::string term;              // TERM
+    std::string colorTerm;         // COLORTERM
+    bool vgaColours = false;       // QV_COLORS=vga
+    bool insideTmux = false;       // TMUX is set
     bool keyboardProtocols = true; // QV_LEGACY_KEYS is not set
   };
 

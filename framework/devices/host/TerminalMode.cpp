@@ -168,7 +168,7 @@ void onContinue(int) {
       ::tcsetattr(prepared.inputFd, TCSADRAIN, &prepared.raw);
     }
     const ModeBytes& bytes = modeBytes[activeBytes.load()];
-  writeAll(prepared.outputFd, bytes.enter, bytes.enterLength);
+    writeAll(prepared.outputFd, bytes.enter, bytes.enterLength);
     redrawPending.store(1);
     resizePending.store(1);
     wake();
