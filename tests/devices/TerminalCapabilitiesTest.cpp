@@ -241,7 +241,7 @@ private:
 TEST(TerminalCapabilitiesTest, TheHostAsksOnceAndPushesAndPopsTheKeyboardMode) {
   HostEnvironment env;
   test::PseudoTerminal pty;
-  Screen screen{pty};
+  Screen screen{pty, {}};
   TerminalHost host(pty.terminal(), pty.terminal());
   host.enterDisplay();
   ASSERT_TRUE(screen.waitFor(TerminalCapabilities::Queries));
@@ -314,7 +314,7 @@ TEST(TerminalCapabilitiesTest, TheKeyboardModeIsPoppedOnEveryWayOut) {
         }
       }
     }
-    Screen screen{pty};
+    Screen screen{pty, {}};
     ASSERT_TRUE(screen.waitFor(TerminalCapabilities::Queries));
     pty.type(kittyAnswers);
     ASSERT_TRUE(screen.waitFor("\x1b[>1u"));
