@@ -9,8 +9,14 @@
 // dumb, vt100, vt102, vt220 or ending in -mono or -m the monochrome mode; any other
 // the colour mode. QV_NO_MOUSE (non-empty, not "0") switches the mouse off; so
 // does TERM=dumb. QV_COLORS=vga draws the 16 colours as the VGA's own RGB values:
-// 24-bit where COLORTERM is truecolor or 24bit, the nearest 256-colour entries where
-// TERM names a 256color terminal, else as the 16 ANSI colours of the terminal's theme.
+// 24-bit where COLORTERM is truecolor or 24bit (or the terminal's answers name one
+// with 24 bits), the nearest 256-colour entries where TERM names a 256color terminal,
+// else as the 16 ANSI colours of the terminal's theme.
+// On taking the display the terminal is asked what it offers (TerminalCapabilities);
+// the first frame does not wait for the answers. Where it has the keyboard protocol or
+// modifyOtherKeys, that mode is pushed and popped with the other modes, and keys
+// arrive unambiguous (Ctrl-I is not Tab, a lone Esc needs no wait); QV_LEGACY_KEYS
+// (non-empty, not "0") keeps the keys as before.
 // Copied text goes to the terminal's clipboard (OSC 52) unless QV_NO_OSC52 is set
 // (non-empty, not "0") or the terminal is the Linux console or dumb.
 #pragma once
