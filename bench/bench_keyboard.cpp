@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
   std::printf("pseudo terminal, %d runs each\n  %s\n  %s\n", runs, qvdemo.c_str(), qvkeys.c_str());
   for (const Profile& p : profiles) {
     std::vector<double> startMs;
-    for (int i = 0; i < runs; ++i) {
+    for (int i = -1; i < runs; ++i) { // the first start only warms the caches up
       const auto t0 = Clock::now();
       Child c = start(qvdemo, p, folder, 25);
       // The status line is the frame's last row; its last command ends the frame's one
@@ -189,7 +189,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: no complete frame within 5 s\n", p.name);
         return 1;
       }
-      startMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+      if (i >= 0) {
+        startMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+      }
     }
     std::vector<double> escMs;
     // Rows enough that the list never scrolls: each Esc's line is drawn once, new.
