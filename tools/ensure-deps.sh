@@ -5,7 +5,8 @@ set -u
 need=""
 has() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 for pkg in g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev \
-           tmux pkg-config libutf8proc-dev clang libclang-rt-14-dev clang-format clang-tidy; do
+           tmux pkg-config libutf8proc-dev clang libclang-rt-14-dev clang-format clang-tidy \
+           xvfb xdotool xclip kitty xterm; do
   has "$pkg" || need="$need $pkg"
 done
 [ -z "$need" ] && exit 0

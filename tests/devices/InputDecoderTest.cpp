@@ -28,6 +28,15 @@ InputEvent U(char32_t codePoint, uint8_t shift = 0) {
   return e;
 }
 
+InputEvent R(TerminalReply reply, uint32_t value, uint32_t state = 0) {
+  InputEvent e;
+  e.kind = InputEvent::Kind::Reply;
+  e.reply = reply;
+  e.replyValue = value;
+  e.replyState = state;
+  return e;
+}
+
 InputEvent M(uint16_t conditions, uint8_t buttons, int16_t x, int16_t y, uint8_t shift = 0) {
   InputEvent e;
   e.kind = InputEvent::Kind::Mouse;
@@ -50,6 +59,9 @@ std::string describe(const std::vector<InputEvent>& events) {
       } else {
         std::snprintf(buffer, sizeof buffer, "key %04X/%02X ", e.keyCode, e.shift);
       }
+    } else if (e.kind == InputEvent::Kind::Reply) {
+      std::snprintf(buffer, sizeof buffer, "reply %d %u %u ", static_cast<int>(e.reply),
+                    e.replyValue, e.replyState);
     } else {
       std::snprintf(buffer, sizeof buffer, "mouse %02X b%u (%d,%d)/%02X ", e.conditions, e.buttons,
                     e.x, e.y, e.shift);
@@ -142,7 +154,8 @@ const std::vector<Case> cases = {
      "\xe2\x82\xac"
      "a",
      {U(0x20AC), K(0x1E61)}},
-    {"CJK, emoji and Alt-euro", "\xe4\xb8\xad\xf0\x9f\x98\x80\x1b\xe2\x82\xac",
+    {"CJK, emoji and Alt-euro",
+     "\xe4\xb8\xad\xf0\x9f\x98\x80\x1b\xe2\x82\xac",
      {U(0x4E2D), U(0x1F600), U(0x20AC, 0x08)}},
     {"a C1 control is no character", "\xc2\x85z", {K(0x2C7A)}},
     {"truncated UTF-8 then a byte", "\xc3(", {K(0x0A28, 0x02)}},
@@ -152,7 +165,7 @@ const std::vector<Case> cases = {
     {"device reply",
      "\x1b[?1;2c"
      "a",
-     {K(0x1E61)}},
+     {R(TerminalReply::DeviceAttributes, 1), K(0x1E61)}},
     {"unknown final", "\x1b[1;5Xb", {K(0x3062)}},
     {"focus report", "\x1b[I\x1b[O", {}},
     {"over-long sequence",
@@ -166,7 +179,8 @@ const std::vector<Case> cases = {
      {K(0x1E61), K(0x3062), K(0x1C0D), K(0x2E63), K(0x0009), K(0x2064), K(0x2D78)}},
     {"paste lone LF is Enter", "\x1b[200~a\nb\x1b[201~", {K(0x1E61), K(0x1C0D), K(0x3062)}},
     {"paste types no sequence", "\x1b[200~\x1b[A\x03\x1b[201~", {K(0x1A5B), K(0x1E41, 0x02)}},
-    {"paste UTF-8", "\x1b[200~\xc3\xa9\xe4\xb8\xad\xf0\x9f\x87\xab\x1b[201~",
+    {"paste UTF-8",
+     "\x1b[200~\xc3\xa9\xe4\xb8\xad\xf0\x9f\x87\xab\x1b[201~",
      {K(0x0082), U(0x4E2D), U(0x1F1EB)}},
     // Mouse
     {"SGR press", "\x1b[<0;11;6M", {M(0x03, 1, 10, 5)}},

@@ -3,12 +3,18 @@
 // terminal sent and every event the event source made of them: key code in hex
 // with a readable name and the shift state, or the mouse event with its position
 // and buttons. Ctrl-C and the other control keys are keys here like any other,
-// so it ends on a second Esc in a row or on q.
+// so it ends on a second Esc in a row or on q. A line says what the terminal was
+// found to offer (its name, the keyboard mode, REP, synchronized output) whenever
+// that changes. F2 copies the event line before it to the terminal's clipboard; with
+// QV_KEYS_LOG=FILE every line also goes to FILE.
 //
 // `qvkeys --frames SEED COUNT FILE` checks the flush on the real terminal instead:
 // it draws COUNT changing frames (windows, scattered cells, rows moving up and
 // down, blank row ends), flushing each, writes the last frame's text to FILE and
 // waits for q. What the terminal shows must then equal FILE.
+//
+// `qvkeys --memo` shows a dialog with a memo and an input line instead, and prints
+// what they hold when it closes (Ctrl-I inserts a tab in the memo, Tab moves on).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "app/Application.h"
+#include "app/Desktop.h"
 #include "devices/DrawBuffer.h"
 #include "devices/Event.h"
 #include "devices/EventSource.h"
@@ -24,6 +32,11 @@
 #include "devices/TextRule.h"
 #include "devices/host/CodePage437.h"
 #include "devices/host/TerminalHost.h"
+#include "dialogs/Button.h"
+#include "dialogs/Dialog.h"
+#include "dialogs/DialogCommands.h"
+#include "dialogs/InputLine.h"
+#include "editor/Memo.h"
 
 namespace {
 
@@ -106,6 +119,9 @@ std::string keyName(uint16_t code) {
       {0x0E00, "Alt-Backspace"},
       {0xA500, "Alt-Tab"},
       {0x0300, "Ctrl-@"},
+      {0x9400, "Ctrl-Tab"},
+      {0x0100, "Alt-Esc"},
+      {KbCtrlBack, "Ctrl-Backspace"},
   };
   for (const Named& n : names) {
     if (n.code == code) {
@@ -133,6 +149,19 @@ std::string keyName(uint16_t code) {
   return "?";
 }
 
+// What the terminal was found to offer, one line.
+std::string terminalSummary(const TerminalHost& terminal) {
+  const TerminalCapabilities& caps = terminal.capabilities();
+  const TerminalFeatures& f = caps.features();
+  const char* keyboard = terminal.keyboardProtocol() == KeyboardProtocol::Kitty ? "kitty"
+                         : terminal.keyboardProtocol() == KeyboardProtocol::ModifyOtherKeys
+                             ? "modifyOtherKeys"
+                             : "legacy";
+  return std::string("terminal ") + (caps.version().empty() ? "(no name)" : caps.version()) +
+         (caps.roundClosed() ? "" : " (unanswered)") + "  keyboard " + keyboard + "  rep " +
+         (f.repeat ? "on" : "off") + "  sync " + (f.synchronizedOutput ? "on" : "off");
+}
+
 std::string mouseKind(const Event& e) {
   switch (e.what) {
   case MousePress: return "press";
@@ -150,7 +179,24 @@ std::string mouseKind(const Event& e) {
 
 class KeyLog {
 public:
+  // Every line also goes to `file` (QV_KEYS_LOG), for scripts that cannot read the screen.
+  explicit KeyLog(const char* file) : file_(file != nullptr ? std::fopen(file, "w") : nullptr) {}
+  ~KeyLog() {
+    if (file_ != nullptr) {
+      std::fclose(file_);
+    }
+  }
+  KeyLog(const KeyLog&) = delete;
+  KeyLog& operator=(const KeyLog&) = delete;
+
   void add(std::string line) {
+    if (file_ != nullptr) {
+      std::fprintf(file_, "%s\n", line.c_str());
+      std::fflush(file_);
+    }
+    if (!line.starts_with("in ")) {
+      last_ = line;
+    }
     lines_.push_back(std::move(line));
     while (lines_.size() > 512) {
       lines_.pop_front();
@@ -168,7 +214,9 @@ public:
     std::span<Cell> screen(screenBuffer, width * height);
     auto row = [&](size_t y) { return screen.subspan(y * width, width); };
     putRepeated(row(0), ' ', 0x70, width);
-    putString(row(0), "qvkeys: press keys or use the mouse; Esc Esc or q ends", 0x70);
+    putString(row(0),
+              "qvkeys: press keys or use the mouse; F2 copies the line above; Esc Esc or q ends",
+              0x70);
     const size_t rows = height > 1 ? height - 1 : 0;
     const size_t first = lines_.size() > rows ? lines_.size() - rows : 0;
     for (size_t y = 0; y < rows; ++y) {
@@ -182,8 +230,11 @@ public:
   }
 
   void touch() { dirty_ = true; }
+  const std::string& lastEvent() const { return last_; }
 
 private:
+  std::FILE* file_;
+  std::string last_;
   std::deque<std::string> lines_;
   bool dirty_ = true;
 };
@@ -205,7 +256,9 @@ int drawFrames(unsigned seed, int count, const char* file) {
   struct CellRef {
     Cell& cell;
     // A 16-bit picture cell: cp437 character low, attribute high.
-    void operator=(uint16_t v) { cell = makeCell(static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)); }
+    void operator=(uint16_t v) {
+      cell = makeCell(static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8));
+    }
     void operator=(Cell v) { cell = v; }
   };
   auto at = [&](int x, int y) { return CellRef{cells[static_cast<size_t>(y) * w + x]}; };
@@ -278,14 +331,50 @@ int drawFrames(unsigned seed, int count, const char* file) {
   return 0;
 }
 
+// A dialog with a memo and an input line: what the memo and the line hold when it
+// closes is printed, a tab in the memo as \t.
+int memoDialog() {
+  TerminalHost terminal;
+  installHost(&terminal);
+  startDeviceLayer();
+  auto* app = makeApplication<Application>();
+  auto* dialog = new Dialog(Rect(0, 0, 44, 14), "Memo");
+  dialog->options |= CenterX | CenterY;
+  constexpr uint16_t memoSize = 200;
+  auto* memo = new Memo(Rect(2, 2, 42, 7), nullptr, nullptr, nullptr, memoSize);
+  dialog->addSubview(memo);
+  auto* line = new InputLine(Rect(2, 8, 30, 9), 40);
+  dialog->addSubview(line);
+  dialog->addSubview(new Button(Rect(16, 10, 26, 12), "O~K~", OkCmd, IsDefault));
+  dialog->selectNextSubview(false);
+  const uint16_t command = theDesktop->execModal(dialog);
+  std::vector<uint8_t> record(memo->dataLength());
+  memo->exportData(record.data());
+  const std::string input = line->text;
+  dialog->destroy();
+  app->destroy();
+  endDeviceLayer();
+  std::string text;
+  const size_t length = std::min<size_t>(record[0] | (record[1] << 8), memoSize);
+  for (size_t i = 0; i < length; ++i) {
+    const auto c = static_cast<char>(record[2 + i]);
+    text += c == '\t' ? std::string("\\t") : c == '\r' ? std::string("\\r") : std::string(1, c);
+  }
+  std::printf("command %u\nmemo [%s]\nline [%s]\n", command, text.c_str(), input.c_str());
+  return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--memo") == 0) {
+    return memoDialog();
+  }
   if (argc == 5 && std::strcmp(argv[1], "--frames") == 0) {
     return drawFrames(static_cast<unsigned>(std::atoi(argv[2])), std::atoi(argv[3]), argv[4]);
   }
   TerminalHost terminal;
-  KeyLog log;
+  KeyLog log(std::getenv("QV_KEYS_LOG"));
   terminal.setInputObserver([&log](std::span<const uint8_t> bytes) {
     std::string line = "in   ";
     for (const uint8_t b : bytes) {
@@ -304,9 +393,14 @@ int main(int argc, char** argv) {
 
   int escapes = 0;
   bool done = false;
+  std::string summary;
   while (!done) {
     if (updateScreenSize()) {
       log.touch();
+    }
+    if (std::string now = terminalSummary(terminal); now != summary) {
+      summary = now;
+      log.add(std::move(now));
     }
     Event e;
     pollMouseEvent(e);
@@ -319,10 +413,14 @@ int main(int argc, char** argv) {
       continue;
     }
     if (e.what == KeyPress) {
+      const std::string before = log.lastEvent();
       const uint8_t shift = terminal.readShiftState();
       log.add("key  " + hex4(e.keyCode) + " " + keyName(e.keyCode) + "  shift " + hex2(shift));
       escapes = e.keyCode == KbEsc ? escapes + 1 : 0;
       done = escapes == 2 || e.charCode() == 'q';
+      if (e.keyCode == KbF2) {
+        terminal.setSystemClipboard(before);
+      }
     } else {
       const uint8_t shift = terminal.readShiftState();
       log.add("mouse " + mouseKind(e) + " at " + std::to_string(e.mouse.where.x) + "," +

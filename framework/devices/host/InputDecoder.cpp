@@ -132,6 +132,48 @@ EditKey rxvtArrow(uint8_t final) {
 
 constexpr uint8_t pasteEnd[] = {Esc, '[', '2', '0', '1', '~'};
 
+// The character Shift makes of an unshifted key's (the keyboard protocol reports the key).
+uint8_t shifted(uint8_t c) {
+  static constexpr char plain[] = "`1234567890-=[]\\;',./";
+  static constexpr char shift[] = "~!@#$%^&*()_+{}|:\"<>?";
+  if (c >= 'a' && c <= 'z') {
+    return static_cast<uint8_t>(c - 'a' + 'A');
+  }
+  for (size_t i = 0; i + 1 < sizeof plain; ++i) {
+    if (plain[i] == c) {
+      return static_cast<uint8_t>(shift[i]);
+    }
+  }
+  return c;
+}
+
+// Ctrl with a key that is no letter: the few the PC keyboard gives a code.
+uint16_t ctrlPunctuationCode(uint8_t c) {
+  switch (c) {
+  case '2':
+  case '@': return 0x0300;
+  case '6':
+  case '^': return 0x071E;
+  case '-':
+  case '_': return 0x0C1F;
+  case '[':
+  case '{': return 0x1A1B;
+  case ']':
+  case '}': return 0x1B1D;
+  case '\\':
+  case '|': return 0x2B1C;
+  case ' ': return KbSpace;
+  default: return 0;
+  }
+}
+
+// The keyboard protocol's own numbers for keypad keys (57399 up), and the
+// private-use range where it numbers keys the PC keyboard does not have.
+constexpr uint32_t KittyKeypadFirst = 57399;
+constexpr uint32_t KittyKeypadLast = 57427;
+constexpr uint32_t PrivateUseFirst = 0xE000;
+constexpr uint32_t PrivateUseLast = 0xF8FF;
+
 } // namespace
 
 void InputDecoder::reset() {
@@ -150,8 +192,16 @@ bool InputDecoder::escPending() const {
   case State::EscEscape: return true;
   case State::Csi:
   case State::Ss3: return length_ == 0;
+  case State::DcsIntro:
+  case State::DcsText:
+  case State::DcsEscape: return true;
   default: return false;
   }
+}
+
+uint64_t InputDecoder::escDeadline() const {
+  const bool inAnswer = state_ == State::DcsText || state_ == State::DcsEscape;
+  return escTime_ + (inAnswer || awaitingReplies_ ? ReplyWaitMs : escTimeoutMs_);
 }
 
 void InputDecoder::feed(std::span<const uint8_t> bytes, uint64_t nowMs,
@@ -160,6 +210,16 @@ void InputDecoder::feed(std::span<const uint8_t> bytes, uint64_t nowMs,
   now_ = nowMs;
   for (const uint8_t b : bytes) {
     byte(b, out);
+  }
+  // With modifyOtherKeys every Alt key is a sequence, and a terminal writes a sequence
+  // in one piece: an ESC that ends what arrived is the Esc key.
+  if (protocol_ == KeyboardProtocol::ModifyOtherKeys && !awaitingReplies_ &&
+      (state_ == State::Escape || state_ == State::EscEscape)) {
+    if (state_ == State::EscEscape) {
+      key(KbEsc, 0, out);
+    }
+    state_ = State::Ground;
+    key(KbEsc, 0, out);
   }
 }
 
@@ -189,7 +249,13 @@ void InputDecoder::expire(uint64_t nowMs, std::vector<InputEvent>& out) {
     }
     key(0x1800, AltDown | LeftShiftDown, out);
     break;
-  default: break;
+  case State::DcsIntro: // ESC P and nothing that makes an answer: Alt-Shift-P
+    character('P', true, out);
+    if (length_ == 1) {
+      character('>', false, out);
+    }
+    break;
+  default: break; // an answer cut short: dropped
   }
 }
 
@@ -198,6 +264,8 @@ void InputDecoder::startSequence(State s) {
   paramCount_ = 0;
   paramStarted_ = false;
   params_.fill(0);
+  eventType_ = 0;
+  subParam_ = 0;
   prefix_ = 0;
   intermediate_ = 0;
   length_ = 0;
@@ -290,6 +358,9 @@ void InputDecoder::byte(uint8_t b, std::vector<InputEvent>& out) {
     } else if (b == Esc) {
       state_ = State::EscEscape;
       escTime_ = now_;
+    } else if (b == 'P' && repliesAsked_) {
+      state_ = State::DcsIntro;
+      length_ = 0;
     } else {
       state_ = State::Ground;
       ground(b, true, out);
@@ -343,7 +414,67 @@ void InputDecoder::byte(uint8_t b, std::vector<InputEvent>& out) {
     return;
   case State::Utf8: utf8Byte(b, out); return;
   case State::Paste: pasteByte(b, out); return;
+  case State::DcsIntro:
+  case State::DcsText:
+  case State::DcsEscape: dcsByte(b, out); return;
   }
+}
+
+// XTVERSION's answer, DCS > | text ST. Only the terminal sends ESC P > | in one go; a
+// user's Alt-Shift-P comes alone and is typed as that.
+void InputDecoder::dcsByte(uint8_t b, std::vector<InputEvent>& out) {
+  switch (state_) {
+  case State::DcsIntro:
+    if (length_ == 0 && b == '>') {
+      length_ = 1;
+    } else if (length_ == 1 && b == '|') {
+      state_ = State::DcsText;
+      versionLength_ = 0;
+      length_ = 0;
+    } else {
+      const bool gt = length_ == 1;
+      state_ = State::Ground;
+      character('P', true, out);
+      if (gt) {
+        character('>', false, out);
+      }
+      byte(b, out);
+    }
+    return;
+  case State::DcsText:
+    if (b == Esc) {
+      state_ = State::DcsEscape;
+    } else if (b == 0x07) {
+      state_ = State::Ground;
+      reply(TerminalReply::Version, 0, 0, out);
+    } else if (b < 0x20) {
+      state_ = State::Ground; // a garbled answer: dropped, and the control with it
+    } else if (versionLength_ < version_.size()) { // a longer text is cut
+      version_[versionLength_++] = static_cast<char>(b);
+    }
+    return;
+  default: // DcsEscape
+    state_ = State::Ground;
+    if (b == '\\') {
+      reply(TerminalReply::Version, 0, 0, out);
+      return;
+    }
+    startSequence(State::Escape); // the text was cut short by a new sequence
+    escTime_ = now_;
+    alt_ = false;
+    byte(b, out);
+    return;
+  }
+}
+
+void InputDecoder::reply(TerminalReply r, uint32_t value, uint32_t state,
+                         std::vector<InputEvent>& out) {
+  InputEvent e;
+  e.kind = InputEvent::Kind::Reply;
+  e.reply = r;
+  e.replyValue = value;
+  e.replyState = state;
+  out.push_back(e);
 }
 
 void InputDecoder::csiByte(uint8_t b, std::vector<InputEvent>& out) {
@@ -386,7 +517,8 @@ void InputDecoder::csiByte(uint8_t b, std::vector<InputEvent>& out) {
   if (paramCount_ == 0) {
     paramCount_ = 1;
   }
-  if (b == ';' || b == ':') {
+  if (b == ';') {
+    subParam_ = 0;
     if (paramCount_ < params_.size()) {
       ++paramCount_;
     } else {
@@ -394,12 +526,21 @@ void InputDecoder::csiByte(uint8_t b, std::vector<InputEvent>& out) {
     }
     return;
   }
+  if (b == ':') {
+    subParam_ = std::min<size_t>(subParam_ + 1, 15);
+    return;
+  }
   if (b >= '0' && b <= '9') {
     if (paramStarted_ && paramCount_ == params_.size()) {
       return;
     }
-    uint32_t& p = params_[paramCount_ - 1];
-    p = std::min<uint32_t>(p * 10 + (b - '0'), 99999);
+    // Sub-parameters: only the modifiers' event type is used (press, repeat, release).
+    uint32_t* p = subParam_ == 0                         ? &params_[paramCount_ - 1]
+                  : (paramCount_ == 2 && subParam_ == 1) ? &eventType_
+                                                         : nullptr;
+    if (p != nullptr) {
+      *p = std::min<uint32_t>(*p * 10 + (b - '0'), 99999);
+    }
     return;
   }
   state_ = State::Discard; // a private marker in the middle
@@ -410,12 +551,31 @@ void InputDecoder::finishCsi(uint8_t final, std::vector<InputEvent>& out) {
     sgrMouse(final == 'm', out);
     return;
   }
+  if (prefix_ == '?') {
+    if (final == 'u' && intermediate_ == 0) {
+      reply(TerminalReply::KeyboardFlags, params_[0], 0, out);
+    } else if (final == 'c' && intermediate_ == 0) {
+      awaitingReplies_ = false; // every terminal answers this last query of a round
+      reply(TerminalReply::DeviceAttributes, params_[0], 0, out);
+    } else if (final == 'y' && intermediate_ == '$' && paramCount_ >= 2) {
+      reply(TerminalReply::Mode, params_[0], params_[1], out);
+    }
+    return;
+  }
   if (prefix_ != 0 || intermediate_ != 0) {
-    return; // replies and private sequences: nothing a user typed
+    return; // other replies and private sequences: nothing a user typed
   }
   const uint8_t altFlag = alt_ ? AltDown : 0;
   const uint32_t modifier = paramCount_ >= 2 ? params_[1] : 1;
   const uint8_t flags = static_cast<uint8_t>(modifierFlags(modifier) | altFlag);
+  if (final == 'u') {
+    kittyKey(out);
+    return;
+  }
+  if (final == '~' && paramCount_ >= 3 && params_[0] == 27) {
+    modifiedKey(params_[2], flags, out); // modifyOtherKeys: CSI 27 ; mods ; code ~
+    return;
+  }
   if (EditKey k = cursorFinal(final); k != NoEditKey) {
     key(editKeyCode(k, flags), flags, out);
     return;
@@ -459,6 +619,88 @@ void InputDecoder::finishCsi(uint8_t final, std::vector<InputEvent>& out) {
     key(editKeyCode(t.edit, keyFlags), keyFlags, out);
   } else if (t.function != 0) {
     key(functionKeyCode(t.function, keyFlags), keyFlags, out);
+  }
+}
+
+// The keyboard protocol's CSI code ; mods u: the key's code point (of the unshifted
+// key) or its own number, and modifiers 1 + Shift 1, Alt 2, Ctrl 4, Super 8, Hyper 16,
+// Meta 32, Caps Lock 64, Num Lock 128.
+void InputDecoder::kittyKey(std::vector<InputEvent>& out) {
+  if (eventType_ == 3) {
+    return; // a release
+  }
+  const uint32_t bits = paramCount_ >= 2 && params_[1] >= 1 ? params_[1] - 1 : 0;
+  if ((bits & (8 | 16)) != 0) {
+    return; // Super and Hyper keys have no PC key code, and typing them would be wrong
+  }
+  uint8_t flags = alt_ ? AltDown : 0;
+  flags |= (bits & 1) ? LeftShiftDown : 0;
+  flags |= (bits & (2 | 32)) ? AltDown : 0;
+  flags |= (bits & 4) ? CtrlDown : 0;
+  modifiedKey(paramCount_ >= 1 ? params_[0] : 0, flags, out);
+}
+
+// A key reported with its modifiers spelt out (the keyboard protocol or modifyOtherKeys):
+// the PC key code it has, so Ctrl-I is not Tab, Ctrl-H not Backspace, Ctrl-M not Enter.
+void InputDecoder::modifiedKey(uint32_t code, uint8_t flags, std::vector<InputEvent>& out) {
+  const bool alt = (flags & AltDown) != 0;
+  const bool ctrl = (flags & CtrlDown) != 0;
+  const bool shift = (flags & ShiftDown) != 0;
+  if (code >= KittyKeypadFirst && code <= KittyKeypadLast) {
+    static constexpr char keypadCharacters[] = "0123456789./*-+\r=,";
+    static constexpr EditKey keypadEdit[] = {Left, Right, Up,  Down, PgUp,     PgDn,
+                                             Home, End,   Ins, Del,  NoEditKey};
+    const uint32_t i = code - KittyKeypadFirst;
+    if (i + 1 < sizeof keypadCharacters) {
+      code = static_cast<uint8_t>(keypadCharacters[i]);
+    } else {
+      const EditKey k = keypadEdit[i - (sizeof keypadCharacters - 1)];
+      if (k != NoEditKey) {
+        key(editKeyCode(k, flags), flags, out);
+      }
+      return;
+    }
+  }
+  switch (code) {
+  case 27: key(alt ? 0x0100 : KbEsc, flags, out); return;
+  case 13: key(alt ? 0x1C00 : ctrl ? KbCtrlEnter : KbEnter, flags, out); return;
+  case 9: key(alt ? 0xA500 : ctrl ? 0x9400 : shift ? KbShiftTab : KbTab, flags, out); return;
+  case 8:
+  case 127: key(alt ? 0x0E00 : ctrl ? KbCtrlBack : KbBack, flags, out); return;
+  default: break;
+  }
+  if (code >= 0x80) {
+    if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ||
+        (code >= PrivateUseFirst && code <= PrivateUseLast) || code < 0xA0) {
+      return; // F13 and up, media and lone modifier keys, or no character at all
+    }
+    const int c = unicodeToCp437(static_cast<char32_t>(code));
+    key(c >= 0x80 ? static_cast<uint16_t>(c) : KbCodePoint, flags, out,
+        static_cast<char32_t>(code));
+    return;
+  }
+  if (code < 0x20 || code == 0x7F) {
+    ground(static_cast<uint8_t>(code), alt, out);
+    return;
+  }
+  // The keyboard protocol names the unshifted key; modifyOtherKeys the shifted character.
+  const uint8_t c = shift ? shifted(static_cast<uint8_t>(code)) : static_cast<uint8_t>(code);
+  if (ctrl && !alt) {
+    if (c >= 'A' && c <= 'Z') {
+      const uint8_t lower = static_cast<uint8_t>(c - 'A' + 'a');
+      key(static_cast<uint16_t>(usKeyOf(lower).scan << 8 | (c - 'A' + 1)), flags, out);
+    } else if (c >= 'a' && c <= 'z') {
+      key(static_cast<uint16_t>(usKeyOf(c).scan << 8 | (c - 'a' + 1)), flags, out);
+    } else if (const uint16_t k = ctrlPunctuationCode(c); k != 0) {
+      key(k, flags, out, k == KbSpace ? U' ' : 0);
+    }
+    return; // Ctrl with any other key has no code: nothing is typed
+  }
+  const size_t before = out.size();
+  character(c, alt, out);
+  if (out.size() > before) {
+    out.back().shift |= flags; // the modifiers as the terminal reported them
+    shift_ = out.back().shift;
   }
 }
 

@@ -9,26 +9,48 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace qv {
 
-// One thing decoded: a key press or a mouse report.
+// What the terminal answered to a query (TerminalCapabilities asks them).
+enum class TerminalReply : uint8_t {
+  None,
+  Version,          // XTVERSION (DCS > | text ST); the text is in InputDecoder::versionText()
+  Mode,             // DECRQM (CSI ? mode ; state $ y): replyValue the mode, replyState its state
+  KeyboardFlags,    // the keyboard protocol's flags (CSI ? flags u): replyValue
+  DeviceAttributes, // primary device attributes (CSI ? class ; ... c): replyValue the class
+};
+
+// One thing decoded: a key press, a mouse report or an answer of the terminal's.
 struct InputEvent {
-  enum class Kind : uint8_t { Key, Mouse };
+  enum class Kind : uint8_t { Key, Mouse, Reply };
   Kind kind = Kind::Key;
-  uint16_t keyCode = 0; // Key
+  uint16_t keyCode = 0;   // Key
   char32_t codePoint = 0; // Key: the character typed (Event::codePoint), 0 for other keys
-  uint8_t shift = 0;    // shift flags of the key or the report (devices/Event.h)
+  uint8_t shift = 0;      // shift flags of the key or the report (devices/Event.h)
   // Mouse: 0x01 moved, 0x02/0x04 left down/up, 0x08/0x10 right, 0x20/0x40 middle,
   // 0x80/0x100/0x200/0x400 a wheel notch up/down/left/right (Host.h)
   uint16_t conditions = 0;
-  uint8_t buttons = 0; // Mouse: button bits after the report
-  int16_t x = 0;       // Mouse: cell column, 0-based
-  int16_t y = 0;       // Mouse: cell row, 0-based
+  uint8_t buttons = 0;                       // Mouse: button bits after the report
+  int16_t x = 0;                             // Mouse: cell column, 0-based
+  int16_t y = 0;                             // Mouse: cell row, 0-based
+  TerminalReply reply = TerminalReply::None; // Reply
+  uint32_t replyValue = 0;                   // Reply
+  uint32_t replyState = 0;                   // Reply: Mode
 
   bool operator==(const InputEvent&) const = default;
 };
+
+// How the terminal reports keys, as the host asked it to.
+//  Legacy: control characters and ESC-prefixed Alt; a lone Esc waits for its timeout.
+//  ModifyOtherKeys: xterm's level 2 (CSI 27 ; mods ; code ~): Alt and Ctrl keys come as
+//    sequences, so an ESC that ends a read is the Esc key, at once.
+//  Kitty: the progressive keyboard protocol (CSI code ; mods u): the Esc key itself is a
+//    sequence, so a bare ESC only ever starts one and keeps its wait.
+// Both forms are decoded whatever the mode: a terminal may send them unasked.
+enum class KeyboardProtocol : uint8_t { Legacy, ModifyOtherKeys, Kitty };
 
 class InputDecoder {
 public:
@@ -36,6 +58,11 @@ public:
   static constexpr uint64_t DefaultEscTimeoutMs = 25;
   // The longest escape sequence kept; a longer one is dropped whole.
   static constexpr size_t MaxSequence = 64;
+  // While the terminal's answers are awaited, the wait for the rest of a sequence begun
+  // (ESC [, ESC P, an answer's text): an answer split in transit must not leak as keys.
+  static constexpr uint64_t ReplyWaitMs = 250;
+  // The longest version text kept from an XTVERSION answer.
+  static constexpr size_t MaxVersionText = 80;
 
   explicit InputDecoder(uint64_t escTimeoutMs = DefaultEscTimeoutMs)
       : escTimeoutMs_(escTimeoutMs) {}
@@ -47,7 +74,18 @@ public:
   void expire(uint64_t nowMs, std::vector<InputEvent>& out);
   // Whether a lone Esc waits for its timeout, and when that timeout ends.
   bool escPending() const;
-  uint64_t escDeadline() const { return escTime_ + escTimeoutMs_; }
+  uint64_t escDeadline() const;
+  void setProtocol(KeyboardProtocol p) { protocol_ = p; }
+  KeyboardProtocol protocol() const { return protocol_; }
+  // Queries have been sent: DCS answers are recognised from now on (ESC P > | ...),
+  // and while `awaiting`, begun sequences wait ReplyWaitMs for their rest.
+  void expectReplies(bool awaiting) {
+    repliesAsked_ = true;
+    awaitingReplies_ = awaiting;
+  }
+  bool awaitingReplies() const { return awaitingReplies_; }
+  // The text of the last XTVERSION answer.
+  std::string_view versionText() const { return {version_.data(), versionLength_}; }
   // Modifiers of the last key or mouse report decoded.
   uint8_t shiftState() const { return shift_; }
   // Mouse buttons held after the last report.
@@ -69,6 +107,9 @@ private:
     Discard,   // an over-long or unknown sequence: skip to its final byte
     Utf8,      // inside a multi-byte character
     Paste,     // between the paste brackets
+    DcsIntro,  // after ESC P while answers may come: "> |" makes it a version answer
+    DcsText,   // the version answer's text, up to ST (ESC backslash)
+    DcsEscape, // ESC inside the version answer's text
   };
 
   void byte(uint8_t b, std::vector<InputEvent>& out);
@@ -85,6 +126,10 @@ private:
   void character(uint8_t c, bool alt, std::vector<InputEvent>& out);
   void startSequence(State s);
   void abandon(uint8_t b, std::vector<InputEvent>& out);
+  void dcsByte(uint8_t b, std::vector<InputEvent>& out);
+  void reply(TerminalReply r, uint32_t value, uint32_t state, std::vector<InputEvent>& out);
+  void modifiedKey(uint32_t code, uint8_t flags, std::vector<InputEvent>& out);
+  void kittyKey(std::vector<InputEvent>& out);
 
   uint64_t escTimeoutMs_;
   uint64_t escTime_ = 0;
@@ -95,7 +140,9 @@ private:
   std::array<uint32_t, 16> params_{};
   size_t paramCount_ = 0;
   bool paramStarted_ = false;
-  uint8_t prefix_ = 0; // private marker '<', '?', '>' or '='
+  uint32_t eventType_ = 0; // the second parameter's sub-parameter (key press, repeat, release)
+  size_t subParam_ = 0;    // sub-parameter of the current parameter (after ':')
+  uint8_t prefix_ = 0;     // private marker '<', '?', '>' or '='
   uint8_t intermediate_ = 0;
   size_t length_ = 0; // bytes of the sequence so far
   std::array<uint8_t, 3> x10_{};
@@ -109,6 +156,11 @@ private:
   // Paste: how much of the end bracket "ESC [ 2 0 1 ~" has been seen, and a CR just seen.
   size_t pasteMatch_ = 0;
   bool pasteCr_ = false;
+  KeyboardProtocol protocol_ = KeyboardProtocol::Legacy;
+  bool repliesAsked_ = false;
+  bool awaitingReplies_ = false;
+  std::array<char, MaxVersionText> version_{};
+  size_t versionLength_ = 0;
   uint8_t shift_ = 0;
   uint8_t buttons_ = 0;
   int16_t mouseX_ = -1;

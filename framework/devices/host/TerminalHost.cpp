@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <limits>
 #include <poll.h>
 #include <string_view>
 #include <sys/ioctl.h>
@@ -46,35 +47,39 @@ uint8_t modeFromEnvironment() {
   return monochromeTerminal(environment("TERM")) ? 7 : 3;
 }
 
-// Terminals known to repeat a character with REP.
-bool knowsRepeat(std::string_view term) {
-  for (std::string_view family : {"xterm", "tmux", "alacritty", "foot", "kitty", "wezterm"}) {
-    if (term.starts_with(family)) {
-      return true;
-    }
-  }
-  return false;
-}
-
 // A switch set in the environment: non-empty and not "0".
 bool switchedOn(const char* name) {
   const std::string_view value = environment(name);
   return !value.empty() && value != "0";
 }
 
-// How QV_COLORS=vga can be drawn on this terminal.
-ExactColours exactColoursFromEnvironment() {
-  if (environment("QV_COLORS") != "vga") {
-    return ExactColours::None;
+TerminalCapabilities::Environment capabilityEnvironment() {
+  TerminalCapabilities::Environment e;
+  e.term = environment("TERM");
+  e.colorTerm = environment("COLORTERM");
+  e.vgaColours = environment("QV_COLORS") == "vga";
+  e.insideTmux = !environment("TMUX").empty();
+  e.keyboardProtocols = !switchedOn("QV_LEGACY_KEYS");
+  return e;
+}
+
+// The keyboard modes pushed on the way in and popped on the way out.
+std::string_view keyboardEnterBytes(KeyboardProtocol p) {
+  switch (p) {
+  case KeyboardProtocol::Kitty: return "\x1b[>1u"; // disambiguate escape codes
+  case KeyboardProtocol::ModifyOtherKeys: return "\x1b[>4;2m";
+  case KeyboardProtocol::Legacy: break;
   }
-  const std::string_view colourTerm = environment("COLORTERM");
-  if (colourTerm == "truecolor" || colourTerm == "24bit") {
-    return ExactColours::Rgb;
+  return {};
+}
+
+std::string_view keyboardLeaveBytes(KeyboardProtocol p) {
+  switch (p) {
+  case KeyboardProtocol::Kitty: return "\x1b[<u";
+  case KeyboardProtocol::ModifyOtherKeys: return "\x1b[>4m"; // back to the terminal's own setting
+  case KeyboardProtocol::Legacy: break;
   }
-  if (environment("TERM").find("256color") != std::string_view::npos) {
-    return ExactColours::Palette256;
-  }
-  return ExactColours::None;
+  return {};
 }
 
 uint64_t monotonicNanoseconds() {
@@ -134,13 +139,16 @@ void TerminalHost::start() {
   clipboardAllowed_ = mode_->isTerminal() && !term.empty() && term != "dumb" && !linuxConsole_ &&
                       !switchedOn("QV_NO_OSC52");
   modeKind_ = modeFromEnvironment();
+  // Only a terminal that shows our bytes can answer; the Linux console would print
+  // the queries it does not know.
+  queriesAllowed_ = mode_->isTerminal() && !term.empty() && term != "dumb" && !linuxConsole_;
+  capabilities_ = TerminalCapabilities(capabilityEnvironment());
   ScreenEncoderOptions options;
   options.colour = modeKind_ == 3;
-  options.exactColours = exactColoursFromEnvironment();
   options.underline = modeKind_ == 7;
-  options.repeat = knowsRepeat(term);
   options.scrollCommands = !linuxConsole_;
   encoder_.setOptions(options);
+  applyFeatures();
   uint16_t columns = 80;
   uint16_t rows = 25;
   measure(columns, rows);
@@ -249,10 +257,86 @@ void TerminalHost::pumpInput() {
   }
   decoder_.expire(monotonicMilliseconds(), events_);
   dispatch();
+  if (decoder_.awaitingReplies() && monotonicMilliseconds() >= askedAtMs_ + AnswerWaitMs) {
+    decoder_.expectReplies(false); // a terminal that answers nothing
+    if (capabilities_.giveUp()) {
+      applyFeatures();
+    }
+  }
+}
+
+void TerminalHost::applyFeatures() {
+  const TerminalFeatures& f = capabilities_.features();
+  ScreenEncoderOptions options = encoder_.options();
+  options.repeat = f.repeat;
+  options.synchronizeAbove = f.synchronizedOutput ? ScreenEncoderOptions{}.synchronizeAbove
+                                                  : std::numeric_limits<size_t>::max();
+  options.exactColours = modeKind_ == 3 ? f.exactColours : ExactColours::None;
+  const ScreenEncoderOptions& now = encoder_.options();
+  if (options.repeat != now.repeat || options.synchronizeAbove != now.synchronizeAbove ||
+      options.exactColours != now.exactColours) {
+    encoder_.setOptions(options);
+  }
+  const KeyboardProtocol keyboard = queriesAllowed_ ? f.keyboard : KeyboardProtocol::Legacy;
+  if (keyboard != keyboard_) {
+    std::string change(keyboardLeaveBytes(keyboard_));
+    change += keyboardEnterBytes(keyboard);
+    keyboard_ = keyboard;
+    decoder_.setProtocol(keyboard);
+    if (entered_ && mode_->taken()) {
+      writeAll(outputFd_, change);
+    }
+  }
+  updateModeBytes();
+}
+
+void TerminalHost::modeBytes(std::string& enter, std::string& leave) const {
+  enter = "\x1b[?1049h\x1b[r\x1b[0m\x1b[H\x1b[2J";
+  // A signal may cut a frame short: CAN ends a sequence cut in half, then the frame's
+  // synchronized output and scroll region end.
+  leave = "\x18\x1b[?2026l\x1b[r\x1b[0m\x1b[?2004l";
+  if (mouseAllowed_) {
+    enter += "\x1b[?1002h\x1b[?1003h\x1b[?1006h";
+    leave += "\x1b[?1006l\x1b[?1003l\x1b[?1002l";
+  }
+  enter += "\x1b[?2004h";
+  if (queriesAllowed_) {
+    // Alt as an ESC prefix, not an 8-bit meta character; left as found on the way out.
+    if (altModesAsked_) {
+      enter += "\x1b[?1036h\x1b[?1039h";
+    }
+    enter += keyboardEnterBytes(keyboard_);
+    leave += keyboardLeaveBytes(keyboard_); // popped while still on the alternate screen
+    if (!capabilities_.metaSendsEscapeWasSet()) {
+      leave += "\x1b[?1036l";
+    }
+    if (!capabilities_.altSendsEscapeWasSet()) {
+      leave += "\x1b[?1039l";
+    }
+  }
+  leave += "\x1b[0 q\x1b[?25h\x1b[?1049l";
+}
+
+void TerminalHost::updateModeBytes() {
+  if (!entered_) {
+    return;
+  }
+  std::string enter;
+  std::string leave;
+  modeBytes(enter, leave);
+  mode_->update(enter, leave);
 }
 
 void TerminalHost::dispatch() {
   for (const InputEvent& e : events_) {
+    if (e.kind == InputEvent::Kind::Reply) {
+      if (capabilities_.take(e, decoder_.versionText())) {
+        applyFeatures();
+      } else {
+        updateModeBytes(); // the Alt modes' state before we set them
+      }
+      continue;
+    }
     if (e.kind == InputEvent::Kind::Key) {
       keys_.push_back({e.keyCode, e.shift, e.codePoint});
       continue;
@@ -284,6 +368,12 @@ uint16_t TerminalHost::readKey() {
 }
 
 void TerminalHost::discardKeys() {
+  if (decoder_.awaitingReplies()) {
+    // The terminal's answers may be among the bytes waiting: read them, drop the keys.
+    pumpInput();
+    keys_.clear();
+    return;
+  }
   // Keys typed ahead may still be bytes on the terminal, or half a sequence in the
   // decoder: they go too.
   if (::tcflush(inputFd_, TCIFLUSH) != 0) {
@@ -386,19 +476,23 @@ void TerminalHost::enterDisplay() {
   if (entered_) {
     return;
   }
-  std::string enter = "\x1b[?1049h\x1b[r\x1b[0m\x1b[H\x1b[2J";
-  // A signal may cut a frame short: CAN ends a sequence cut in half, then the frame's
-  // synchronized output and scroll region end.
-  std::string leave = "\x18\x1b[?2026l\x1b[r\x1b[0m\x1b[?2004l";
-  if (mouseAllowed_) {
-    enter += "\x1b[?1002h\x1b[?1003h\x1b[?1006h";
-    leave += "\x1b[?1006l\x1b[?1003l\x1b[?1002l";
-  }
-  enter += "\x1b[?2004h";
-  leave += "\x1b[0 q\x1b[?25h\x1b[?1049l";
+  std::string enter;
+  std::string leave;
+  modeBytes(enter, leave);
   mode_->take(enter, leave);
   entered_ = true;
   decoder_.reset();
+  if (queriesAllowed_ && !altModesAsked_) {
+    // The round of questions, once. The Alt modes are asked before they are set, so
+    // the way out can leave them as they were.
+    altModesAsked_ = true;
+    std::string ask(TerminalCapabilities::Queries);
+    ask += "\x1b[?1036h\x1b[?1039h";
+    writeAll(outputFd_, ask);
+    decoder_.expectReplies(true);
+    askedAtMs_ = monotonicMilliseconds();
+    updateModeBytes();
+  }
   encoder_.invalidate();
   TerminalMode::resized(); // the size is taken now
   uint16_t columns = width_;
@@ -488,9 +582,13 @@ int TerminalHost::idleTimeoutMs() {
   if (mouseButtons_ != 0) {
     timeout = std::min(timeout, 55); // one tick, so held-button repeats keep coming
   }
+  const uint64_t t = monotonicMilliseconds();
   if (decoder_.escPending()) {
-    const uint64_t t = monotonicMilliseconds();
     const uint64_t deadline = decoder_.escDeadline();
+    timeout = std::min(timeout, deadline > t ? static_cast<int>(deadline - t) : 0);
+  }
+  if (decoder_.awaitingReplies()) {
+    const uint64_t deadline = askedAtMs_ + AnswerWaitMs;
     timeout = std::min(timeout, deadline > t ? static_cast<int>(deadline - t) : 0);
   }
   return timeout;

@@ -9,8 +9,14 @@
 // dumb, vt100, vt102, vt220 or ending in -mono or -m the monochrome mode; any other
 // the colour mode. QV_NO_MOUSE (non-empty, not "0") switches the mouse off; so
 // does TERM=dumb. QV_COLORS=vga draws the 16 colours as the VGA's own RGB values:
-// 24-bit where COLORTERM is truecolor or 24bit, the nearest 256-colour entries where
-// TERM names a 256color terminal, else as the 16 ANSI colours of the terminal's theme.
+// 24-bit where COLORTERM is truecolor or 24bit (or the terminal's answers name one
+// with 24 bits), the nearest 256-colour entries where TERM names a 256color terminal,
+// else as the 16 ANSI colours of the terminal's theme.
+// On taking the display the terminal is asked what it offers (TerminalCapabilities);
+// the first frame does not wait for the answers. Where it has the keyboard protocol or
+// modifyOtherKeys, that mode is pushed and popped with the other modes, and keys
+// arrive unambiguous (Ctrl-I is not Tab, a lone Esc needs no wait); QV_LEGACY_KEYS
+// (non-empty, not "0") keeps the keys as before.
 // Copied text goes to the terminal's clipboard (OSC 52) unless QV_NO_OSC52 is set
 // (non-empty, not "0") or the terminal is the Linux console or dumb.
 #pragma once
@@ -28,6 +34,7 @@
 #include "devices/host/Host.h"
 #include "devices/host/InputDecoder.h"
 #include "devices/host/ScreenEncoder.h"
+#include "devices/host/TerminalCapabilities.h"
 
 namespace qv {
 
@@ -101,6 +108,12 @@ public:
   static constexpr size_t KeyReadAhead = 4096;
   char32_t lastKeyCodePoint() override { return lastCodePoint_; }
 
+  // What the terminal was found to offer (TerminalCapabilities), so far.
+  const TerminalCapabilities& capabilities() const { return capabilities_; }
+  KeyboardProtocol keyboardProtocol() const { return keyboard_; }
+  // How long the terminal's answers are awaited before it counts as answering nothing.
+  static constexpr uint64_t AnswerWaitMs = 1000;
+
 private:
   struct QueuedKey {
     uint16_t code;
@@ -115,6 +128,10 @@ private:
   void dropWaitingInput();
   void waitForInput(int timeoutMs);
   int idleTimeoutMs();
+  // Follows what the terminal was found to offer: the flush's options, the keyboard mode.
+  void applyFeatures();
+  void modeBytes(std::string& enter, std::string& leave) const;
+  void updateModeBytes();
 
   int inputFd_ = 0;
   int outputFd_ = 1;
@@ -127,6 +144,11 @@ private:
   std::string clipboard_; // the control string the next flush sends
   bool linuxConsole_ = false;
   uint8_t modeKind_ = 3;
+  bool queriesAllowed_ = false;
+  bool altModesAsked_ = false;
+  uint64_t askedAtMs_ = 0;
+  TerminalCapabilities capabilities_{TerminalCapabilities::Environment{}};
+  KeyboardProtocol keyboard_ = KeyboardProtocol::Legacy;
 
   InputDecoder decoder_;
   ScreenEncoder encoder_;

@@ -23,12 +23,19 @@ struct Prepared {
   bool haveSettings = false;
   termios saved{};
   termios raw{};
+};
+Prepared prepared;
+
+// The set-up and restore bytes, twice: `update` fills the copy no signal reads, then
+// makes it the one in force, so a signal sees the old bytes or the new ones whole.
+struct ModeBytes {
   char enter[256] = {};
   size_t enterLength = 0;
   char leave[256] = {};
   size_t leaveLength = 0;
 };
-Prepared prepared;
+ModeBytes modeBytes[2];
+std::atomic<int> activeBytes{0};
 
 std::atomic<int> takenFlag{0};
 std::atomic<int> suspended{0};
@@ -87,7 +94,8 @@ void restoreNow() {
     return;
   }
   const int saved = errno;
-  writeAll(prepared.outputFd, prepared.leave, prepared.leaveLength);
+  const ModeBytes& bytes = modeBytes[activeBytes.load()];
+  writeAll(prepared.outputFd, bytes.leave, bytes.leaveLength);
   if (prepared.haveSettings) {
     ::tcsetattr(prepared.inputFd, TCSADRAIN, &prepared.saved);
   }
@@ -102,7 +110,8 @@ void retakeNow() {
   if (prepared.haveSettings) {
     ::tcsetattr(prepared.inputFd, TCSADRAIN, &prepared.raw);
   }
-  writeAll(prepared.outputFd, prepared.enter, prepared.enterLength);
+  const ModeBytes& bytes = modeBytes[activeBytes.load()];
+  writeAll(prepared.outputFd, bytes.enter, bytes.enterLength);
   redrawPending.store(1);
   // A resize while stopped was signalled to whoever had the terminal, not to us.
   resizePending.store(1);
@@ -158,7 +167,8 @@ void onContinue(int) {
     if (prepared.haveSettings) {
       ::tcsetattr(prepared.inputFd, TCSADRAIN, &prepared.raw);
     }
-    writeAll(prepared.outputFd, prepared.enter, prepared.enterLength);
+    const ModeBytes& bytes = modeBytes[activeBytes.load()];
+    writeAll(prepared.outputFd, bytes.enter, bytes.enterLength);
     redrawPending.store(1);
     resizePending.store(1);
     wake();
@@ -261,13 +271,24 @@ void TerminalMode::take(std::string_view enterBytes, std::string_view leaveBytes
     raw.c_cc[VTIME] = 0;
     prepared.raw = raw;
   }
-  copyBytes(prepared.enter, prepared.enterLength, enterBytes);
-  copyBytes(prepared.leave, prepared.leaveLength, leaveBytes);
+  ModeBytes& bytes = modeBytes[activeBytes.load()];
+  copyBytes(bytes.enter, bytes.enterLength, enterBytes);
+  copyBytes(bytes.leave, bytes.leaveLength, leaveBytes);
   if (prepared.haveSettings) {
     ::tcsetattr(inputFd_, TCSADRAIN, &prepared.raw);
   }
-  writeAll(outputFd_, prepared.enter, prepared.enterLength);
+  writeAll(outputFd_, bytes.enter, bytes.enterLength);
   takenFlag.store(1);
+}
+
+void TerminalMode::update(std::string_view enterBytes, std::string_view leaveBytes) {
+  if (qv::takenFlag.load() != 1 || prepared.outputFd != outputFd_) {
+    return;
+  }
+  const int next = 1 - activeBytes.load();
+  copyBytes(modeBytes[next].enter, modeBytes[next].enterLength, enterBytes);
+  copyBytes(modeBytes[next].leave, modeBytes[next].leaveLength, leaveBytes);
+  activeBytes.store(next);
 }
 
 void TerminalMode::giveBack() {

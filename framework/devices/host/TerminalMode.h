@@ -36,6 +36,9 @@ public:
   // Writes the leave bytes and puts the saved line settings back. Does nothing when
   // not taken (a signal or an exit step may have done it already).
   void giveBack();
+  // While taken: the bytes a resume writes and every way out writes from now on (a
+  // mode switched on after the take). Nothing is written now.
+  void update(std::string_view enterBytes, std::string_view leaveBytes);
   bool taken() const;
 
   // True once after the terminal changed size (SIGWINCH) or may have (taken back
