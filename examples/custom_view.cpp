@@ -91,10 +91,9 @@ public:
     qv::Rect r = extent();
     r.a.y = r.b.y - 1;
     qv::theStatusLine = new qv::StatusLine(
-        r, qv::makeStatusRange(0, 0xFFFF,
-                               qv::makeStatusEntry("~Alt-X~ Exit", qv::KbAltX, qv::QuitCmd,
-                                                   nullptr),
-                               nullptr));
+        r, qv::makeStatusRange(
+               0, 0xFFFF, qv::makeStatusEntry("~Alt-X~ Exit", qv::KbAltX, qv::QuitCmd, nullptr),
+               nullptr));
   }
 };
 

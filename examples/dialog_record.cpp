@@ -56,12 +56,14 @@ qv::Dialog* makeOrderDialog() {
   d->addSubview(name);
   auto* extras = new qv::CheckBoxes(
       qv::Rect(2, 5, 18, 8),
-      qv::makeStringItem("~C~heese", qv::makeStringItem("~O~lives", qv::makeStringItem("~B~asil", nullptr))));
+      qv::makeStringItem("~C~heese",
+                         qv::makeStringItem("~O~lives", qv::makeStringItem("~B~asil", nullptr))));
   d->addSubview(new qv::Label(qv::Rect(2, 4, 10, 5), "~E~xtras", extras));
   d->addSubview(extras);
   auto* size = new qv::RadioButtons(
       qv::Rect(20, 5, 33, 8),
-      qv::makeStringItem("~S~mall", qv::makeStringItem("~M~edium", qv::makeStringItem("~L~arge", nullptr))));
+      qv::makeStringItem("~S~mall",
+                         qv::makeStringItem("~M~edium", qv::makeStringItem("~L~arge", nullptr))));
   d->addSubview(new qv::Label(qv::Rect(20, 4, 26, 5), "S~i~ze", size));
   d->addSubview(size);
   auto* bar = new qv::ScrollBar(qv::Rect(48, 3, 49, 8));
@@ -75,7 +77,9 @@ qv::Dialog* makeOrderDialog() {
   return d;
 }
 
-std::string textOf(const uint8_t* field) { return std::string(reinterpret_cast<const char*>(field + 1), field[0]); }
+std::string textOf(const uint8_t* field) {
+  return std::string(reinterpret_cast<const char*>(field + 1), field[0]);
+}
 
 class OrderApp : public qv::Application {
 public:
@@ -143,7 +147,10 @@ private:
     const std::string size = sizes[rec.size < 3 ? rec.size : 0];
     // The record's fields are packed: copy one out before taking a reference to it.
     const uint16_t drink = rec.drink;
-    const std::string drinkName(static_cast<qv::StringCollection*>(rec.drinks)->stringAt(static_cast<int16_t>(drink)));
+    auto* drinks = static_cast<qv::StringCollection*>(rec.drinks);
+    const std::string drinkName = drink < drinks->count
+                                      ? std::string(drinks->stringAt(static_cast<int16_t>(drink)))
+                                      : "nothing";
     qv::messageBox("Order for %s: %s, %s, with %s.", {&name, &size, &extras, &drinkName},
                    qv::InformationKind | qv::OkButton);
   }

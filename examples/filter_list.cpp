@@ -21,13 +21,14 @@
 namespace {
 
 constexpr std::array<std::string_view, 24> Items = {
-    "Apple",  "Apricot",    "Avocado", "Banana",     "Blackberry", "Blueberry",
-    "Cherry", "Clementine", "Coconut", "Cranberry",  "Date",       "Fig",
-    "Grape",  "Grapefruit", "Guava",   "Kiwi",       "Lemon",      "Lime",
-    "Mango",  "Melon",      "Orange",  "Papaya",     "Peach",      "Pineapple"};
+    "Apple",   "Apricot",   "Avocado", "Banana", "Blackberry", "Blueberry",  "Cherry", "Clementine",
+    "Coconut", "Cranberry", "Date",    "Fig",    "Grape",      "Grapefruit", "Guava",  "Kiwi",
+    "Lemon",   "Lime",      "Mango",   "Melon",  "Orange",     "Papaya",     "Peach",  "Pineapple"};
 
 bool containsNoCase(std::string_view text, std::string_view part) {
-  auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+  auto lower = [](char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  };
   for (size_t i = 0; i + part.size() <= text.size(); ++i) {
     size_t j = 0;
     while (j < part.size() && lower(text[i + j]) == lower(part[j])) {
@@ -54,7 +55,8 @@ qv::StringCollection* matching(std::string_view filter) {
 // An input line that tells its list box whenever its text changed.
 class FilterLine : public qv::InputLine {
 public:
-  FilterLine(const qv::Rect& bounds, qv::ListBox* target) : qv::InputLine(bounds, 30), target_(target) {}
+  FilterLine(const qv::Rect& bounds, qv::ListBox* target)
+      : qv::InputLine(bounds, 30), target_(target) {}
 
   void onEvent(qv::Event& e) override {
     const std::string before = text;
@@ -101,10 +103,9 @@ public:
     qv::Rect r = extent();
     r.a.y = r.b.y - 1;
     qv::theStatusLine = new qv::StatusLine(
-        r, qv::makeStatusRange(0, 0xFFFF,
-                               qv::makeStatusEntry("~Alt-X~ Exit", qv::KbAltX, qv::QuitCmd,
-                                                   nullptr),
-                               nullptr));
+        r, qv::makeStatusRange(
+               0, 0xFFFF, qv::makeStatusEntry("~Alt-X~ Exit", qv::KbAltX, qv::QuitCmd, nullptr),
+               nullptr));
   }
 };
 

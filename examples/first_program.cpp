@@ -19,29 +19,29 @@ public:
   void createMenuBar() override {
     qv::Rect r = extent();
     r.b.y = r.a.y + 1; // the top row
-    qv::theMenuBar = new qv::MenuBar(
-        r, qv::makeMenu(qv::makeSubMenu(
-               "~F~ile", 0,
-               qv::makeMenu(qv::makeMenuItem(
-                   "~H~ello...", "", 0, HelloCmd, 0,
-                   qv::makeSeparator(qv::makeMenuItem("E~x~it", "Alt-X", qv::KbAltX, qv::QuitCmd,
-                                                      0, nullptr)))),
-               nullptr)));
+    qv::theMenuBar =
+        new qv::MenuBar(r, qv::makeMenu(qv::makeSubMenu(
+                               "~F~ile", 0,
+                               qv::makeMenu(qv::makeMenuItem(
+                                   "~H~ello...", "", 0, HelloCmd, 0,
+                                   qv::makeSeparator(qv::makeMenuItem("E~x~it", "Alt-X", qv::KbAltX,
+                                                                      qv::QuitCmd, 0, nullptr)))),
+                               nullptr)));
   }
 
   void createStatusLine() override {
     qv::Rect r = extent();
     r.a.y = r.b.y - 1; // the bottom row
     // The menu bar opens on MenuCmd; it does not watch for F10 itself. The status
-    // line turns keys into commands, so an entry with no text (shown nowhere,
-    // its key still works) maps F10 to MenuCmd. Without it F10 does nothing.
+    // line turns keys into commands, so one of its entries maps F10 to MenuCmd:
+    // without it F10 does nothing. Shown here; an entry with an empty text is
+    // drawn nowhere and its key still works.
     qv::theStatusLine = new qv::StatusLine(
-        r, qv::makeStatusRange(
-               0, 0xFFFF,
-               qv::makeStatusEntry("~Alt-X~ Exit", qv::KbAltX, qv::QuitCmd,
-                                   qv::makeStatusEntry("~F10~ Menu", qv::KbF10, qv::MenuCmd,
-                                                       nullptr)),
-               nullptr));
+        r, qv::makeStatusRange(0, 0xFFFF,
+                               qv::makeStatusEntry("~Alt-X~ Exit", qv::KbAltX, qv::QuitCmd,
+                                                   qv::makeStatusEntry("~F10~ Menu", qv::KbF10,
+                                                                       qv::MenuCmd, nullptr)),
+                               nullptr));
   }
 
   void onEvent(qv::Event& e) override {
@@ -53,14 +53,22 @@ public:
   }
 };
 
+// The start-up sequence, undone in reverse at the end:
+//   1. the host: the real terminal, taken by the constructor and given back by the
+//      destructor, whatever way the program ends; installed before anything runs
+//   2. the device layer: the mouse and the screen mode
+//   3. the application: its services, then the desktop, status line and menu bar
+//   4. the event loop, until a QuitCmd every view accepts
+//   5. destroy, never delete: every view ends through its virtual destroy()
+//   6. the end of the device layer
 int main() {
-  qv::TerminalHost terminal;   // 1. the host: the real terminal (RAII: gives it back)
-  qv::installHost(&terminal);  //    installed before anything else runs
-  qv::startDeviceLayer();      // 2. mouse, screen mode, the end-of-program step
-  auto* app = qv::makeApplication<HelloApp>(); // 3. services, desktop, bars
-  app->runApplication();       // 4. the event loop, until QuitCmd
-  app->destroy();              // 5. destroy, never delete: views end through destroy()
-  qv::endDeviceLayer();        // 6. the terminal is given back
+  qv::TerminalHost terminal;
+  qv::installHost(&terminal);
+  qv::startDeviceLayer();
+  auto* app = qv::makeApplication<HelloApp>();
+  app->runApplication();
+  app->destroy();
+  qv::endDeviceLayer();
   qv::installHost(nullptr);
   return 0;
 }

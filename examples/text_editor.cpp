@@ -37,17 +37,17 @@ public:
             "~O~pen...", "F3", KbF3, OpenCmd, 0,
             makeMenuItem("~S~ave", "F2", KbF2, SaveCmd, 0,
                          makeMenuItem("S~a~ve as...", "", 0, SaveAsCmd, 0,
-                                      makeSeparator(makeMenuItem("E~x~it", "Alt-X", KbAltX,
-                                                                 QuitCmd, 0, nullptr)))))));
+                                      makeSeparator(makeMenuItem("E~x~it", "Alt-X", KbAltX, QuitCmd,
+                                                                 0, nullptr)))))));
     // The editor reads these keys itself; naming them here shows them in the menu.
-    Menu* edit = makeMenu(makeMenuItem(
-        "~U~ndo", "", 0, UndoCmd, 0,
-        makeSeparator(makeMenuItem(
-            "Cu~t~", "Shift-Del", KbShiftDel, CutCmd, 0,
-            makeMenuItem("~C~opy", "Ctrl-Ins", KbCtrlIns, CopyCmd, 0,
-                         makeMenuItem("~P~aste", "Shift-Ins", KbShiftIns, PasteCmd, 0,
-                                      makeMenuItem("C~l~ear", "Ctrl-Del", KbCtrlDel, ClearCmd, 0,
-                                                   nullptr)))))));
+    Menu* edit = makeMenu(
+        makeMenuItem("~U~ndo", "", 0, UndoCmd, 0,
+                     makeSeparator(makeMenuItem(
+                         "Cu~t~", "Shift-Del", KbShiftDel, CutCmd, 0,
+                         makeMenuItem("~C~opy", "Ctrl-Ins", KbCtrlIns, CopyCmd, 0,
+                                      makeMenuItem("~P~aste", "Shift-Ins", KbShiftIns, PasteCmd, 0,
+                                                   makeMenuItem("C~l~ear", "Ctrl-Del", KbCtrlDel,
+                                                                ClearCmd, 0, nullptr)))))));
     theMenuBar = new MenuBar(
         r, makeMenu(makeSubMenu("~F~ile", 0, file, makeSubMenu("~E~dit", 0, edit, nullptr))));
   }
@@ -57,17 +57,18 @@ public:
     Rect r = extent();
     r.a.y = r.b.y - 1;
     theStatusLine = new StatusLine(
-        r, makeStatusRange(
-               0, 0xFFFF,
-               makeStatusEntry(
-                   "~F2~ Save", KbF2, SaveCmd,
-                   makeStatusEntry("~F3~ Open", KbF3, OpenCmd,
-                                   makeStatusEntry("~Alt-F3~ Close", KbAltF3, CloseCmd,
-                                                   makeStatusEntry("~Alt-X~ Exit", KbAltX, QuitCmd,
-                                                                   // F10 opens the menu bar.
-                                                                   makeStatusEntry("", KbF10, MenuCmd,
-                                                                                   nullptr))))),
-               nullptr));
+        r,
+        makeStatusRange(
+            0, 0xFFFF,
+            makeStatusEntry(
+                "~F2~ Save", KbF2, SaveCmd,
+                makeStatusEntry("~F3~ Open", KbF3, OpenCmd,
+                                makeStatusEntry("~Alt-F3~ Close", KbAltF3, CloseCmd,
+                                                makeStatusEntry("~Alt-X~ Exit", KbAltX, QuitCmd,
+                                                                // F10 opens the menu bar.
+                                                                makeStatusEntry("", KbF10, MenuCmd,
+                                                                                nullptr))))),
+            nullptr));
   }
 
   void onEvent(qv::Event& e) override {
@@ -76,14 +77,9 @@ public:
       return;
     }
     switch (e.message.command) {
-    case NewCmd:
-      openWindow("");
-      break;
-    case OpenCmd:
-      openFile();
-      break;
-    default:
-      return;
+    case NewCmd: openWindow(""); break;
+    case OpenCmd: openFile(); break;
+    default: return;
     }
     consumeEvent(e);
   }
