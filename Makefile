@@ -6,7 +6,7 @@ FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure run test asan bench fuzz format tidy install clean
+.PHONY: all deps configure run test asan bench fuzz docs format tidy install clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -41,6 +41,15 @@ fuzz: deps
 	  name=$$(basename $$f); mkdir -p $(FUZZ_BUILD)/corpus/$$name; \
 	  echo "== $$name"; $$f -max_total_time=$${FUZZ_SECONDS:-60} \
 	    $(FUZZ_BUILD)/corpus/$$name tests/fuzz/corpus/$$name || exit 1; done
+
+# The API reference from the headers' comments; any Doxygen warning fails it.
+docs:
+	@sh tools/ensure-deps.sh docs
+	@rm -rf $(BUILD)/docs && mkdir -p $(BUILD)/docs
+	QV_DOCS_DIR=$(BUILD)/docs doxygen Doxyfile
+	@if [ -s $(BUILD)/docs/warnings.log ]; then cat $(BUILD)/docs/warnings.log >&2; \
+	  echo "make docs: Doxygen warned (above)" >&2; exit 1; fi
+	@echo "API reference: $(BUILD)/docs/html/index.html"
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

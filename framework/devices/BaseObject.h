@@ -16,7 +16,10 @@ public:
   virtual void destroy() { delete this; }
 };
 
-// Destroys `object` through its virtual `destroy`; none is allowed.
+// Destroys `object` through its virtual `destroy`; none is allowed. Inside a
+// member function of a view (or of the application) a plain `destroy(d)` does
+// not compile: the class's own `destroy()` hides this function. Write
+// `qv::destroy(d)` there, or `d->destroy()` when d cannot be none.
 inline void destroy(BaseObject* object) {
   if (object != nullptr) {
     object->destroy();

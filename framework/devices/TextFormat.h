@@ -4,7 +4,7 @@
 //
 // Directive grammar: "%", then optionally "0" (zero fill, also the first width
 // digit) or "-" (left-aligned), then optional width digits, then "#" (select
-// parameter number <width>, write nothing) or a conversion letter: c, s, d, x
+// the parameter whose number the width gives, write nothing) or a conversion letter: c, s, d, x
 // (upper or lower case); any other letter writes nothing. Every conversion
 // consumes one item. "%%" writes "%"; a "%" at the end of the pattern is dropped.
 #pragma once
