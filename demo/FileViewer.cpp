@@ -349,6 +349,26 @@ void FileViewer::drawLine(std::span<Cell> row, std::string_view line, bool hasFo
   }
 }
 
+int64_t FileViewer::widestOnScreen() const {
+  // The range counts a line's bytes, which can be far more than its columns
+  // (CJK takes three bytes for two): measure what is on the screen instead.
+  int64_t widest = 0;
+  if (showingTail_) {
+    for (const std::string_view line : tailLines_) {
+      widest = std::max(widest, viewerLineWidth(line));
+    }
+    return widest;
+  }
+  const int64_t end = std::min<int64_t>(topLine + size.y, text.lineCount());
+  for (int64_t i = topLine; i < end; ++i) {
+    const std::string_view line = text.line(i);
+    if (static_cast<int64_t>(line.size()) > widest || line.find('\t') != std::string_view::npos) {
+      widest = std::max(widest, viewerLineWidth(line));
+    }
+  }
+  return widest;
+}
+
 void FileViewer::draw() {
   const uint8_t normal = mapColour(1);
   const int width = std::clamp<int>(size.x, 0, static_cast<int>(DrawBuffer::size()));
@@ -438,7 +458,7 @@ bool FileViewer::scrollByKey(uint16_t keyCode) {
   case KbCtrlLeft: scrollToPosition(leftColumn - sidePage, topLine); break;
   case KbCtrlRight: scrollToPosition(leftColumn + sidePage, topLine); break;
   case KbHome: scrollToPosition(0, topLine); break;
-  case KbEnd: scrollToPosition(widthLimit(), topLine); break;
+  case KbEnd: scrollToPosition(widestOnScreen() - size.x, topLine); break;
   default: return false;
   }
   return true;

@@ -115,6 +115,8 @@ private:
   void updateBars();
   void keepDelta();
   bool scrollByKey(uint16_t keyCode);
+  // Columns of the widest line now on the screen.
+  int64_t widestOnScreen() const;
   void showFound();
   int64_t widestShown_ = 0;
   // Ctrl-PgDn before the file was read whole shows its last lines, found from its

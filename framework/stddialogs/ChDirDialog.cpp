@@ -131,7 +131,22 @@ bool DirEntryCollection::addLine(int indent, std::string_view graphics, std::str
 }
 
 bool DirEntryCollection::add(std::string_view displayText, std::string_view directory) {
-  return addLine(0, {}, displayText, -1, directory);
+  // A stored line is its indent, the tree's cp437 graphics and the name in one
+  // text: part them again, so the graphics stay cp437 cells whatever byte the
+  // name starts with.
+  const size_t spaces = std::min(displayText.find_first_not_of(' '), displayText.size());
+  const std::string_view rest = displayText.substr(spaces);
+  size_t indent = spaces;
+  size_t graphics = 0;
+  auto startsWith = [&](std::string_view p) { return rest.substr(0, p.size()) == p; };
+  if (startsWith("\xC0\xC4\xC2") || startsWith("\xC0\xC2\xC4") || startsWith("\xC0\xC4\xC4")) {
+    graphics = 3;
+  } else if (spaces > 0 && (startsWith("\xC3\xC4") || startsWith("\xC0\xC4"))) {
+    indent = spaces - 1; // a further line's graphics start with a blank
+    graphics = 3;
+  }
+  return addLine(static_cast<int>(indent), displayText.substr(indent, graphics),
+                 displayText.substr(indent + graphics), -1, directory);
 }
 
 void DirEntryCollection::closeLastBranch() {

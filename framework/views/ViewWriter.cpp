@@ -372,7 +372,12 @@ void View::redrawBeneath(const Rect& r, View* last) {
   if (owner == nullptr) {
     return;
   }
-  owner->clip.intersect(r);
+  // A column more on each side: a two-column character whose other half lies
+  // just outside the uncovered area is drawn whole again, not left a blank.
+  Rect wider = r;
+  --wider.a.x;
+  ++wider.b.x;
+  owner->clip.intersect(wider);
   owner->drawSubviewsFrom(nextSibling(), last);
   owner->clip = owner->extent();
 }

@@ -136,6 +136,28 @@ TEST_F(FileViewerTest, LongLineIsKeptWholeAndEndReachesItsLastColumns) {
   w->destroy();
 }
 
+TEST_F(FileViewerTest, EndShowsTheLastColumnsOfALineOfWideCharacters) {
+  // 30,000 CJK characters are 90,000 bytes but 60,000 columns: End shows the
+  // line's end, not blank columns past it.
+  std::string line;
+  for (int i = 0; i < 30000; ++i) {
+    line += "\xE4\xB8\xAD";
+  }
+  line += "LAST";
+  FileWindow* w = openFile(writeFile("wide.txt", line + "\nend\n"));
+  ASSERT_NE(w, nullptr);
+  theDesktop->addSubview(w);
+  FileViewer* v = viewerOf(w);
+  sendKey(KbEnd);
+  EXPECT_EQ(v->leftColumn, 60004 - 78);
+  std::string shown;
+  for (int i = 0; i < 37; ++i) {
+    shown += "\xE4\xB8\xAD";
+  }
+  EXPECT_EQ(firstRows(1), std::vector<std::string>{shown + "LAST"});
+  w->destroy();
+}
+
 TEST_F(FileViewerTest, EmptyFileGivesNoLinesAndABlankWindow) {
   FileWindow* w = openFile(writeFile("empty.txt", ""));
   ASSERT_NE(w, nullptr);

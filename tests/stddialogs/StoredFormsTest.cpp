@@ -140,6 +140,32 @@ TEST_F(StoredFormsTest, DirEntryCollectionHoldsAnyNumberOfLinesAndStoresTheFirst
   lines->destroy();
 }
 
+TEST_F(StoredFormsTest, ALoadedTreeDrawsItsGraphicsApartFromNamesStartingWithAnyByte) {
+  // Names starting with bytes that would complete a graphic byte's UTF-8
+  // (0x80-0xBF after 0xC2 or 0xC4): loaded, each line shows as it was built.
+  auto* lines = new DirEntryCollection(5, 5);
+  lines->add("Drives", "Drives");
+  lines->addLine(0, PathGraphics, "\x80top", -1, "/\x80top");
+  lines->addLine(2, FirstSubGraphics, "\xA9x", 1, "\xA9x");
+  lines->addLine(2, FurtherSubGraphics, "\x82", 1, "\x82");
+  lines->addLine(2, FurtherSubGraphics, "\xBF\xBF", 1, "\xBF\xBF");
+  lines->closeLastBranch();
+  lines->addLine(4, PathGraphics, "\x80", 2, "\x80");
+  lines->closeLastBranch();
+  MemoryStream stream;
+  auto* loaded = roundTrip<DirEntryCollection>(lines, stream);
+  ASSERT_NE(loaded, nullptr);
+  ASSERT_EQ(loaded->size(), lines->size());
+  for (int i = 0; i < lines->size(); ++i) {
+    EXPECT_EQ(loaded->shownTextAt(i), lines->shownTextAt(i)) << "line " << i;
+    EXPECT_EQ(loaded->entryAt(i)->displayText, lines->entryAt(i)->displayText) << "line " << i;
+    EXPECT_EQ(loaded->entryAt(i)->directory, lines->entryAt(i)->directory) << "line " << i;
+  }
+  EXPECT_EQ(loaded->shownTextAt(2), "  \u2514\u252C\u2500\xA9x");
+  loaded->destroy();
+  lines->destroy();
+}
+
 TEST_F(StoredFormsTest, FileDialogLoadsAndReadsTheDirectoryAfresh) {
   tree.file("one.pas");
   tree.file("two.txt");

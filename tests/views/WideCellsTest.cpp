@@ -68,5 +68,20 @@ TEST_F(WideCells, AShadowsEdgeThroughACharacterLeavesABlank) {
                    {{'A', 0x17}, {'C', 0x70}, {'D', 0x08}}, Rect(0, 0, 8, 3));
 }
 
+TEST_F(WideCells, AViewMovedAwayOneColumnAtATimeUncoversWholeCharacters) {
+  root->addSubview(new TextView(Rect(0, 0, 8, 1), cjk));
+  auto* front = new FillView(Rect(0, 0, 3, 1), 'x');
+  root->addSubview(front);
+  // Each step uncovers one column: the half of 中 that comes out first is a
+  // blank, and the other half's step brings the whole character back.
+  front->moveOrigin(1, 0);
+  front->moveOrigin(2, 0);
+  expectScreen(host(), {"\xE4\xB8\xADxxx \xE6\x96\x87"}, Rect(0, 0, 8, 1));
+  front->moveOrigin(3, 0);
+  front->moveOrigin(4, 0);
+  front->moveOrigin(5, 0);
+  expectScreen(host(), {"\xE4\xB8\xAD\xE6\x96\x87 xxx"}, Rect(0, 0, 8, 1));
+}
+
 } // namespace
 } // namespace qv::test
