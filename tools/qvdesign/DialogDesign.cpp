@@ -378,3 +378,17 @@ bool DialogDesign::setTitle(const std::string& title) {
 }
 
 } // namespace qv
+
+namespace qv {
+
+bool DialogDesign::changeDialog(const std::function<void(Dialog&)>& apply) {
+  if (dialog_ == nullptr) {
+    return false;
+  }
+  begin();
+  apply(*dialog_);
+  dialog_->redrawSubviews();
+  return true;
+}
+
+} // namespace qv

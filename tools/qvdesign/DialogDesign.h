@@ -72,6 +72,8 @@ public:
   // The dialog's own bounds and title.
   bool setDialogBounds(const Rect& r);
   bool setTitle(const std::string& title);
+  // Any other change of the dialog itself, as one edit.
+  bool changeDialog(const std::function<void(Dialog&)>& apply);
 
   bool canUndo() const { return !undo_.empty(); }
   bool canRedo() const { return !redo_.empty(); }

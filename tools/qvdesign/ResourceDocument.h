@@ -55,6 +55,7 @@ public:
   bool add(std::string_view key, BaseObject* object);
   // Marks resource `i`'s object changed, to be stored again on save.
   void touch(int i);
+  void markModified() { modified_ = true; }
 
   const std::string& path() const { return path_; }
   bool modified() const { return modified_; }
