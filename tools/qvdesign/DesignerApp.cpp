@@ -124,9 +124,9 @@ public:
 void DesignerApp::createMenuBar() {
   Rect r = extent();
   r.b.y = static_cast<int16_t>(r.a.y + 1);
-  auto add = [](const char* name, ControlKind k, MenuItem* next) {
+  auto add = [](const char* name, ControlKind k, MenuItem* following) {
     return makeMenuItem(name, "", 0, static_cast<uint16_t>(DesignAddCmd + static_cast<int>(k)), 0,
-                        next);
+                        following);
   };
   Menu* file = makeMenu(makeMenuItem(
       "~S~ave", "F2", KbF2, DesignSaveCmd, 0,
@@ -330,7 +330,7 @@ bool DesignerApp::saveFile() {
   return true;
 }
 
-uint16_t DesignerApp::runModal(View* v) {
+uint16_t DesignerApp::runDialog(View* v) {
   ++modalDepth_;
   const uint16_t result = theDesktop->execModal(v);
   --modalDepth_;
@@ -355,7 +355,7 @@ std::string DesignerApp::askText(const std::string& title, const std::string& la
   input->setText(value);
   input->makeCurrent();
   std::string answer;
-  if (runModal(d) == OkCmd) {
+  if (runDialog(d) == OkCmd) {
     answer = input->text;
   }
   d->destroy();
@@ -401,19 +401,19 @@ bool DesignerApp::designMouse(Event& e) {
   Event m = e;
   while (d->awaitMouse(m, MouseMotion | MouseRepeat)) {
     const Point q = d->toLocal(m.mouse.where);
-    Rect next = start;
+    Rect moved = start;
     if (resizing) {
-      next.b.x = static_cast<int16_t>(std::clamp<int>(q.x + 1, start.a.x + 1, inside.b.x));
-      next.b.y = static_cast<int16_t>(std::clamp<int>(q.y + 1, start.a.y + 1, inside.b.y));
+      moved.b.x = static_cast<int16_t>(std::clamp<int>(q.x + 1, start.a.x + 1, inside.b.x));
+      moved.b.y = static_cast<int16_t>(std::clamp<int>(q.y + 1, start.a.y + 1, inside.b.y));
     } else {
       const int w = start.b.x - start.a.x;
       const int h = start.b.y - start.a.y;
       const int x = std::clamp<int>(start.a.x + q.x - p.x, inside.a.x, inside.b.x - w);
       const int y = std::clamp<int>(start.a.y + q.y - p.y, inside.a.y, inside.b.y - h);
-      next = Rect(x, y, x + w, y + h);
+      moved = Rect(x, y, x + w, y + h);
     }
-    if (next != r) {
-      r = next;
+    if (moved != r) {
+      r = moved;
       v->relocate(r);
       d->redrawSubviews();
     }
@@ -700,7 +700,7 @@ void DesignerApp::editProperties() {
   d->addSubview(new Button(Rect(36, 17, 46, 19), "O~K~", OkCmd, IsDefault));
   d->addSubview(new Button(Rect(47, 17, 57, 19), "Cancel", CancelCmd, 0));
   textField->makeCurrent();
-  if (runModal(d) == OkCmd) {
+  if (runDialog(d) == OkCmd) {
     Rect r;
     if (parseBounds(boundsField->text, r) && r != v->bounds() && !design_->setBounds(r)) {
       tell("\x03The bounds must lie inside the dialog's frame.");
@@ -751,7 +751,7 @@ void DesignerApp::editDialogProperties() {
   d->addSubview(new Button(Rect(36, 7, 46, 9), "O~K~", OkCmd, IsDefault));
   d->addSubview(new Button(Rect(47, 7, 57, 9), "Cancel", CancelCmd, 0));
   titleField->makeCurrent();
-  if (runModal(d) == OkCmd) {
+  if (runDialog(d) == OkCmd) {
     design_->setTitle(titleField->text);
     Rect r;
     if (parseBounds(boundsField->text, r)) {
@@ -759,7 +759,7 @@ void DesignerApp::editDialogProperties() {
     }
     const int help = number(helpField->text, design_->dialog()->helpNumber);
     if (help != design_->dialog()->helpNumber) {
-      design_->changeDialog([&](Dialog& dialog) { dialog.helpNumber = static_cast<uint16_t>(help); });
+      design_->changeDialog([&](Dialog& shown) { shown.helpNumber = static_cast<uint16_t>(help); });
     }
   }
   d->destroy();
@@ -777,7 +777,7 @@ void DesignerApp::testDialog() {
     tell("\x03The dialog cannot be loaded back.");
     return;
   }
-  const uint16_t ended = runModal(copy);
+  const uint16_t ended = runDialog(copy);
   std::vector<uint8_t> record(copy->dataLength());
   copy->exportData(record.data());
   std::string report = "Ended with command " + std::to_string(ended) + "; data record " +

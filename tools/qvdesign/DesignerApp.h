@@ -69,7 +69,7 @@ private:
   void syncDesign();
   void refreshList();
   void updateSelectionLine();
-  uint16_t runModal(View* v);
+  uint16_t runDialog(View* v);
   std::string askText(const std::string& title, const std::string& label, const std::string& value);
   std::string freeKey(const std::string& stem) const;
   void editProperties();
