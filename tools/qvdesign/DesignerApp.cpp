@@ -121,6 +121,74 @@ public:
   std::string text;
 };
 
+// The menu editor: the lines of the tree, one a row.
+class MenuLinePane : public ListPane {
+public:
+  MenuLinePane(const Rect& r, ScrollBar* bar) : ListPane(r, 1, nullptr, bar) {}
+  std::string itemText(int i, int maxLength) override {
+    MenuDesign* m = designer()->menuDesign();
+    if (m == nullptr) {
+      return {};
+    }
+    const auto all = m->lines();
+    if (i < 0 || i >= static_cast<int>(all.size())) {
+      return {};
+    }
+    std::string text = m->describe(all[static_cast<size_t>(i)]);
+    if (static_cast<int>(text.size()) > maxLength) {
+      text.resize(static_cast<size_t>(std::max(maxLength, 0)));
+    }
+    return text;
+  }
+  void focusItem(int i) override {
+    ListPane::focusItem(i);
+    designer()->refreshMenuPreview();
+  }
+  void onEvent(Event& e) override {
+    if (e.what == KeyPress && (state & Focused) != 0 && designer()->menuKey(e)) {
+      consumeEvent(e);
+      return;
+    }
+    ListPane::onEvent(e);
+  }
+};
+
+class MenuEditorWindow : public Window {
+public:
+  MenuEditorWindow(const Rect& r, const std::string& caption) : Window(r, caption, 0) {
+    flags = 0;
+    Rect inside = extent();
+    inside.grow(-1, -1);
+    auto* bar = new ScrollBar(Rect(inside.b.x, inside.a.y, inside.b.x + 1, inside.b.y));
+    addSubview(bar);
+    pane = new MenuLinePane(inside, bar);
+    addSubview(pane);
+  }
+  MenuLinePane* pane = nullptr;
+};
+
+// Where the edited menu bar or status line is shown: it draws its views but
+// lets no event reach them, so the designed commands never run in the designer.
+class PreviewGroup : public Group {
+public:
+  explicit PreviewGroup(const Rect& r) : Group(r) {
+    options &= static_cast<uint16_t>(~(Selectable | Buffered));
+  }
+  void onEvent(Event&) override {}
+  void draw() override {
+    // The background first, then the views shown.
+    std::string blank(static_cast<size_t>(size.x), ' ');
+    for (int y = 0; y < size.y; ++y) {
+      writeText(0, y, blank, mapColour(1));
+    }
+    Group::draw();
+  }
+  Palette palette() const override {
+    static constexpr uint8_t entries[] = {1};
+    return Palette(entries);
+  }
+};
+
 void DesignerApp::createMenuBar() {
   Rect r = extent();
   r.b.y = static_cast<int16_t>(r.a.y + 1);
@@ -254,7 +322,15 @@ void DesignerApp::updateSelectionLine() {
       text += "no control selected";
     }
   }
-  if (document_.modified() || (design_ != nullptr && design_->modified())) {
+  if (menuDesign_ != nullptr) {
+    const int i = menuLine();
+    text = " " + document_.at(designIndex_).key + ": " +
+           (i >= 0 ? "line " + std::to_string(i + 1) + " of " +
+                         std::to_string(menuDesign_->lines().size())
+                   : std::string("empty"));
+  }
+  if (document_.modified() || (design_ != nullptr && design_->modified()) ||
+      (menuDesign_ != nullptr && menuDesign_->modified())) {
     text += "  [modified]";
   }
   selectionLine_->text = text;
@@ -273,10 +349,28 @@ void DesignerApp::openResource(int i) {
   if (i < 0 || i >= document_.count() || i == designIndex_) {
     return;
   }
-  auto* dialog = dynamic_cast<Dialog*>(document_.at(i).object);
+  BaseObject* object = document_.at(i).object;
+  if (dynamic_cast<MenuBar*>(object) != nullptr || dynamic_cast<StatusLine*>(object) != nullptr) {
+    closeDesign();
+    document_.at(i).object = nullptr;
+    designIndex_ = i;
+    menuDesign_ = std::make_unique<MenuDesign>(object);
+    Rect d = theDesktop->extent();
+    preview_ = new PreviewGroup(Rect(d.a.x, d.b.y - 9, d.b.x, d.b.y));
+    theDesktop->addSubview(preview_);
+    menuWindow_ = new MenuEditorWindow(Rect(d.a.x, d.a.y, d.b.x - 38, d.b.y - 9),
+                                       document_.at(i).key + " (" + document_.kind(i) + ")");
+    theDesktop->addSubview(menuWindow_);
+    menuWindow_->pane->setRange(static_cast<int>(menuDesign_->lines().size()));
+    refreshMenuPreview();
+    refreshList();
+    updateSelectionLine();
+    return;
+  }
+  auto* dialog = dynamic_cast<Dialog*>(object);
   if (dialog == nullptr) {
     tell("\x03" + plain(document_.at(i).key) + " (" + plain(document_.kind(i)) +
-         ") has no editor here: only dialogs are designed.");
+         ") has no editor here: dialogs, menu bars and status lines are designed.");
     return;
   }
   closeDesign();
@@ -295,6 +389,13 @@ void DesignerApp::openResource(int i) {
 }
 
 void DesignerApp::syncDesign() {
+  if (menuDesign_ != nullptr && menuDesign_->modified()) {
+    DesignResource& r = document_.at(designIndex_);
+    r.record = menuDesign_->storedForm();
+    r.edited = false;
+    document_.markModified();
+    menuDesign_->markSaved();
+  }
   if (design_ != nullptr && design_->modified()) {
     DesignResource& r = document_.at(designIndex_);
     r.record = design_->storedForm();
@@ -305,6 +406,18 @@ void DesignerApp::syncDesign() {
 }
 
 void DesignerApp::closeDesign() {
+  if (menuDesign_ != nullptr) {
+    syncDesign();
+    for (View* v : {static_cast<View*>(menuWindow_), static_cast<View*>(preview_)}) {
+      theDesktop->removeSubview(v);
+      v->destroy();
+    }
+    menuWindow_ = nullptr;
+    preview_ = nullptr;
+    document_.at(designIndex_).object = menuDesign_->release();
+    menuDesign_.reset();
+    designIndex_ = -1;
+  }
   if (design_ == nullptr) {
     return;
   }
@@ -575,24 +688,34 @@ void DesignerApp::onEvent(Event& e) {
   case DesignUndoCmd:
     if (design_ != nullptr) {
       design_->undo();
+    } else if (menuDesign_ != nullptr) {
+      menuDesign_->undo();
+      selectMenuLine(menuLine());
     }
     break;
   case DesignRedoCmd:
     if (design_ != nullptr) {
       design_->redo();
+    } else if (menuDesign_ != nullptr) {
+      menuDesign_->redo();
+      selectMenuLine(menuLine());
     }
     break;
-  case DesignPropertiesCmd: editProperties(); break;
+  case DesignPropertiesCmd: menuDesign_ != nullptr ? editMenuLine() : editProperties(); break;
   case DesignDialogPropertiesCmd: editDialogProperties(); break;
   case DesignRemoveControlCmd:
     if (design_ != nullptr) {
       design_->removeSelected();
+    } else if (menuDesign_ != nullptr && menuDesign_->remove(menuLine())) {
+      selectMenuLine(menuLine());
     }
     break;
   case DesignTabEarlierCmd:
   case DesignTabLaterCmd:
     if (design_ != nullptr) {
       design_->moveInTabOrder(c == DesignTabEarlierCmd ? -1 : 1);
+    } else if (menuDesign_ != nullptr) {
+      selectMenuLine(menuDesign_->move(menuLine(), c == DesignTabEarlierCmd ? -1 : 1));
     }
     break;
   case DesignTestCmd: testDialog(); break;
@@ -828,6 +951,214 @@ void DesignerApp::generateCode() {
   std::string error;
   tell(writeTextFile(fileName, code, error) ? "\x03" "Written: " + plain(fileName)
                                            : "\x03" "Cannot write " + plain(error));
+}
+
+} // namespace qv
+
+namespace qv {
+
+int DesignerApp::menuLine() const {
+  if (menuDesign_ == nullptr || menuWindow_ == nullptr) {
+    return -1;
+  }
+  const int n = static_cast<int>(menuDesign_->lines().size());
+  return n == 0 ? -1 : std::min<int>(menuWindow_->pane->focused, n - 1);
+}
+
+void DesignerApp::selectMenuLine(int i) {
+  if (menuWindow_ == nullptr) {
+    return;
+  }
+  const int n = static_cast<int>(menuDesign_->lines().size());
+  menuWindow_->pane->setRange(n);
+  if (i >= 0 && i < n) {
+    menuWindow_->pane->focusItem(i);
+  }
+  menuWindow_->pane->draw();
+  refreshMenuPreview();
+}
+
+void DesignerApp::refreshMenuPreview() {
+  if (preview_ == nullptr || menuDesign_ == nullptr) {
+    return;
+  }
+  while (preview_->last != nullptr) {
+    View* v = preview_->last;
+    preview_->removeSubview(v);
+    v->destroy();
+  }
+  const auto all = menuDesign_->lines();
+  const int selected = menuLine();
+  const Rect area = preview_->extent();
+  if (StatusLine* status = menuDesign_->statusLine()) {
+    // A copy loaded with the selected range's first help context shows its entries.
+    const uint16_t keep = status->helpNumber;
+    if (selected >= 0 && all[static_cast<size_t>(selected)].range != nullptr) {
+      status->helpNumber = all[static_cast<size_t>(selected)].range->min;
+    }
+    const std::vector<uint8_t> form = menuDesign_->storedForm();
+    status->helpNumber = keep;
+    MemoryStream in(form);
+    if (auto* copy = dynamic_cast<StatusLine*>(in.readObject())) {
+      copy->growMode = 0;
+      Rect r(0, area.b.y - 1, area.b.x, area.b.y);
+      copy->assignBounds(r);
+      preview_->addSubview(copy);
+    }
+  } else if (menuDesign_->menuBar() != nullptr) {
+    const std::vector<uint8_t> form = menuDesign_->storedForm();
+    MemoryStream in(form);
+    auto* copy = dynamic_cast<MenuBar*>(in.readObject());
+    if (copy != nullptr) {
+      copy->growMode = 0;
+      copy->assignBounds(Rect(0, 0, area.b.x, 1));
+      preview_->addSubview(copy);
+      // The path to the selected line: the sub-menu items above it, by position.
+      std::vector<int> path;
+      if (selected >= 0) {
+        int depth = all[static_cast<size_t>(selected)].depth;
+        std::vector<int> reversed;
+        for (int n = selected; n >= 0 && depth >= 0; --n) {
+          if (all[static_cast<size_t>(n)].depth == depth) {
+            int position = 0;
+            for (const MenuItem* p = all[static_cast<size_t>(n)].menu->items;
+                 p != all[static_cast<size_t>(n)].item; p = p->next) {
+              ++position;
+            }
+            reversed.push_back(position);
+            --depth;
+          }
+        }
+        path.assign(reversed.rbegin(), reversed.rend());
+      }
+      MenuView* parent = copy;
+      Menu* menu = copy->menu;
+      for (size_t level = 0; menu != nullptr && level < path.size(); ++level) {
+        MenuItem* item = menu->items;
+        for (int k = 0; item != nullptr && k < path[level]; ++k) {
+          item = item->next;
+        }
+        if (item == nullptr) {
+          break;
+        }
+        parent->current = item;
+        if (item->isSeparator() || !item->opensSubMenu() || item->subMenu == nullptr ||
+            level + 1 >= path.size()) {
+          break;
+        }
+        Rect r = parent->itemRect(item);
+        r = Rect(parent->origin.x + r.a.x, parent->origin.y + r.b.y, area.b.x, area.b.y);
+        if (level > 0) {
+          const Rect at = parent->itemRect(item);
+          r = Rect(parent->origin.x + at.b.x, parent->origin.y + at.a.y, area.b.x, area.b.y);
+        }
+        auto* box = new DropDownMenu(r, item->subMenu, parent);
+        preview_->addSubview(box);
+        parent = box;
+        menu = item->subMenu;
+      }
+    }
+  }
+  preview_->refresh();
+}
+
+bool DesignerApp::menuKey(Event& e) {
+  if (menuDesign_ == nullptr) {
+    return false;
+  }
+  const bool status = menuDesign_->statusLine() != nullptr;
+  const int i = menuLine();
+  int select = i;
+  switch (e.keyCode) {
+  case KbEnter: editMenuLine(); return true;
+  case KbIns: select = menuDesign_->insertAfter(i, status ? MenuLineKind::Entry : MenuLineKind::Item); break;
+  case KbShiftIns:
+    select = menuDesign_->insertAfter(i, status ? MenuLineKind::Range : MenuLineKind::Separator);
+    break;
+  case KbF4:
+    if (status) {
+      return false;
+    }
+    select = menuDesign_->insertAfter(i, MenuLineKind::SubMenu);
+    break;
+  case KbDel:
+    if (!menuDesign_->remove(i)) {
+      return true;
+    }
+    break;
+  case KbCtrlPgUp: select = menuDesign_->move(i, -1); break;
+  case KbCtrlPgDn: select = menuDesign_->move(i, 1); break;
+  default:
+    if (e.charCode() == CtrlZ) {
+      menuDesign_->undo();
+    } else if (e.charCode() == CtrlY) {
+      menuDesign_->redo();
+    } else {
+      return false;
+    }
+  }
+  selectMenuLine(select >= 0 ? select : i);
+  updateSelectionLine();
+  return true;
+}
+
+void DesignerApp::editMenuLine() {
+  const int i = menuLine();
+  if (menuDesign_ == nullptr || i < 0) {
+    return;
+  }
+  const MenuLine line = menuDesign_->lines()[static_cast<size_t>(i)];
+  if (line.item != nullptr && line.item->isSeparator()) {
+    return;
+  }
+  auto* d = new Dialog(Rect(0, 0, 60, 17), "Properties");
+  d->options |= Centered;
+  InputLine* textField = nullptr;
+  InputLine* paramField = nullptr;
+  InputLine* keyField = nullptr;
+  InputLine* commandField = nullptr;
+  InputLine* helpField = nullptr;
+  CheckBoxes* disabled = nullptr;
+  if (line.item != nullptr) {
+    const MenuItem& m = *line.item;
+    textField = field(d, 2, "~T~ext", m.name);
+    paramField = field(d, 4, "~K~ey text", m.param);
+    keyField = field(d, 6, "Key ~c~ode", "0x" + hex16(m.keyCode));
+    commandField = field(d, 8, "C~o~mmand", std::to_string(m.command));
+    helpField = field(d, 10, "~H~elp context", std::to_string(m.helpContext));
+    disabled = new CheckBoxes(Rect(2, 12, 20, 13), makeStringItem("~D~isabled", nullptr));
+    disabled->value = m.disabled ? 1 : 0;
+    d->addSubview(disabled);
+  } else if (line.entry != nullptr) {
+    textField = field(d, 2, "~T~ext", line.entry->text);
+    keyField = field(d, 6, "Key ~c~ode", "0x" + hex16(line.entry->keyCode));
+    commandField = field(d, 8, "C~o~mmand", std::to_string(line.entry->command));
+  } else {
+    textField = field(d, 2, "~F~rom context", std::to_string(line.range->min));
+    paramField = field(d, 4, "~T~o context", std::to_string(line.range->max));
+  }
+  d->addSubview(new Button(Rect(36, 14, 46, 16), "O~K~", OkCmd, IsDefault));
+  d->addSubview(new Button(Rect(47, 14, 57, 16), "Cancel", CancelCmd, 0));
+  textField->makeCurrent();
+  if (runDialog(d) == OkCmd) {
+    if (line.item != nullptr) {
+      menuDesign_->setItem(i, textField->text, paramField->text,
+                           static_cast<uint16_t>(number(keyField->text, line.item->keyCode)),
+                           static_cast<uint16_t>(number(commandField->text, line.item->command)),
+                           static_cast<uint16_t>(number(helpField->text, line.item->helpContext)),
+                           (disabled->value & 1) != 0);
+    } else if (line.entry != nullptr) {
+      menuDesign_->setEntry(i, textField->text,
+                            static_cast<uint16_t>(number(keyField->text, line.entry->keyCode)),
+                            static_cast<uint16_t>(number(commandField->text, line.entry->command)));
+    } else {
+      menuDesign_->setRange(i, static_cast<uint16_t>(number(textField->text, line.range->min)),
+                            static_cast<uint16_t>(number(paramField->text, line.range->max)));
+    }
+  }
+  d->destroy();
+  selectMenuLine(i);
+  updateSelectionLine();
 }
 
 } // namespace qv

@@ -7,11 +7,14 @@
 #include <string>
 
 #include "DialogDesign.h"
+#include "MenuDesign.h"
 #include "ResourceDocument.h"
 #include "app/Application.h"
 
 namespace qv {
 
+class MenuEditorWindow;
+class PreviewGroup;
 class ResourceListWindow;
 class SelectionLine;
 
@@ -56,6 +59,18 @@ public:
 
   ResourceDocument& document() { return document_; }
   DialogDesign* design() { return design_.get(); }
+  MenuDesign* menuDesign() { return menuDesign_.get(); }
+  // The line the menu editor has selected; -1 for none.
+  int menuLine() const;
+  void selectMenuLine(int i);
+  // Shows the menu bar or status line as edited, the drop-downs open along the
+  // selected line's path.
+  void refreshMenuPreview();
+  // The menu editor's keys: Enter edits, Ins adds an item or entry, Shift-Ins a
+  // separator or range, F4 a sub-menu, Del removes, Ctrl-PgUp/PgDn move,
+  // Ctrl-Z/Ctrl-Y undo and redo.
+  bool menuKey(Event& e);
+  void editMenuLine();
   // The resource the design edits; -1 for none.
   int designIndex() const { return designIndex_; }
 
@@ -80,6 +95,9 @@ private:
 
   ResourceDocument document_;
   std::unique_ptr<DialogDesign> design_;
+  std::unique_ptr<MenuDesign> menuDesign_;
+  MenuEditorWindow* menuWindow_ = nullptr;
+  PreviewGroup* preview_ = nullptr;
   int designIndex_ = -1;
   int modalDepth_ = 0;
   ResourceListWindow* list_ = nullptr;
