@@ -21,7 +21,8 @@ namespace {
 
 std::string workDir() {
   const char* dir = std::getenv("QV_TEST_TMP");
-  const std::string base = std::string(dir != nullptr ? dir : "/tmp") + "/qvdesign_code";
+  const std::string base = std::string(dir != nullptr ? dir : "/tmp") + "/qvdesign_code_" +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name();
   std::filesystem::create_directories(base);
   return base;
 }

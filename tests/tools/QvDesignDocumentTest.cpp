@@ -30,7 +30,9 @@ std::string tempPath(const std::string& name) {
   const char* dir = std::getenv("QV_TEST_TMP");
   std::string base = dir != nullptr ? dir : "/tmp";
   std::filesystem::create_directories(base);
-  return base + "/qvdesign_" + name;
+  // Named after the test too: the tests of a program run side by side.
+  return base + "/qvdesign_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+         "_" + name;
 }
 
 class DocumentTest : public ::testing::Test {

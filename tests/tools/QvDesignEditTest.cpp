@@ -36,7 +36,9 @@ protected:
   DesignerTest() : session_(80, 25, DeviceSession::Start::LayerOnly) {
     registerDesignerTypes();
     const char* dir = std::getenv("QV_TEST_TMP");
-    const std::string base = std::string(dir != nullptr ? dir : "/tmp") + "/qvdesign_edit";
+    // One folder a test: the tests of a program run side by side.
+    const std::string base = std::string(dir != nullptr ? dir : "/tmp") + "/qvdesign_edit_" +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::create_directories(base);
     path_ = base + "/QVRDEMO.REZ";
     std::filesystem::copy_file(std::string(QV_BINARY_DIR) + "/rezgen/QVRDEMO.REZ", path_,

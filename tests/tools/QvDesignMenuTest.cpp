@@ -33,7 +33,9 @@ protected:
   MenuDesignTest() : session_(80, 25, DeviceSession::Start::LayerOnly) {
     registerDesignerTypes();
     const char* dir = std::getenv("QV_TEST_TMP");
-    const std::string base = std::string(dir != nullptr ? dir : "/tmp") + "/qvdesign_menu";
+    // One folder a test: the tests of a program run side by side.
+    const std::string base = std::string(dir != nullptr ? dir : "/tmp") + "/qvdesign_menu_" +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::create_directories(base);
     path_ = base + "/QVRDEMO.REZ";
     std::filesystem::copy_file(std::string(QV_BINARY_DIR) + "/rezgen/QVRDEMO.REZ", path_,
@@ -85,7 +87,7 @@ TEST_F(MenuDesignTest, TheMenuTreeIsListedAndShownAsABarWithTheSelectedLinesDrop
                 "  │ Puzzle      │          "},
                Rect(0, 14, 27, 19));
   app->selectMenuLine(8); // Open..., in the File menu
-  expectScreen(host(), {"     ┌───────────────┐          ", "     │ Open...    F3 │          "},
+  expectScreen(host(), {"     ┌───────────────┐        ", "     │ Open...    F3 │        "},
                Rect(0, 15, 30, 17));
 }
 

@@ -217,6 +217,7 @@ bool ResourceDocument::build(std::vector<uint8_t>& out, std::string& error) {
       std::vector<uint8_t> stored;
       if (!storeRecord(*r.object, stored)) {
         error = "\"" + r.key + "\" cannot be stored";
+        index.freeAll();
         return false;
       }
       stream.write(stored.data(), stored.size());
@@ -228,6 +229,8 @@ bool ResourceDocument::build(std::vector<uint8_t>& out, std::string& error) {
   }
   const int32_t indexPos = stream.position() - base;
   index.store(stream);
+  // The index owns its entries only as the resource file's does: they are freed here.
+  index.freeAll();
   const int32_t end = stream.position();
   stream.seek(base + 4);
   stream.writeU32(static_cast<uint32_t>(end - base - 8));
