@@ -904,7 +904,7 @@ void DesignerApp::testDialog() {
   std::vector<uint8_t> record(copy->dataLength());
   copy->exportData(record.data());
   std::string report = "Ended with command " + std::to_string(ended) + "; data record " +
-                       std::to_string(record.size()) + " bytes:\n";
+                       std::to_string(record.size()) + " bytes:\r";
   // The fields, backmost control first, each with its bytes.
   size_t at = 0;
   for (View* v = copy->last; v != nullptr;) {
@@ -922,7 +922,7 @@ void DesignerApp::testDialog() {
       if (auto* line = dynamic_cast<InputLine*>(v)) {
         report += " \"" + line->text + "\"";
       }
-      report += "\n";
+      report += "\r";
       at += n;
     }
     v = v->prev;
