@@ -167,6 +167,21 @@ TEST_F(DesignerTest, KeysSelectMoveResizeRemoveUndoAndRedo) {
   EXPECT_FALSE(design().canRedo());
 }
 
+TEST_F(DesignerTest, WhileTheDesignersMenuRunsItsKeysAreTheMenus) {
+  key(KbTab); // the OK button
+  // F10 opens the bar; Right moves in it (not the button); Escape closes it.
+  host().pressKey(KbF10);
+  host().pressKey(KbRight);
+  host().pressKey(KbRight);
+  host().pressKey(KbEsc);
+  host().pressKey(KbEsc);
+  pump(12);
+  EXPECT_EQ(okButton()->bounds(), Rect(15, 8, 25, 10));
+  EXPECT_FALSE(design().canUndo());
+  key(KbRight); // and afterwards the design has them again
+  EXPECT_EQ(okButton()->bounds(), Rect(16, 8, 26, 10));
+}
+
 TEST_F(DesignerTest, AddedControlsTakeTheTabOrderAndRemovingTakesWhatBelongs) {
   design().select(0); // the static text
   ASSERT_TRUE(design().resizeBy(0, -4)); // room below it: (1,1)-(39,3)

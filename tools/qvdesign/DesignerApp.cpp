@@ -235,11 +235,12 @@ void DesignerApp::createMenuBar() {
                   "~D~ialog properties", "", 0, DesignDialogPropertiesCmd, 0,
                   makeMenuItem(
                       "Re~m~ove control", "Del", 0, DesignRemoveControlCmd, 0,
+                      makeMenuItem("Tab ~o~rder...", "", 0, DesignShowTabOrderCmd, 0,
                       makeMenuItem("Tab ~e~arlier", "Ctrl-PgUp", 0, DesignTabEarlierCmd, 0,
                                    makeMenuItem("Tab ~l~ater", "Ctrl-PgDn", 0, DesignTabLaterCmd, 0,
                                                 makeSeparator(makeMenuItem(
                                                     "~T~est", "F9", KbF9, DesignTestCmd, 0,
-                                                    nullptr)))))))))));
+                                                    nullptr))))))))))));
   theMenuBar = new MenuBar(
       r, makeMenu(makeSubMenu(
              "~F~ile", 0, file,
@@ -580,6 +581,15 @@ void DesignerApp::fetchEvent(Event& e) {
   if (design_ == nullptr || modalDepth_ > 0) {
     return;
   }
+  // A menu or any box running its own loop gets the events, not the design.
+  if (theMenuBar != nullptr && (theMenuBar->state & Modal) != 0) {
+    return;
+  }
+  for (View* v = theDesktop->firstSubview(); v != nullptr; v = v->nextSibling()) {
+    if ((v->state & Modal) != 0) {
+      return;
+    }
+  }
   if ((e.what & MousePress) != 0 ? designMouse(e) : designKey(e)) {
     e.what = NoEvent;
   }
@@ -719,6 +729,7 @@ void DesignerApp::onEvent(Event& e) {
     }
     break;
   case DesignTestCmd: testDialog(); break;
+  case DesignShowTabOrderCmd: showTabOrder(); break;
   case DesignGenerateCmd: generateCode(); break;
   default:
     if (c >= DesignAddCmd && c <= DesignAddCmd + static_cast<int>(ControlKind::Memo)) {
@@ -934,6 +945,52 @@ void DesignerApp::testDialog() {
   ++modalDepth_;
   const std::string shown = plain(report);
   messageBoxInRect(Rect(5, 2, 75, 20), shown, {}, InformationKind | OkButton);
+  --modalDepth_;
+}
+
+void DesignerApp::showTabOrder() {
+  if (design_ == nullptr) {
+    return;
+  }
+  const auto list = design_->controls();
+  std::string text;
+  for (size_t i = 0; i < list.size() && i < 14; ++i) {
+    const View* v = list[i];
+    text += std::to_string(i + 1) + (i + 1 == static_cast<size_t>(design_->selected() + 1) ? "* " : "  ") +
+            controlClass(*v);
+    std::string shown;
+    if (const auto* b = dynamic_cast<const Button*>(v)) {
+      shown = b->title;
+    } else if (const auto* t = dynamic_cast<const StaticText*>(v)) {
+      shown = t->text.substr(0, 24);
+    }
+    for (char& c : shown) {
+      if (static_cast<unsigned char>(c) < 0x20) {
+        c = ' ';
+      }
+    }
+    if (!shown.empty()) {
+      text += " \"" + shown + "\"";
+    }
+    // What each label, history button and scroll bar belongs to.
+    const View* link = nullptr;
+    if (const auto* l = dynamic_cast<const Label*>(v)) {
+      link = l->link;
+    } else if (const auto* h = dynamic_cast<const HistoryButton*>(v)) {
+      link = h->link;
+    }
+    for (size_t k = 0; link != nullptr && k < list.size(); ++k) {
+      if (list[k] == link) {
+        text += " -> " + std::to_string(k + 1);
+      }
+    }
+    text += "\r";
+  }
+  if (list.size() > 14) {
+    text += "... " + std::to_string(list.size() - 14) + " more\r";
+  }
+  ++modalDepth_;
+  messageBoxInRect(Rect(10, 1, 70, 20), plain(text), {}, InformationKind | OkButton);
   --modalDepth_;
 }
 

@@ -37,6 +37,7 @@ constexpr uint16_t DesignTabLaterCmd = 3015;
 constexpr uint16_t DesignTestCmd = 3016;
 constexpr uint16_t DesignDialogPropertiesCmd = 3017;
 constexpr uint16_t DesignGenerateCmd = 3018;
+constexpr uint16_t DesignShowTabOrderCmd = 3019;
 // DesignAddCmd + ControlKind: add a control of that kind.
 constexpr uint16_t DesignAddCmd = 3100;
 
@@ -90,6 +91,7 @@ private:
   void editProperties();
   void editDialogProperties();
   void testDialog();
+  void showTabOrder();
   void generateCode();
   void tell(const std::string& text);
 
