@@ -753,8 +753,8 @@ InputLine* field(Dialog* d, int row, const std::string& label, const std::string
   auto* input = new InputLine(Rect(18, row, 56, row + 1), 255);
   d->addSubview(input);
   d->addSubview(new Label(Rect(2, row, 17, row + 1), label, input));
+  // Selected whole, so that typing replaces it.
   input->setText(value);
-  input->selectAll(false);
   return input;
 }
 
@@ -1117,6 +1117,7 @@ void DesignerApp::refreshMenuPreview() {
     }
   }
   preview_->refresh();
+  updateSelectionLine();
 }
 
 bool DesignerApp::menuKey(Event& e) {
