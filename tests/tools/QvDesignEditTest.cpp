@@ -133,6 +133,37 @@ TEST_F(DesignerTest, DragMovesAndTheCornerResizesOneEditEach) {
                buttonRows());
 }
 
+TEST_F(DesignerTest, TheTitleRowMovesTheDialogAndItsCornerResizesIt) {
+  const uint16_t t = host().tickTime();
+  host().mouseTo(t + 1, LeftButton, 30, 1); // the title row
+  host().mouseTo(t + 2, LeftButton, 33, 3);
+  host().mouseTo(t + 3, 0, 33, 3);
+  pump(10);
+  EXPECT_EQ(design().dialog()->bounds(), Rect(3, 2, 43, 13));
+  expectScreen(host(), {"░░░╔═[■]═══════════ About ════════════════╗"}, Rect(0, 3, 43, 4));
+  // The corner, (42,12) on the desktop, is on screen row 13. Smaller than its
+  // controls it does not go; larger it does.
+  const uint16_t u = host().tickTime();
+  host().mouseTo(u + 1, LeftButton, 42, 13);
+  host().mouseTo(u + 2, LeftButton, 20, 11);
+  host().mouseTo(u + 3, 0, 20, 11);
+  pump(10);
+  EXPECT_EQ(design().dialog()->bounds(), Rect(3, 2, 43, 13));
+  EXPECT_EQ(design().controls().back()->bounds(), Rect(15, 8, 25, 10));
+  const uint16_t w = host().tickTime();
+  host().mouseTo(w + 1, LeftButton, 42, 13);
+  host().mouseTo(w + 2, LeftButton, 46, 15);
+  host().mouseTo(w + 3, 0, 46, 15);
+  pump(10);
+  EXPECT_EQ(design().dialog()->bounds(), Rect(3, 2, 47, 15));
+  // The frame follows; the controls stay where they were in the dialog.
+  expectScreen(host(), {"═══╝", "░░░░"}, Rect(43, 15, 47, 17));
+  EXPECT_EQ(design().controls().back()->bounds(), Rect(15, 8, 25, 10));
+  EXPECT_TRUE(design().undo());
+  EXPECT_TRUE(design().undo());
+  EXPECT_EQ(design().dialog()->bounds(), Rect(0, 0, 40, 11));
+}
+
 TEST_F(DesignerTest, KeysSelectMoveResizeRemoveUndoAndRedo) {
   key(KbTab); // the OK button, second in tab order
   ASSERT_EQ(design().selectedView(), okButton());

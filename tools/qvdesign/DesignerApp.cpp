@@ -503,6 +503,7 @@ bool DesignerApp::designMouse(Event& e) {
   updateSelectionLine();
   View* v = design_->selectedView();
   if (v == nullptr) {
+    dragDialog(e, p);
     return true;
   }
   const Rect start = v->bounds();
@@ -541,6 +542,49 @@ bool DesignerApp::designMouse(Event& e) {
   }
   updateSelectionLine();
   return true;
+}
+
+void DesignerApp::dragDialog(Event& e, Point p) {
+  Dialog* d = design_->dialog();
+  const Rect start = d->bounds();
+  const bool resizing = p.x == d->size.x - 1 && p.y == d->size.y - 1;
+  if (!resizing && p.y != 0) {
+    return; // the title row moves it, the bottom-right corner resizes it
+  }
+  const Rect limits = theDesktop->extent();
+  const Point from = e.mouse.where;
+  Rect r = start;
+  Event m = e;
+  while (d->awaitMouse(m, MouseMotion | MouseRepeat)) {
+    const int dx = m.mouse.where.x - from.x;
+    const int dy = m.mouse.where.y - from.y;
+    Rect moved = start;
+    if (resizing) {
+      // No smaller than what it holds: every control stays inside the frame.
+      int minX = start.a.x + 4;
+      int minY = start.a.y + 3;
+      for (View* c : design_->controls()) {
+        minX = std::max(minX, start.a.x + c->origin.x + c->size.x + 1);
+        minY = std::max(minY, start.a.y + c->origin.y + c->size.y + 1);
+      }
+      moved.b.x = static_cast<int16_t>(std::clamp<int>(start.b.x + dx, minX, limits.b.x));
+      moved.b.y = static_cast<int16_t>(std::clamp<int>(start.b.y + dy, minY, limits.b.y));
+    } else {
+      const int w = start.b.x - start.a.x;
+      const int h = start.b.y - start.a.y;
+      const int x = std::clamp<int>(start.a.x + dx, limits.a.x, std::max<int>(limits.b.x - w, 0));
+      const int y = std::clamp<int>(start.a.y + dy, limits.a.y, std::max<int>(limits.b.y - h, 0));
+      moved = Rect(x, y, x + w, y + h);
+    }
+    if (moved != r) {
+      r = moved;
+      relocateDialog(*d, r);
+    }
+  }
+  if (r != start) {
+    relocateDialog(*d, start);
+    design_->setDialogBounds(r);
+  }
 }
 
 bool DesignerApp::designKey(Event& e) {

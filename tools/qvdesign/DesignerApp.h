@@ -78,6 +78,9 @@ public:
   // Design events: a press on the designed dialog, keys while it is the current window.
   bool designMouse(Event& e);
   bool designKey(Event& e);
+  // A press on the dialog outside its controls: the title row moves it, the
+  // bottom-right corner resizes it.
+  void dragDialog(Event& e, Point p);
 
 private:
   void closeDesign();

@@ -54,6 +54,18 @@ bool belongsTo(const View* v, const View* owner) {
 
 } // namespace
 
+void relocateDialog(Dialog& d, const Rect& r) {
+  // A dialog that the user may not resize is still resized by its designer.
+  const uint8_t keep = d.flags;
+  d.flags |= CanResize;
+  Rect bounds = r;
+  d.relocate(bounds);
+  d.flags = keep;
+  if (d.frame != nullptr && d.owner != nullptr) {
+    d.frame->draw(); // drawn above with the resize corner the dialog does not have
+  }
+}
+
 std::string controlClass(const View& v) {
   MemoryStream stream;
   stream.writeObject(&v);
@@ -361,7 +373,7 @@ bool DialogDesign::setDialogBounds(const Rect& r) {
     return false;
   }
   begin();
-  dialog_->relocate(r);
+  relocateDialog(*dialog_, r);
   return true;
 }
 

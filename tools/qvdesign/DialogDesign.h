@@ -107,6 +107,9 @@ private:
   bool modified_ = false;
 };
 
+// Moves and resizes `d`, whether or not its flags let the user resize it.
+void relocateDialog(Dialog& d, const Rect& r);
+
 // The class name of a control as the designer shows it.
 std::string controlClass(const View& v);
 
