@@ -4,6 +4,10 @@
 #include <cstdio>
 
 #include "CodeGenerator.h"
+#include "LinePane.h"
+#include "ListWindow.h"
+#include "PreviewGroup.h"
+#include "SelectionLine.h"
 #include "app/Desktop.h"
 #include "devices/host/Host.h"
 #include "dialogs/Button.h"
@@ -32,7 +36,6 @@ namespace {
 constexpr uint8_t CtrlZ = 0x1A;
 constexpr uint8_t CtrlY = 0x19;
 
-DesignerApp* designer() { return static_cast<DesignerApp*>(theApplication); }
 
 std::string hex16(unsigned v) {
   char text[8];
@@ -57,137 +60,6 @@ int number(const std::string& s, int fallback) {
 }
 
 } // namespace
-
-// The resources of the file, by key, with their kinds; Enter or a double click
-// opens one.
-class ResourcePane : public ListPane {
-public:
-  ResourcePane(const Rect& r, ScrollBar* bar) : ListPane(r, 1, nullptr, bar) {}
-  std::string itemText(int i, int maxLength) override {
-    ResourceDocument& doc = designer()->document();
-    if (i < 0 || i >= doc.count()) {
-      return {};
-    }
-    std::string key = doc.at(i).key;
-    if (i == designer()->designIndex()) {
-      key = "*" + key;
-    }
-    std::string text = key;
-    text.resize(std::max<size_t>(text.size() + 1, 20), ' ');
-    text += doc.kind(i);
-    if (static_cast<int>(text.size()) > maxLength) {
-      text.resize(static_cast<size_t>(std::max(maxLength, 0)));
-    }
-    return text;
-  }
-  void chooseItem(int i) override { designer()->openResource(i); }
-  void onEvent(Event& e) override {
-    if (e.what == KeyPress && e.keyCode == KbEnter && (state & Focused) != 0) {
-      chooseItem(focused);
-      consumeEvent(e);
-      return;
-    }
-    ListPane::onEvent(e);
-  }
-};
-
-class ResourceListWindow : public Window {
-public:
-  explicit ResourceListWindow(const Rect& r) : Window(r, "Resources", 0) {
-    flags = 0;
-    Rect inside = extent();
-    inside.grow(-1, -1);
-    auto* bar = new ScrollBar(Rect(inside.b.x, inside.a.y, inside.b.x + 1, inside.b.y));
-    addSubview(bar);
-    pane = new ResourcePane(inside, bar);
-    addSubview(pane);
-  }
-  ResourcePane* pane = nullptr;
-};
-
-// One line above the status line: what is selected in the design.
-class SelectionLine : public View {
-public:
-  explicit SelectionLine(const Rect& r) : View(r) {}
-  void draw() override {
-    std::string shown = text;
-    shown.resize(static_cast<size_t>(size.x), ' ');
-    writeText(0, 0, shown, mapColour(1));
-  }
-  Palette palette() const override {
-    static constexpr uint8_t entries[] = {2};
-    return Palette(entries);
-  }
-  std::string text;
-};
-
-// The menu editor: the lines of the tree, one a row.
-class MenuLinePane : public ListPane {
-public:
-  MenuLinePane(const Rect& r, ScrollBar* bar) : ListPane(r, 1, nullptr, bar) {}
-  std::string itemText(int i, int maxLength) override {
-    MenuDesign* m = designer()->menuDesign();
-    if (m == nullptr) {
-      return {};
-    }
-    const auto all = m->lines();
-    if (i < 0 || i >= static_cast<int>(all.size())) {
-      return {};
-    }
-    std::string text = m->describe(all[static_cast<size_t>(i)]);
-    if (static_cast<int>(text.size()) > maxLength) {
-      text.resize(static_cast<size_t>(std::max(maxLength, 0)));
-    }
-    return text;
-  }
-  void focusItem(int i) override {
-    ListPane::focusItem(i);
-    designer()->refreshMenuPreview();
-  }
-  void onEvent(Event& e) override {
-    if (e.what == KeyPress && (state & Focused) != 0 && designer()->menuKey(e)) {
-      consumeEvent(e);
-      return;
-    }
-    ListPane::onEvent(e);
-  }
-};
-
-class MenuEditorWindow : public Window {
-public:
-  MenuEditorWindow(const Rect& r, const std::string& caption) : Window(r, caption, 0) {
-    flags = 0;
-    Rect inside = extent();
-    inside.grow(-1, -1);
-    auto* bar = new ScrollBar(Rect(inside.b.x, inside.a.y, inside.b.x + 1, inside.b.y));
-    addSubview(bar);
-    pane = new MenuLinePane(inside, bar);
-    addSubview(pane);
-  }
-  MenuLinePane* pane = nullptr;
-};
-
-// Where the edited menu bar or status line is shown: it draws its views but
-// lets no event reach them, so the designed commands never run in the designer.
-class PreviewGroup : public Group {
-public:
-  explicit PreviewGroup(const Rect& r) : Group(r) {
-    options &= static_cast<uint16_t>(~(Selectable | Buffered));
-  }
-  void onEvent(Event&) override {}
-  void draw() override {
-    // The background first, then the views shown.
-    std::string blank(static_cast<size_t>(size.x), ' ');
-    for (int y = 0; y < size.y; ++y) {
-      writeText(0, y, blank, mapColour(1));
-    }
-    Group::draw();
-  }
-  Palette palette() const override {
-    static constexpr uint8_t entries[] = {1};
-    return Palette(entries);
-  }
-};
 
 void DesignerApp::createMenuBar() {
   Rect r = extent();
@@ -284,7 +156,17 @@ bool DesignerApp::openFile(const std::string& path, std::string& error) {
   selectionLine_ = new SelectionLine(line);
   addSubview(selectionLine_);
   Rect d = theDesktop->extent();
-  list_ = new ResourceListWindow(Rect(d.b.x - 38, d.a.y, d.b.x, std::min<int>(d.b.y, 12)));
+  list_ = new ListWindow(Rect(d.b.x - 38, d.a.y, d.b.x, std::min<int>(d.b.y, 12)), "Resources");
+  // Each resource by key with its kind; the one being designed is starred.
+  list_->pane->text = [this](int i) {
+    if (i < 0 || i >= document_.count()) {
+      return std::string();
+    }
+    std::string text = (i == designIndex_ ? "*" : "") + document_.at(i).key;
+    text.resize(std::max<size_t>(text.size() + 1, 20), ' ');
+    return text + document_.kind(i);
+  };
+  list_->pane->chosen = [this](int i) { openResource(i); };
   theDesktop->addSubview(list_);
   refreshList();
   updateSelectionLine();
@@ -359,8 +241,16 @@ void DesignerApp::openResource(int i) {
     Rect d = theDesktop->extent();
     preview_ = new PreviewGroup(Rect(d.a.x, d.b.y - 9, d.b.x, d.b.y));
     theDesktop->addSubview(preview_);
-    menuWindow_ = new MenuEditorWindow(Rect(d.a.x, d.a.y, d.b.x - 38, d.b.y - 9),
-                                       document_.at(i).key + " (" + document_.kind(i) + ")");
+    menuWindow_ = new ListWindow(Rect(d.a.x, d.a.y, d.b.x - 38, d.b.y - 9),
+                                 document_.at(i).key + " (" + document_.kind(i) + ")");
+    menuWindow_->pane->text = [this](int n) {
+      const auto all = menuDesign_ != nullptr ? menuDesign_->lines() : std::vector<MenuLine>();
+      return n >= 0 && n < static_cast<int>(all.size())
+                 ? menuDesign_->describe(all[static_cast<size_t>(n)])
+                 : std::string();
+    };
+    menuWindow_->pane->focusMoved = [this](int) { refreshMenuPreview(); };
+    menuWindow_->pane->keys = [this](Event& e) { return menuKey(e); };
     theDesktop->addSubview(menuWindow_);
     menuWindow_->pane->setRange(static_cast<int>(menuDesign_->lines().size()));
     refreshMenuPreview();

@@ -13,9 +13,8 @@
 
 namespace qv {
 
-class MenuEditorWindow;
+class ListWindow;
 class PreviewGroup;
-class ResourceListWindow;
 class SelectionLine;
 
 // The designer's commands.
@@ -101,11 +100,11 @@ private:
   ResourceDocument document_;
   std::unique_ptr<DialogDesign> design_;
   std::unique_ptr<MenuDesign> menuDesign_;
-  MenuEditorWindow* menuWindow_ = nullptr;
+  ListWindow* menuWindow_ = nullptr;
   PreviewGroup* preview_ = nullptr;
   int designIndex_ = -1;
   int modalDepth_ = 0;
-  ResourceListWindow* list_ = nullptr;
+  ListWindow* list_ = nullptr;
   SelectionLine* selectionLine_ = nullptr;
 };
 
