@@ -213,6 +213,36 @@ TEST_F(DesignerTest, WhileTheDesignersMenuRunsItsKeysAreTheMenus) {
   EXPECT_EQ(okButton()->bounds(), Rect(16, 8, 26, 10));
 }
 
+TEST_F(DesignerTest, ThePropertiesDialogEditsTheSelectedControl) {
+  key(KbTab); // the OK button
+  // Enter opens the properties; the text is selected, so typing replaces it; Tab
+  // reaches the bounds; Enter is OK.
+  auto type = [&](std::string_view text) {
+    for (const char c : text) {
+      host().pressKey(static_cast<uint8_t>(c));
+    }
+  };
+  host().pressKey(KbEnter);
+  type("~G~o");
+  host().pressKey(KbTab);
+  type("5 8 15 10");
+  host().pressKey(KbEnter);
+  pump(12);
+  Button* ok = okButton();
+  EXPECT_EQ(ok->title, "~G~o");
+  EXPECT_EQ(ok->bounds(), Rect(5, 8, 15, 10));
+  expectScreen(host(),
+               {"║                                      ║",
+                "║        Go   ▄                        ║",
+                "║      ▀▀▀▀▀▀▀▀                        ║"},
+               buttonRows());
+  // Two edits, the bounds and the rest: both undone give the stored form back.
+  EXPECT_TRUE(design().undo());
+  EXPECT_TRUE(design().undo());
+  EXPECT_FALSE(design().canUndo());
+  EXPECT_EQ(okButton()->title, "O~K");
+}
+
 TEST_F(DesignerTest, AddedControlsTakeTheTabOrderAndRemovingTakesWhatBelongs) {
   design().select(0); // the static text
   ASSERT_TRUE(design().resizeBy(0, -4)); // room below it: (1,1)-(39,3)

@@ -748,7 +748,17 @@ void DesignerApp::editProperties() {
   auto* cluster = dynamic_cast<ChoiceGroup*>(v);
   auto* history = dynamic_cast<HistoryButton*>(v);
 
-  auto* d = new Dialog(Rect(0, 0, 60, 19), "Properties: " + controlClass(*v));
+  auto* d = new Dialog(Rect(0, 0, 60, 21), "Properties: " + controlClass(*v));
+  auto* label = dynamic_cast<Label*>(v);
+  const auto list = design_->controls();
+  auto tabOf = [&](const View* target) {
+    for (size_t n = 0; n < list.size(); ++n) {
+      if (list[n] == target) {
+        return std::to_string(n + 1);
+      }
+    }
+    return std::string();
+  };
   d->options |= Centered;
   const std::string shownText = button != nullptr ? button->title : text != nullptr ? text->text : "";
   InputLine* textField = field(d, 2, "~T~ext", shownText);
@@ -762,13 +772,22 @@ void DesignerApp::editProperties() {
   InputLine* itemsField = field(d, 14, "~I~tems (a|b)", cluster != nullptr ? itemsText(*cluster) : "");
   InputLine* historyField =
       field(d, 16, "Histor~y~ id", history != nullptr ? std::to_string(history->historyId) : "");
-  auto* flags = new CheckBoxes(Rect(2, 17, 20, 18), makeStringItem("~D~efault", nullptr));
+  // What a label or history button is tied to, by its place in tab order.
+  InputLine* linkField = field(d, 18, "Lin~k~ (tab no.)",
+                               label != nullptr ? tabOf(label->link)
+                               : history != nullptr ? tabOf(history->link)
+                                                    : "");
+  auto* flags = new CheckBoxes(Rect(2, 19, 20, 20), makeStringItem("~D~efault", nullptr));
   flags->value = button != nullptr && (button->flags & IsDefault) != 0 ? 1 : 0;
   d->addSubview(flags);
-  d->addSubview(new Button(Rect(36, 17, 46, 19), "O~K~", OkCmd, IsDefault));
-  d->addSubview(new Button(Rect(47, 17, 57, 19), "Cancel", CancelCmd, 0));
+  d->addSubview(new Button(Rect(36, 19, 46, 21), "O~K~", OkCmd, IsDefault));
+  d->addSubview(new Button(Rect(47, 19, 57, 21), "Cancel", CancelCmd, 0));
   textField->makeCurrent();
   if (runDialog(d) == OkCmd) {
+    const int linkTab = number(linkField->text, 0);
+    View* linkTarget = linkTab >= 1 && linkTab <= static_cast<int>(list.size())
+                           ? list[static_cast<size_t>(linkTab - 1)]
+                           : nullptr;
     Rect r;
     if (parseBounds(boundsField->text, r) && r != v->bounds() && !design_->setBounds(r)) {
       tell("\x03The bounds must lie inside the dialog's frame.");
@@ -800,6 +819,12 @@ void DesignerApp::editProperties() {
       }
       if (history != nullptr) {
         history->historyId = static_cast<uint16_t>(number(historyField->text, history->historyId));
+        if (auto* line = dynamic_cast<InputLine*>(linkTarget)) {
+          history->link = line;
+        }
+      }
+      if (label != nullptr && linkTarget != nullptr && linkTarget != label) {
+        label->link = linkTarget;
       }
     });
   }
