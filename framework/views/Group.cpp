@@ -3,6 +3,7 @@
 // stored form with references between subviews resolved by index.
 #include "views/Group.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -176,11 +177,13 @@ void Group::addSubviewBefore(View* p, View* target) {
   if (p == nullptr || p->owner != nullptr || (target != nullptr && target->owner != this)) {
     return;
   }
+  // A view larger than this group keeps its top-left corner inside: a dialog
+  // opened on a tiny screen keeps its frame and close box there to be moved by.
   if (p->options & CenterX) {
-    p->origin.x = static_cast<int16_t>((size.x - p->size.x) / 2);
+    p->origin.x = static_cast<int16_t>(std::max(0, (size.x - p->size.x) / 2));
   }
   if (p->options & CenterY) {
-    p->origin.y = static_cast<int16_t>((size.y - p->size.y) / 2);
+    p->origin.y = static_cast<int16_t>(std::max(0, (size.y - p->size.y) / 2));
   }
   uint16_t s = p->state;
   p->hide();

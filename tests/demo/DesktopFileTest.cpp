@@ -173,6 +173,17 @@ TEST_F(DesktopFile, AFifoOrADeviceIsNoDesktopFileAndNothingWaitsOnIt) {
   EXPECT_EQ(desktopWindows().size(), 1u);
 }
 
+TEST_F(DesktopFile, ASaveToAFifoNobodyReadsSaysSoAtOnceAndLeavesTheFifo) {
+  command(PuzzleCmd);
+  test::FifoWatchdog fifo(DesktopFileName, std::chrono::milliseconds(2000),
+                          test::FifoWatchdog::Waiting::Writer);
+  const std::string shot = screenDuring(SaveDesktopCmd);
+  EXPECT_NE(shot.find("Could not create QVDEMO.DSK."), std::string::npos) << shot;
+  EXPECT_EQ(shot.find("Critical disk error"), std::string::npos) << shot;
+  EXPECT_FALSE(fifo.releasedAWait()) << "the save waited for a reader";
+  EXPECT_TRUE(std::filesystem::is_fifo(DesktopFileName));
+}
+
 TEST_F(DesktopFile, NewViewersAfterARetrieveTakeNumbersNoWindowHas) {
   const std::string path = writeFile("n.txt", "n\n");
   for (int i = 0; i < 3; ++i) {

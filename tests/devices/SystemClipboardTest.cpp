@@ -1,7 +1,7 @@
 // Copies handed to the terminal's clipboard: the exact OSC 52 bytes (UTF-8 text,
 // code page 437 bytes and line ends made what other programs expect), the size
-// bound, and the terminal host queueing the control string after the next frame,
-// unless the environment or the terminal says no.
+// bound (a longer copy empties the clipboard), and the terminal host queueing the
+// control string after the next frame, unless the environment or the terminal says no.
 #include "devices/host/Osc52.h"
 
 #include <gtest/gtest.h>
@@ -40,14 +40,28 @@ TEST(SystemClipboardTest, ExactControlStrings) {
   }
 }
 
-TEST(SystemClipboardTest, LargerCopiesStayInTheProgram) {
+TEST(SystemClipboardTest, ACopyWhoseControlStringIsTooLongEmptiesTheClipboard) {
+  // The bound is on the bytes the terminal receives (tmux drops a longer control
+  // string whole): the prefix of 7 bytes, the base64 and the BEL.
+  const size_t longest = (MaxOsc52Length - 8) / 4 * 3;
   std::string out = "before";
-  const std::string largest(MaxSystemClipboardText, 'a');
-  EXPECT_TRUE(appendOsc52(largest, out));
-  EXPECT_EQ(out.size(), 6 + 7 + (MaxSystemClipboardText + 2) / 3 * 4 + 1);
-  out = "before";
-  EXPECT_FALSE(appendOsc52(largest + 'a', out));
-  EXPECT_EQ(out, "before") << "nothing appended";
+  EXPECT_TRUE(appendOsc52(std::string(longest, 'a'), out));
+  EXPECT_EQ(out.size(), 6 + MaxOsc52Length);
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"one byte more", std::string(longest + 1, 'a')},
+      {"code page 437 bytes grow into UTF-8", std::string(longest / 2 + 1, '\x82')},
+  };
+  for (const Case& c : cases) {
+    out = "before";
+    EXPECT_FALSE(appendOsc52(c.text, out)) << c.name;
+    // Compared as a truth: a failure would print a megabyte.
+    EXPECT_TRUE(out == "before\x1b]52;c;\a")
+        << c.name << ": no older copy is left to paste; " << out.size() << " bytes appended";
+  }
 }
 
 TEST(SystemClipboardTest, TerminalHostSendsTheCopyAfterTheNextFrame) {
@@ -73,9 +87,11 @@ TEST(SystemClipboardTest, TerminalHostSendsTheCopyAfterTheNextFrame) {
   host.setSystemClipboard("hello");
   host.flush();
   EXPECT_EQ(pty.output(), "\x1b]52;c;aGVsbG8=\a") << "with nothing else to draw";
-  host.setSystemClipboard(std::string(MaxSystemClipboardText + 1, 'a'));
+  host.setSystemClipboard(std::string(MaxOsc52Length + 1, 'a'));
   host.flush();
-  EXPECT_EQ(pty.output(), "") << "too large: silently kept local";
+  const std::string tooLarge = pty.output();
+  EXPECT_TRUE(tooLarge == "\x1b]52;c;\a")
+      << "too large: kept local, the older copy gone; " << tooLarge.size() << " bytes sent";
 }
 
 TEST(SystemClipboardTest, SwitchedOffByTheEnvironmentAndOnTerminalsWithoutIt) {

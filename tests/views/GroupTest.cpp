@@ -215,6 +215,29 @@ public:
   uint8_t data[2];
 };
 
+TEST_F(GroupBehaviour, ACenteredViewLargerThanItsOwnerKeepsItsTopLeftCornerInside) {
+  // A dialog opened on a tiny terminal: its frame, title and close box must stay
+  // on the screen, or nothing can move it into view.
+  struct Case {
+    Point size;
+    Point origin;
+  };
+  const Case cases[] = {
+      {{10, 3}, {10, 1}},  // fits: centred
+      {{49, 3}, {0, 1}},   // too wide
+      {{10, 19}, {10, 0}}, // too tall
+      {{49, 19}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    auto* g = new Group(Rect(0, 0, 30, 5));
+    View* v = new FillView(Rect(0, 0, c.size.x, c.size.y), 'v');
+    v->options |= CenterX | CenterY;
+    g->addSubview(v);
+    EXPECT_EQ(v->origin, c.origin) << c.size.x << "x" << c.size.y;
+    g->destroy();
+  }
+}
+
 TEST_F(GroupBehaviour, TheDataRecordHoldsTheSubviewsInTheOrderTheyWereAdded) {
   auto* g = new Group(Rect(0, 0, 10, 2));
   auto* first = new DataView(1, 2);

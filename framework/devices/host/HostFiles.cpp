@@ -280,9 +280,24 @@ int HostFile::createNew(const std::string& path, std::optional<unsigned> permiss
 
 int HostFile::openForOverwrite(const std::string& path) {
   close();
+  // Opened without blocking: a FIFO nobody reads would wait in open for a reader
+  // forever. It fails as a write to a pipe without a reader does, not as a device
+  // that is missing (ENXIO, which asks the user to retry a disk).
   int fd = -1;
-  const int failure = attemptWriting(
-      FileCall::Create, [&] { return fd = ::open(path.c_str(), O_CLOEXEC | O_WRONLY); });
+  int failure = attemptWriting(FileCall::Create, [&] {
+    fd = ::open(path.c_str(), O_CLOEXEC | O_WRONLY | O_NONBLOCK);
+    struct stat info {};
+    if (fd < 0 && errno == ENXIO && ::stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) {
+      errno = EPIPE;
+    }
+    return fd;
+  });
+  if (failure == 0) {
+    failure = restoreBlocking(fd);
+    if (failure != 0) {
+      ::close(fd);
+    }
+  }
   if (failure != 0) {
     return failure;
   }

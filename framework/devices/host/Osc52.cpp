@@ -90,11 +90,16 @@ std::string systemClipboardText(std::string_view bytes) {
 }
 
 bool appendOsc52(std::string_view text, std::string& out) {
-  if (text.size() > MaxSystemClipboardText) {
+  constexpr size_t framing = 8; // ESC ] 5 2 ; c ; and BEL
+  // A text longer than the bound itself is not even converted.
+  const bool fits = text.size() <= MaxOsc52Length;
+  const std::string converted = fits ? systemClipboardText(text) : std::string();
+  if (!fits || framing + (converted.size() + 2) / 3 * 4 > MaxOsc52Length) {
+    out += "\x1b]52;c;\a";
     return false;
   }
   out += "\x1b]52;c;";
-  appendBase64(systemClipboardText(text), out);
+  appendBase64(converted, out);
   out += '\a';
   return true;
 }

@@ -10,9 +10,10 @@
 
 namespace qv {
 
-// Copies larger than this (bytes of text as the framework holds them) stay in the
-// program: a terminal may refuse or choke on a longer control string.
-constexpr size_t MaxSystemClipboardText = size_t{1} << 20;
+// Copies whose control string would be longer than this stay in the program: tmux
+// drops a longer one whole, and other terminals refuse or choke on it. That is
+// about 768 KB of text.
+constexpr size_t MaxOsc52Length = size_t{1} << 20;
 
 // The text another program expects on its clipboard: UTF-8 with line feeds. Valid
 // UTF-8 stays as it is; any other byte, and every control character but tab and the
@@ -21,8 +22,9 @@ constexpr size_t MaxSystemClipboardText = size_t{1} << 20;
 std::string systemClipboardText(std::string_view bytes);
 
 // Appends the control string that puts `text` (bytes as the framework holds them)
-// on the clipboard; appends nothing and answers false when the text is longer
-// than MaxSystemClipboardText. An empty text empties the clipboard.
+// on the clipboard. When that would be longer than MaxOsc52Length it appends the
+// one that empties the clipboard, so no older copy is pasted in its place, and
+// answers false. An empty text empties the clipboard.
 bool appendOsc52(std::string_view text, std::string& out);
 
 } // namespace qv

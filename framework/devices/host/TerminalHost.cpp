@@ -567,9 +567,8 @@ void TerminalHost::setSystemClipboard(std::string_view text) {
     return;
   }
   std::string control;
-  if (appendOsc52(text, control)) {
-    clipboard_ = std::move(control);
-  }
+  appendOsc52(text, control); // too long: the clipboard is emptied
+  clipboard_ = std::move(control);
 }
 
 // --- Idle and interruption ----------------------------------------------------
