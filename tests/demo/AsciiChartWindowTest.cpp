@@ -6,7 +6,7 @@
 #include "ToolsTestKit.h"
 #include "devices/host/CodePage437.h"
 
-namespace qv::tooltest {
+namespace qv::test {
 namespace {
 
 class AsciiChartTest : public ToolTest {
@@ -204,4 +204,4 @@ TEST_F(AsciiChartTest, KeepsItsSizeWhenTheScreenShrinksAndGrowsAgain) {
 }
 
 } // namespace
-} // namespace qv::tooltest
+} // namespace qv::test

@@ -9,7 +9,7 @@
 #include "ToolsTestKit.h"
 #include "dialogs/Button.h"
 
-namespace qv::tooltest {
+namespace qv::test {
 namespace {
 
 std::string shown(const CalcDisplay& d) { return (d.sign == '-' ? "-" : "") + d.number; }
@@ -302,4 +302,4 @@ TEST_F(CalcDialogTest, KeepsItsSizeWhenTheScreenShrinksAndGrowsAgain) {
 }
 
 } // namespace
-} // namespace qv::tooltest
+} // namespace qv::test

@@ -5,7 +5,7 @@
 #include "ToolsTestKit.h"
 #include "devices/EventSource.h"
 
-namespace qv::tooltest {
+namespace qv::test {
 namespace {
 
 class CalendarTest : public ToolTest {
@@ -287,4 +287,4 @@ TEST_F(CalendarTest, KeepsItsSizeWhenTheScreenShrinksAndGrowsAgain) {
 }
 
 } // namespace
-} // namespace qv::tooltest
+} // namespace qv::test

@@ -16,7 +16,7 @@
 #include "HelpFile.h"
 #include "objects/FileStream.h"
 
-namespace qv {
+namespace qv::test {
 namespace {
 
 class HelpCompiledTest : public ::testing::Test {
@@ -114,4 +114,4 @@ TEST_F(HelpCompiledTest, DemoHelpHasATopicForEveryContextAndNoDeadReference) {
 }
 
 } // namespace
-} // namespace qv
+} // namespace qv::test

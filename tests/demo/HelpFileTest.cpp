@@ -10,7 +10,7 @@
 #include "objects/MemoryStream.h"
 #include "objects/Stream.h"
 
-namespace qv {
+namespace qv::test {
 namespace {
 
 HelpParagraph paragraph(std::string text, bool wrap = true) {
@@ -393,4 +393,4 @@ TEST_F(HelpFileTest, DamagedFilesNeverGiveMoreThanTheInvalidTopic) {
 }
 
 } // namespace
-} // namespace qv
+} // namespace qv::test

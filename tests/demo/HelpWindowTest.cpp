@@ -9,7 +9,7 @@
 #include "ToolsTestKit.h"
 #include "devices/TextRule.h"
 
-namespace qv::tooltest {
+namespace qv::test {
 namespace {
 
 constexpr uint16_t WrapContext = 1;
@@ -316,4 +316,4 @@ TEST_F(HelpWindowTest, EscapeEndsTheModalRunAndClosesTheHelpFile) {
 }
 
 } // namespace
-} // namespace qv::tooltest
+} // namespace qv::test

@@ -10,7 +10,7 @@
 
 #include "ToolsTestKit.h"
 
-namespace qv::tooltest {
+namespace qv::test {
 namespace {
 
 // Solved, then the hole moved up, left and up (keys Down, Right, Down):
@@ -328,4 +328,4 @@ TEST_F(PuzzleTest, KeepsItsSizeWhenTheScreenShrinksAndGrowsAgain) {
 }
 
 } // namespace
-} // namespace qv::tooltest
+} // namespace qv::test

@@ -14,6 +14,7 @@
 
 #include "support/FifoWatchdog.h"
 
+namespace qv::test {
 namespace {
 
 class HelpcTest : public ::testing::Test {
@@ -270,3 +271,4 @@ TEST_F(HelpcTest, ASourceThatIsAFifoIsRefusedAtOnce) {
 }
 
 } // namespace
+} // namespace qv::test
