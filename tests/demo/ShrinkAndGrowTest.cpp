@@ -39,9 +39,9 @@ class ShrinkAndGrowTest;
 struct ShrinkCase {
   const char* name;
   Opened (*open)(ShrinkAndGrowTest&);
-  Point smallScreen;       // the terminal's size while shrunk
-  Point sizeWhileSmall;    // the window's size then
-  Rect boundsAfter;        // the window's bounds once the terminal is large again
+  Point smallScreen;    // the terminal's size while shrunk
+  Point sizeWhileSmall; // the window's size then
+  Rect boundsAfter;     // the window's bounds once the terminal is large again
   void (*after)(ShrinkAndGrowTest&, const Opened&) = nullptr; // further checks
 };
 
@@ -144,7 +144,11 @@ INSTANTIATE_TEST_SUITE_P(
         ShrinkCase{"Puzzle", openPuzzle, {12, 4}, {20, 6}, Rect(1, 1, 21, 7)},
         ShrinkCase{"Calendar", openCalendar, {12, 4}, {22, 10}, Rect(1, 1, 23, 11)},
         ShrinkCase{"Calculator", openCalculator, {12, 4}, {24, 15}, Rect(5, 3, 29, 18)},
-        ShrinkCase{"AsciiChart", openAsciiChart, {40, 12}, {34, 12}, Rect(0, 0, 34, 12),
+        ShrinkCase{"AsciiChart",
+                   openAsciiChart,
+                   {40, 12},
+                   {34, 12},
+                   Rect(0, 0, 34, 12),
                    asciiChartShowsItsBlockAndReport},
         ShrinkCase{"FixedDialog", openFixedDialog, {30, 10}, {40, 15}, Rect(10, 3, 50, 18)}),
     [](const ::testing::TestParamInfo<ShrinkCase>& each) { return std::string(each.param.name); });

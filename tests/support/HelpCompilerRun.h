@@ -22,8 +22,8 @@ class HelpCompilerRun : public ::testing::Test {
 protected:
   explicit HelpCompilerRun(const std::string& name = "help") {
     const char* base = std::getenv("QV_TEST_TMP");
-    folder_ = std::string(base != nullptr ? base : "/tmp") + "/" + name + "-" +
-              std::to_string(getpid());
+    folder_ =
+        std::string(base != nullptr ? base : "/tmp") + "/" + name + "-" + std::to_string(getpid());
     std::system(("mkdir -p '" + folder_ + "'").c_str());
   }
   ~HelpCompilerRun() override { std::system(("rm -rf '" + folder_ + "'").c_str()); }
@@ -42,8 +42,8 @@ protected:
     r.outputPath = folder_ + "/HELP.HLP";
     const std::string err = folder_ + "/errors";
     std::remove(r.outputPath.c_str());
-    const std::string command = std::string(QV_BINARY_DIR) + "/tools/helpc/helpc '" +
-                                sourcePath + "' '" + r.outputPath + "' 2> '" + err + "'";
+    const std::string command = std::string(QV_BINARY_DIR) + "/tools/helpc/helpc '" + sourcePath +
+                                "' '" + r.outputPath + "' 2> '" + err + "'";
     const int status = std::system(command.c_str());
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::ifstream e(err);

@@ -39,8 +39,8 @@ inline bool isInvalidTopic(HelpTopic& t) {
 
 // An "FBHF" file holding `topics` (context, topic; each destroyed once written)
 // and their index.
-inline std::vector<uint8_t> helpFileBytes(
-    const std::vector<std::pair<uint16_t, HelpTopic*>>& topics) {
+inline std::vector<uint8_t>
+helpFileBytes(const std::vector<std::pair<uint16_t, HelpTopic*>>& topics) {
   MemoryStream s;
   s.write("FBHF", 4);
   s.writeI32(0);
