@@ -128,6 +128,7 @@ TEST_F(TerminalBytesTest, AnSgrWheelNotchScrollsTheListUnderThePointer) {
   send(e);
   EXPECT_EQ(list->firstShown, 3);
   EXPECT_EQ(list->focused, 0) << "the wheel scrolls, the focus stays";
+  list->newList(nullptr); // a list box does not own its list: this frees it
 }
 
 TEST_F(TerminalBytesTest, ALoneEscIsTheEscKeyOnceItsWaitIsOver) {
