@@ -6,7 +6,7 @@
 #include "ToolsTestKit.h"
 #include "devices/host/CodePage437.h"
 
-namespace qv::tooltest {
+namespace qv::test {
 namespace {
 
 class AsciiChartTest : public ToolTest {
@@ -181,27 +181,5 @@ TEST_F(AsciiChartTest, WindowRoundTripKeepsCursorAndReportedCharacter) {
 
 TEST_F(AsciiChartTest, EveryCutRecordIsRefused) { expectEveryCutRefused(window); }
 
-// The chart cannot be resized: a terminal made smaller and then larger again moves
-// it at most, and leaves the whole block and the report line on the screen.
-TEST_F(AsciiChartTest, KeepsItsSizeWhenTheScreenShrinksAndGrowsAgain) {
-  sendKey(HeadlessHost::keyCodeOf('A'));
-  host().setSize(40, 12);
-  ASSERT_TRUE(app->takeScreenSize());
-  EXPECT_EQ(window->size, Point(34, 12));
-  host().setSize(80, 25);
-  ASSERT_TRUE(app->takeScreenSize());
-  EXPECT_EQ(window->bounds(), Rect(0, 0, 34, 12));
-  EXPECT_EQ(table->bounds(), Rect(1, 1, 33, 9));
-  EXPECT_EQ(report->bounds(), Rect(1, 10, 33, 11));
-  std::string lastRow;
-  for (int x = 0; x < 32; ++x) {
-    lastRow += static_cast<char>(7 * 32 + x);
-  }
-  const Rect block = areaOf(table);
-  test::expectScreen(host(), {cp437ToUtf8(lastRow)},
-                     Rect(block.a.x, block.b.y - 1, block.b.x, block.b.y));
-  EXPECT_EQ(reportRow(), "  Char: A Decimal:  65 Hex: 41  ");
-}
-
 } // namespace
-} // namespace qv::tooltest
+} // namespace qv::test

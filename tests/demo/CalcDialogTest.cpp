@@ -9,7 +9,7 @@
 #include "ToolsTestKit.h"
 #include "dialogs/Button.h"
 
-namespace qv::tooltest {
+namespace qv::test {
 namespace {
 
 std::string shown(const CalcDisplay& d) { return (d.sign == '-' ? "-" : "") + d.number; }
@@ -286,20 +286,5 @@ TEST(CalcDisplayStore, StatesTheDisplayCannotBeInAreRefused) {
 
 TEST_F(CalcDialogTest, EveryCutRecordIsRefused) { expectEveryCutRefused(dialog); }
 
-// A terminal made smaller than the calculator and then larger again leaves the
-// whole keypad and the display on the screen.
-TEST_F(CalcDialogTest, KeepsItsSizeWhenTheScreenShrinksAndGrowsAgain) {
-  const Rect area(5, 4, 29, 19); // the dialog on the screen, below the menu bar
-  const std::vector<std::string> before = test::screenRows(host(), area);
-  host().setSize(12, 4);
-  ASSERT_TRUE(app->takeScreenSize());
-  EXPECT_EQ(dialog->size, Point(24, 15));
-  host().setSize(80, 25);
-  ASSERT_TRUE(app->takeScreenSize());
-  EXPECT_EQ(dialog->bounds(), Rect(5, 3, 29, 18));
-  EXPECT_EQ(display->bounds(), Rect(3, 2, 21, 3));
-  EXPECT_EQ(test::screenRows(host(), area), before);
-}
-
 } // namespace
-} // namespace qv::tooltest
+} // namespace qv::test

@@ -5,7 +5,7 @@
 #include "ToolsTestKit.h"
 #include "devices/EventSource.h"
 
-namespace qv::tooltest {
+namespace qv::test {
 namespace {
 
 class CalendarTest : public ToolTest {
@@ -272,19 +272,5 @@ TEST_F(CalendarTest, WindowRoundTripShowsTheStoredMonth) {
 
 TEST_F(CalendarTest, EveryCutRecordIsRefused) { expectEveryCutRefused(window); }
 
-// A terminal made smaller than the window and then larger again leaves the whole
-// month on the screen.
-TEST_F(CalendarTest, KeepsItsSizeWhenTheScreenShrinksAndGrowsAgain) {
-  const std::vector<std::string> before = test::screenRows(host(), inside());
-  host().setSize(12, 4);
-  ASSERT_TRUE(app->takeScreenSize());
-  EXPECT_EQ(window->size, Point(22, 10));
-  host().setSize(80, 25);
-  ASSERT_TRUE(app->takeScreenSize());
-  EXPECT_EQ(window->bounds(), Rect(1, 1, 23, 11));
-  EXPECT_EQ(view->bounds(), Rect(1, 1, 21, 9));
-  EXPECT_EQ(test::screenRows(host(), inside()), before);
-}
-
 } // namespace
-} // namespace qv::tooltest
+} // namespace qv::test

@@ -9,7 +9,7 @@
 #include "devices/EventSource.h"
 #include "devices/host/HostProcess.h"
 
-namespace qv::demotest {
+namespace qv::test {
 namespace {
 
 TEST(DemoAppShellProcess, ChildStatusIsReportedAndAFailedStartIsNotAnExitStatus) {
@@ -103,4 +103,4 @@ TEST_F(DemoAppShell, TheShellCommandGivesTheScreenUpAndTakesItBackWhole) {
 }
 
 } // namespace
-} // namespace qv::demotest
+} // namespace qv::test

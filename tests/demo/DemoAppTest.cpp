@@ -24,7 +24,7 @@
 #include "stddialogs/FileDialog.h"
 #include "support/FifoWatchdog.h"
 
-namespace qv::demotest {
+namespace qv::test {
 namespace {
 
 using DemoApp80 = DemoAppTest;
@@ -534,9 +534,9 @@ TEST_F(DemoAppWide, MenuBarStatusLineAndGadgetsFitTheScreenAndFollowAResize) {
 }
 
 } // namespace
-} // namespace qv::demotest
+} // namespace qv::test
 
-namespace qv::demotest {
+namespace qv::test {
 namespace {
 
 // The heap's end pulled down to its top, so that the reserve is gone; put back on
@@ -572,4 +572,4 @@ TEST_F(DemoApp80, LowMemoryRefusesNewWindowsWithItsMessage) {
 }
 
 } // namespace
-} // namespace qv::demotest
+} // namespace qv::test

@@ -23,38 +23,20 @@
 #include "devices/host/HeadlessHost.h"
 #include "dialogs/StaticText.h"
 #include "support/DeviceSession.h"
+#include "support/ScriptedApplication.h"
 #include "views/Window.h"
 
-namespace qv::demotest {
+namespace qv::test {
 
 inline const std::string BuiltProgram = std::string(QV_BINARY_DIR) + "/demo/qvdemo";
 
-class TestDemoApp : public DemoApp {
+// A run that starves for input is left with Esc, as a user would leave it.
+class TestDemoApp : public test::Scripted<DemoApp> {
 public:
-  void onIdle() override {
-    DemoApp::onIdle();
-    static_cast<HeadlessHost*>(host())->advanceTicks(1);
-    if (atIdle) {
-      // The hook may replace itself.
-      auto step = atIdle;
-      step();
-    }
-    if (++idlePasses > 300) {
-      idlePasses = 0;
-      ++starvedRuns;
-      static_cast<HeadlessHost*>(host())->pressKey(KbEsc);
-    }
-  }
-  void fetchEvent(Event& e) override {
-    DemoApp::fetchEvent(e);
-    if (e.what != NoEvent) {
-      idlePasses = 0;
-    }
-  }
+  TestDemoApp() { idleLimit = 300; }
 
-  std::function<void()> atIdle;
-  int idlePasses = 0;
-  int starvedRuns = 0;
+protected:
+  void starved() override { static_cast<HeadlessHost*>(host())->pressKey(KbEsc); }
 };
 
 // The whole screen as one text, rows joined by line ends.
@@ -204,4 +186,4 @@ private:
   std::unique_ptr<test::DeviceSession> session_;
 };
 
-} // namespace qv::demotest
+} // namespace qv::test

@@ -6,7 +6,7 @@
 #include "FileViewer.h"
 #include "menus/StatusLine.h"
 
-namespace qv::demotest {
+namespace qv::test {
 namespace {
 
 class DemoAppViewer : public DemoAppTest {
@@ -109,4 +109,4 @@ TEST_F(DemoAppViewer, ABigFileIsReadOnWhileTheProgramIsIdle) {
 }
 
 } // namespace
-} // namespace qv::demotest
+} // namespace qv::test

@@ -16,7 +16,7 @@
 #include "objects/MemoryStream.h"
 #include "support/FifoWatchdog.h"
 
-namespace qv::demotest {
+namespace qv::test {
 namespace {
 
 using DesktopFile = DemoAppTest;
@@ -282,9 +282,9 @@ TEST_F(DesktopFile, AViewerWhoseFileIsGoneIsDroppedAndTheRestLoad) {
 }
 
 } // namespace
-} // namespace qv::demotest
+} // namespace qv::test
 
-namespace qv::demotest {
+namespace qv::test {
 namespace {
 
 // Every byte of a saved desktop of each kind of window, in turn set to 0xFF and to 0:
@@ -313,4 +313,4 @@ TEST_F(DesktopFile, EveryDamagedByteIsSurvived) {
 }
 
 } // namespace
-} // namespace qv::demotest
+} // namespace qv::test

@@ -13,10 +13,9 @@
 #include "DesktopFile.h"
 #include "support/FileFaults.h"
 
-namespace qv::demotest {
+namespace qv::test {
 namespace {
 
-using test::FileFaults;
 
 std::string fileBytes(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
@@ -135,4 +134,4 @@ TEST_F(DesktopSaveFaults, AReadOnlyDiskAsksOnceAndKeepsTheFile) {
 }
 
 } // namespace
-} // namespace qv::demotest
+} // namespace qv::test

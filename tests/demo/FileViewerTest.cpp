@@ -19,7 +19,7 @@
 #include "editor/EditorPrompt.h"
 #include "views/ScrollBar.h"
 
-namespace qv::tooltest {
+namespace qv::test {
 namespace {
 
 class FileViewerTest : public ToolTest {
@@ -546,9 +546,9 @@ TEST_F(FileViewerTest, EndOfAHugeFileShowsBeforeTheRestIsRead) {
 }
 
 } // namespace
-} // namespace qv::tooltest
+} // namespace qv::test
 
-namespace qv::tooltest {
+namespace qv::test {
 namespace {
 
 // A heap that counts what is taken through it, with an end the test sets.
@@ -613,4 +613,4 @@ TEST_F(FileViewerMemoryTest, WhatMemoryCouldNotHoldIsSaidInTheWindow) {
 }
 
 } // namespace
-} // namespace qv::tooltest
+} // namespace qv::test

@@ -5,7 +5,7 @@
 #include "Gadgets.h"
 #include "ToolsTestKit.h"
 
-namespace qv::tooltest {
+namespace qv::test {
 namespace {
 
 template <class Base> class Counting : public Base {
@@ -115,4 +115,4 @@ TEST_F(GadgetsTest, FreeMemoryIsRightAlignedAndRedrawnOnlyWhenItChanges) {
 }
 
 } // namespace
-} // namespace qv::tooltest
+} // namespace qv::test

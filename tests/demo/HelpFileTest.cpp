@@ -9,26 +9,10 @@
 #include "HelpFile.h"
 #include "objects/MemoryStream.h"
 #include "objects/Stream.h"
+#include "support/HelpFixture.h"
 
-namespace qv {
+namespace qv::test {
 namespace {
-
-HelpParagraph paragraph(std::string text, bool wrap = true) {
-  HelpParagraph p;
-  p.wrap = wrap ? 1 : 0;
-  p.text = std::move(text);
-  return p;
-}
-
-std::vector<std::string> allLines(HelpTopic& t, int width) {
-  t.setWidth(width);
-  std::vector<std::string> lines;
-  const int n = t.numLines();
-  for (int i = 1; i <= n; ++i) {
-    lines.push_back(t.line(i));
-  }
-  return lines;
-}
 
 TEST(HelpTopicTest, WrapsParagraphsToTheWidth) {
   struct Case {
@@ -86,7 +70,7 @@ TEST(HelpTopicTest, WrapsParagraphsToTheWidth) {
     for (const HelpParagraph& p : c.paragraphs) {
       t.appendParagraph(p);
     }
-    EXPECT_EQ(allLines(t, c.width), c.lines);
+    EXPECT_EQ(topicLines(t, c.width), c.lines);
     EXPECT_EQ(t.line(static_cast<int>(c.lines.size()) + 1), "");
   }
 }
@@ -96,7 +80,7 @@ TEST(HelpTopicTest, LineCacheGivesTheSameLinesInAnyOrder) {
   t.appendParagraph(paragraph("one two three four five six seven eight nine ten\r"));
   t.appendParagraph(paragraph("eleven twelve\r", false));
   t.appendParagraph(paragraph("thirteen fourteen fifteen\r"));
-  const std::vector<std::string> fresh = allLines(t, 10);
+  const std::vector<std::string> fresh = topicLines(t, 10);
   ASSERT_EQ(fresh.size(), 10u);
   for (int n : {5, 6, 10, 2, 2, 7, 1, 9, 3}) {
     EXPECT_EQ(t.line(n), fresh[static_cast<size_t>(n - 1)]) << "line " << n;
@@ -161,7 +145,7 @@ TEST(HelpTopicTest, InvalidTopicShowsAnEmptyLineThenTheMessage) {
   EXPECT_EQ(t->paragraphs[0].text.size(), 36u);
   EXPECT_EQ(t->paragraphs[0].wrap, 0);
   EXPECT_EQ(t->crossRefCount(), 0);
-  EXPECT_EQ(allLines(*t, 46),
+  EXPECT_EQ(topicLines(*t, 46),
             (std::vector<std::string>{"", " No help available in this context."}));
   t->destroy();
 }
@@ -255,7 +239,7 @@ protected:
   }
   static std::vector<std::string> linesOf(HelpFile* f, uint16_t context, int width = 40) {
     HelpTopic* t = f->topic(context);
-    std::vector<std::string> lines = allLines(*t, width);
+    std::vector<std::string> lines = topicLines(*t, width);
     t->destroy();
     return lines;
   }
@@ -274,7 +258,7 @@ TEST_F(HelpFileTest, ReadsTopicsOfTheFixture) {
   EXPECT_EQ(f->index->position(3), -1);
 
   HelpTopic* start = f->topic(2);
-  EXPECT_EQ(allLines(*start, 40), (std::vector<std::string>{"Go next.", "", "a b"}));
+  EXPECT_EQ(topicLines(*start, 40), (std::vector<std::string>{"Go next.", "", "a b"}));
   ASSERT_EQ(start->crossRefCount(), 1);
   Point at;
   uint8_t length = 0;
@@ -393,4 +377,4 @@ TEST_F(HelpFileTest, DamagedFilesNeverGiveMoreThanTheInvalidTopic) {
 }
 
 } // namespace
-} // namespace qv
+} // namespace qv::test

@@ -8,8 +8,9 @@
 #include "HelpWindow.h"
 #include "ToolsTestKit.h"
 #include "devices/TextRule.h"
+#include "support/HelpFixture.h"
 
-namespace qv::tooltest {
+namespace qv::test {
 namespace {
 
 constexpr uint16_t WrapContext = 1;
@@ -32,34 +33,6 @@ public:
 private:
   int& destroyed_;
 };
-
-HelpParagraph paragraph(std::string text, bool wrap) {
-  HelpParagraph p;
-  p.wrap = wrap ? 1 : 0;
-  p.text = std::move(text);
-  return p;
-}
-
-// An "FBHF" file holding `topics` (context, topic) and their index.
-std::vector<uint8_t> helpFileBytes(const std::vector<std::pair<uint16_t, HelpTopic*>>& topics) {
-  MemoryStream s;
-  s.write("FBHF", 4);
-  s.writeI32(0);
-  s.writeI32(0);
-  HelpIndex index;
-  for (const auto& [context, topic] : topics) {
-    index.setPosition(context, s.position());
-    s.writeObject(topic);
-    topic->destroy();
-  }
-  const int32_t indexPosition = s.position();
-  s.writeObject(&index);
-  const int32_t size = s.size();
-  s.seek(4);
-  s.writeI32(size - 8);
-  s.writeI32(indexPosition);
-  return s.bytes();
-}
 
 class HelpWindowTest : public ToolTest {
 protected:
@@ -316,4 +289,4 @@ TEST_F(HelpWindowTest, EscapeEndsTheModalRunAndClosesTheHelpFile) {
 }
 
 } // namespace
-} // namespace qv::tooltest
+} // namespace qv::test

@@ -12,7 +12,7 @@
 #include "dialogs/ChoiceGroup.h"
 #include "views/ScrollBar.h"
 
-namespace qv::tooltest {
+namespace qv::test {
 namespace {
 
 class MouseDialogTest : public ToolTest {
@@ -178,4 +178,4 @@ TEST_F(MouseDialogTest, CloseBoxCancelsAndRestoresToo) {
 }
 
 } // namespace
-} // namespace qv::tooltest
+} // namespace qv::test

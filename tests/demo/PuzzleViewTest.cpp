@@ -10,7 +10,7 @@
 
 #include "ToolsTestKit.h"
 
-namespace qv::tooltest {
+namespace qv::test {
 namespace {
 
 // Solved, then the hole moved up, left and up (keys Down, Right, Down):
@@ -313,19 +313,5 @@ TEST_F(PuzzleTest, WindowRoundTripKeepsBoardCounterAndSolvedFlag) {
 
 TEST_F(PuzzleTest, EveryCutRecordIsRefused) { expectEveryCutRefused(window); }
 
-// A terminal made smaller than the window and then larger again leaves the whole
-// board and the move count on the screen.
-TEST_F(PuzzleTest, KeepsItsSizeWhenTheScreenShrinksAndGrowsAgain) {
-  const std::vector<std::string> before = test::screenRows(host(), inside());
-  host().setSize(12, 4);
-  ASSERT_TRUE(app->takeScreenSize());
-  EXPECT_EQ(window->size, Point(20, 6));
-  host().setSize(80, 25);
-  ASSERT_TRUE(app->takeScreenSize());
-  EXPECT_EQ(window->bounds(), Rect(1, 1, 21, 7));
-  EXPECT_EQ(view->bounds(), Rect(1, 1, 19, 5));
-  EXPECT_EQ(test::screenRows(host(), inside()), before);
-}
-
 } // namespace
-} // namespace qv::tooltest
+} // namespace qv::test

@@ -21,7 +21,7 @@
 #include "menus/MenuView.h"
 #include "support/ScreenPicture.h"
 
-namespace qv::demotest {
+namespace qv::test {
 namespace {
 
 // What runs while the terminal changes size.
@@ -215,4 +215,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RoundTrip>& p) { return std::string(p.param.name); });
 
 } // namespace
-} // namespace qv::demotest
+} // namespace qv::test

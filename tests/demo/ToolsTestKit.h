@@ -26,9 +26,8 @@
 #include "support/ScriptedApplication.h"
 #include "views/ViewRegistration.h"
 
-namespace qv::tooltest {
+namespace qv::test {
 
-using test::DeviceSession;
 
 class ToolApp : public test::ScriptedApplication {
 public:
@@ -149,4 +148,4 @@ private:
   std::unique_ptr<DeviceSession> session_;
 };
 
-} // namespace qv::tooltest
+} // namespace qv::test

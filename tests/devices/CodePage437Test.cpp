@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace qv {
+namespace qv::test {
 namespace {
 
 TEST(CodePage437Test, GlyphsOfTheControlRangeAndTheHighHalf) {
@@ -42,4 +42,4 @@ TEST(CodePage437Test, Utf8DecodingRefusesWhatIsNotText) {
 }
 
 } // namespace
-} // namespace qv
+} // namespace qv::test

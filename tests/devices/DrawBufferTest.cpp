@@ -7,7 +7,7 @@
 
 #include "devices/TextRule.h"
 
-namespace qv {
+namespace qv::test {
 namespace {
 
 TEST(DrawBufferTest, PutBytesWithAndWithoutAttribute) {
@@ -136,4 +136,4 @@ TEST(DrawBufferTest, MendingLeavesNoHalfGlyph) {
 }
 
 } // namespace
-} // namespace qv
+} // namespace qv::test

@@ -4,11 +4,9 @@
 
 #include "support/DeviceSession.h"
 
-namespace qv {
+namespace qv::test {
 namespace {
 
-using test::DeviceSession;
-using test::HeadlessTest;
 
 struct Seen {
   uint16_t what;
@@ -283,9 +281,9 @@ TEST(KeyConversionTest, AugmentationRowsInOrder) {
 }
 
 } // namespace
-} // namespace qv
+} // namespace qv::test
 
-namespace qv {
+namespace qv::test {
 namespace {
 
 TEST_F(EventSourceTest, TypedCharactersCarryTheirCodePoints) {
@@ -317,4 +315,4 @@ TEST_F(EventSourceTest, TypedCharactersCarryTheirCodePoints) {
 }
 
 } // namespace
-} // namespace qv
+} // namespace qv::test

@@ -11,7 +11,7 @@
 #include "devices/host/TerminalHost.h"
 #include "support/PseudoTerminal.h"
 
-namespace qv {
+namespace qv::test {
 namespace {
 
 ScreenEncoderOptions optionsFor(ExactColours exact, bool colour = true) {
@@ -122,4 +122,4 @@ TEST(ExactColoursTest, TerminalHostChoosesFromTheEnvironment) {
 }
 
 } // namespace
-} // namespace qv
+} // namespace qv::test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace qv {
+namespace qv::test {
 namespace {
 
 TEST(RectTest, GrowAndIntersectCollapseEmptyResults) {
@@ -33,4 +33,4 @@ TEST(RectTest, ContainsIsHalfOpen) {
 }
 
 } // namespace
-} // namespace qv
+} // namespace qv::test

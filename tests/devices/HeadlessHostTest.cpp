@@ -6,7 +6,7 @@
 
 #include "devices/Event.h"
 
-namespace qv {
+namespace qv::test {
 namespace {
 
 struct Report {
@@ -98,4 +98,4 @@ TEST(HeadlessHostTest, ResizeAndModeRequests) {
 }
 
 } // namespace
-} // namespace qv
+} // namespace qv::test

@@ -11,7 +11,7 @@
 
 #include "devices/Event.h"
 
-namespace qv {
+namespace qv::test {
 namespace {
 
 InputEvent K(uint16_t code, uint8_t shift = 0) {
@@ -304,4 +304,4 @@ TEST(InputDecoderTest, FloodsStayBounded) {
 }
 
 } // namespace
-} // namespace qv
+} // namespace qv::test

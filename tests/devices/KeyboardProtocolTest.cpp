@@ -11,7 +11,7 @@
 
 #include "devices/Event.h"
 
-namespace qv {
+namespace qv::test {
 namespace {
 
 struct Key {
@@ -322,4 +322,4 @@ TEST(KeyboardProtocolTest, LoneEscIsImmediateWhereTheTerminalSaysSo) {
 }
 
 } // namespace
-} // namespace qv
+} // namespace qv::test

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace qv::test {
 namespace {
 
 constexpr std::string_view kittyAnswers =
@@ -115,3 +116,4 @@ TEST(LoneEscMenuTest, EscFromTheKeyboardProtocolClosesAMenuAtOnce) {
 }
 
 } // namespace
+} // namespace qv::test

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-namespace qv {
+namespace qv::test {
 namespace {
 
 // A heap whose top and end the test sets; allocations raise the top and tell the
@@ -192,9 +192,9 @@ TEST_F(MemoryPoolTest, FailingAllocationFirstReleasesTheCache) {
 }
 
 } // namespace
-} // namespace qv
+} // namespace qv::test
 
-namespace qv {
+namespace qv::test {
 namespace {
 
 TEST(HostHeapTest, BudgetIsTheHeapEnd) {
@@ -211,4 +211,4 @@ TEST(HostHeapTest, BudgetIsTheHeapEnd) {
 }
 
 } // namespace
-} // namespace qv
+} // namespace qv::test

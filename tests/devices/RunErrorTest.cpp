@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 
-namespace qv {
+namespace qv::test {
 namespace pure_call_test {
 
 // Reaches its pure operation from the base constructor, before the derived part
@@ -52,4 +52,4 @@ TEST(RunErrorDeathTest, APureOperationReachedAtRunTimeIsError211) {
 }
 
 } // namespace
-} // namespace qv
+} // namespace qv::test

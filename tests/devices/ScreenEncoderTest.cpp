@@ -12,7 +12,7 @@
 #include "devices/TextRule.h"
 #include "devices/host/CodePage437.h"
 
-namespace qv {
+namespace qv::test {
 namespace {
 
 constexpr size_t Never = SIZE_MAX;
@@ -558,4 +558,4 @@ TEST(ScreenEncoderTest, ManyFramesPlayBackExactly) {
 }
 
 } // namespace
-} // namespace qv
+} // namespace qv::test

@@ -4,7 +4,7 @@
 
 #include "devices/DrawBuffer.h"
 
-namespace qv {
+namespace qv::test {
 namespace {
 
 TEST(ScreenPictureTest, DifferenceNamesTheCellAndShowsBothPictures) {
@@ -36,4 +36,4 @@ TEST(ScreenPictureTest, AttributesByLegend) {
 }
 
 } // namespace
-} // namespace qv
+} // namespace qv::test

@@ -6,10 +6,9 @@
 #include "support/DeviceSession.h"
 #include "support/ScreenPicture.h"
 
-namespace qv {
+namespace qv::test {
 namespace {
 
-using test::DeviceSession;
 
 TEST(ScreenTest, UnusableStartupModeRunsInColourAndIsRestored) {
   DeviceSession session(80, 25, DeviceSession::Start::LayerOnly, 1);
@@ -124,4 +123,4 @@ TEST(ScreenTest, ScreenTextShowsGlyphs) {
 }
 
 } // namespace
-} // namespace qv
+} // namespace qv::test

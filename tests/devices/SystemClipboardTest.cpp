@@ -11,7 +11,7 @@
 #include "devices/host/TerminalHost.h"
 #include "support/PseudoTerminal.h"
 
-namespace qv {
+namespace qv::test {
 namespace {
 
 std::string osc52(std::string_view text) {
@@ -121,4 +121,4 @@ TEST(SystemClipboardTest, SwitchedOffByTheEnvironmentAndOnTerminalsWithoutIt) {
 }
 
 } // namespace
-} // namespace qv
+} // namespace qv::test

@@ -12,10 +12,9 @@
 #include "support/DeviceSession.h"
 #include "support/ScreenPicture.h"
 
-namespace qv {
+namespace qv::test {
 namespace {
 
-using test::HeadlessTest;
 
 class SystemErrorTest : public HeadlessTest {
 protected:
@@ -151,4 +150,4 @@ TEST_F(SystemErrorTest, PromptSpansTheScreensWidth) {
 }
 
 } // namespace
-} // namespace qv
+} // namespace qv::test

@@ -20,7 +20,7 @@
 #include "devices/host/TerminalHost.h"
 #include "support/PseudoTerminal.h"
 
-namespace qv {
+namespace qv::test {
 namespace {
 
 std::span<const uint8_t> bytesOf(std::string_view s) {
@@ -346,4 +346,4 @@ TEST(TerminalCapabilitiesTest, TheKeyboardModeIsPoppedOnEveryWayOut) {
 }
 
 } // namespace
-} // namespace qv
+} // namespace qv::test

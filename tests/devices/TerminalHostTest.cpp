@@ -29,7 +29,7 @@
 #include "devices/host/CodePage437.h"
 #include "support/DeviceSession.h"
 
-namespace qv {
+namespace qv::test {
 namespace {
 
 // A pseudo-terminal pair: the host gets the terminal side, the test plays the user.
@@ -562,4 +562,4 @@ TEST(TerminalHostTest, SuspendGivesTheTerminalBackAndContinueTakesIt) {
 }
 
 } // namespace
-} // namespace qv
+} // namespace qv::test

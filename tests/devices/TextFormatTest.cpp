@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace qv {
+namespace qv::test {
 namespace {
 
 struct FormatCase {
@@ -69,4 +69,4 @@ TEST(PrintTextTest, WritesCharactersAsTheirGlyphsWithNoLineEnd) {
 }
 
 } // namespace
-} // namespace qv
+} // namespace qv::test

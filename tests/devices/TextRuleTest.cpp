@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-namespace qv::text {
+namespace qv::test {
+using namespace qv::text;
 namespace {
 
 // Each string's clusters: byte lengths and widths, and what the string shows.
@@ -129,4 +130,4 @@ TEST(TextRuleTest, CaseFolding) {
 }
 
 } // namespace
-} // namespace qv::text
+} // namespace qv::test

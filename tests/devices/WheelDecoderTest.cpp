@@ -16,7 +16,7 @@
 #include "support/DeviceSession.h"
 #include "support/PseudoTerminal.h"
 
-namespace qv {
+namespace qv::test {
 namespace {
 
 InputEvent M(uint16_t conditions, uint8_t buttons, int16_t x, int16_t y, uint8_t shift = 0) {
@@ -186,4 +186,4 @@ TEST_F(WheelEventTest, NotchesKeepTheirPlaceAmongClicksAndLeaveTheDoubleClickAlo
 }
 
 } // namespace
-} // namespace qv
+} // namespace qv::test

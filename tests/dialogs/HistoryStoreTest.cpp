@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace qv {
+namespace qv::test {
 namespace {
 
 class HistoryStoreTest : public ::testing::Test {
@@ -111,4 +111,4 @@ TEST(HistoryServiceTest, TheApplicationStartsAndEndsTheStore) {
 }
 
 } // namespace
-} // namespace qv
+} // namespace qv::test

@@ -20,7 +20,7 @@
 #include "views/ScrollBar.h"
 #include "views/ViewRegistration.h"
 
-namespace qv {
+namespace qv::test {
 namespace {
 
 class StoredFormsTest : public ::testing::Test {
@@ -219,4 +219,4 @@ TEST_F(StoredFormsTest, DamagedRecordsFailCleanly) {
 }
 
 } // namespace
-} // namespace qv
+} // namespace qv::test

@@ -2,6 +2,7 @@
 # qvhello, the smallest application, in an 80x25 pane: the File menu opens with a mouse click on the bar
 # (SGR mouse report bytes), Esc closes it, Alt-X quits with status 0, and the
 # terminal is back on its normal screen in canonical mode afterwards.
+set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
 program="$QV_BUILD/tools/qvhello/qvhello"

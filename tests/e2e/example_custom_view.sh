@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # examples/custom_view: a click moves the view's marker to the cell under the
 # pointer, a drag follows the pointer, wheel notches change the level both ways.
+set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
 program="$QV_BUILD/examples/custom_view"

@@ -2,6 +2,7 @@
 # examples/dialog_record: F2 opens the Order dialog with the record's values in
 # it; a typed name, a checked box, a chosen size and a drink picked in the list
 # come back in the record after OK and show in the message box.
+set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
 program="$QV_BUILD/examples/dialog_record"

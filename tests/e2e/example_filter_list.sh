@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # examples/filter_list: typing into the filter narrows the list to the items
 # containing the text in any case, Backspace widens it again; Alt-X quits.
+set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
 program="$QV_BUILD/examples/filter_list"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # examples/first_program: F10 opens the menu bar (through the status line's
 # entry) and Enter its File menu, whose Hello item shows the message box, Alt-X quits with status 0.
+set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
 program="$QV_BUILD/examples/first_program"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # examples/text_editor: text typed into a new file's window is saved with F2;
 # the File and Edit menus open from the bar; Alt-X quits with status 0.
+set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
 program="$QV_BUILD/examples/text_editor"

@@ -4,7 +4,7 @@
 # the file cannot be created, or the disk is full, each prints its stream error
 # line and exits 1. One run sits in a tmux pane to show that a generator never
 # takes the terminal: the pane shows only the program's own line.
-set -u
+set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
 rezgen="$QV_BUILD/rezgen/rezgen"
@@ -23,8 +23,8 @@ fail() {
 # expect NAME WANTED_STATUS WANTED_OUTPUT_REGEX FOLDER PROGRAM
 expect() {
   local name=$1 wanted_status=$2 wanted=$3 folder=$4 program=$5 output status
-  output="$(cd "$folder" && "$program" 2>&1)"
-  status=$?
+  status=0
+  output="$(cd "$folder" && "$program" 2>&1)" || status=$?
   [[ $status == "$wanted_status" ]] || fail "$name: exit status $status, wanted $wanted_status"
   [[ "$output" =~ ^${wanted}$ ]] || fail "$name: printed '$output', wanted /$wanted/"
 }

@@ -7,6 +7,8 @@
 #   qv_keys F1; qv_wait_for "F1"; qv_stop
 # The servers are killed when the script exits, whatever way it exits; a script
 # that sets an EXIT trap of its own calls qv_cleanup in it.
+# Only ever sourced (no shebang, no run bit): the sourcing script has set
+# -euo pipefail, which these helpers are written for.
 
 export LC_ALL=C.UTF-8
 : "${QV_BUILD:?QV_BUILD must name the build folder}"

@@ -6,6 +6,7 @@
 # but shadows and the reversed bar with NO_COLOR (black and white); and the exit
 # codes of a start-up without resources (1), with a damaged resource block (255)
 # and of a resource file cut short while the program runs (255).
+set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
 program="$QV_BUILD/demo/qvdemo"

@@ -6,6 +6,7 @@
 # the screen and no cell left from the small layout. The same holds with the
 # first menu box pulled down. (The colours are compared cell by cell in the
 # headless round-trip test; the terminal may send blank cells' colours either way.)
+set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
 program="$QV_BUILD/demo/qvdemo"
@@ -26,7 +27,7 @@ wait_picture() {
     picture | cmp -s - "$1" && return 0
     sleep 0.05
   done
-  picture | diff "$1" - | head -20 >&2
+  picture | diff "$1" - | head -20 >&2 || true
   qv_fail "$2"
 }
 

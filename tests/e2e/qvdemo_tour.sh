@@ -6,6 +6,7 @@
 # back); started again, Options/Retrieve desktop brings the same windows; the
 # command shell runs `echo` and `exit` and the desktop comes back; started with a
 # file name and a wildcard, it shows a viewer and the file dialog.
+set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
 program="$QV_BUILD/demo/qvdemo"

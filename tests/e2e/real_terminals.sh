@@ -6,7 +6,7 @@
 # Ctrl-M from Tab, Backspace and Enter, get Alt-O as Alt-O (not an 8-bit "ï"), take
 # a lone Esc as Esc, and copy to the X clipboard through OSC 52. Skips, saying why,
 # where the display or a terminal cannot start.
-set -uo pipefail
+set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 program="$QV_BUILD/tools/qvkeys/qvkeys"
 qv_need "$program"
@@ -21,7 +21,7 @@ work=$(mktemp -d)
 pids=()
 finish() {
   local p
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
   qv_cleanup
   rm -rf "$work"
 }
@@ -66,7 +66,7 @@ session() {
   pids+=($pid)
   local window="" i
   for ((i = 0; i < QV_WAIT_SECONDS * 20; i++)); do
-    window=$(xdotool search --name "^qv-$name\$" 2>/dev/null | head -1)
+    window=$(xdotool search --name "^qv-$name\$" 2>/dev/null | head -1) || true
     [[ -n $window && -s $log ]] && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.05

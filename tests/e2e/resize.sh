@@ -2,6 +2,7 @@
 # qvhello follows a resize of its terminal: after `tmux resize-window` the status
 # line sits on the new bottom row, the bar on the top row, and the desktop
 # pattern spans the new width with nothing left over from the old layout.
+set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
 program="$QV_BUILD/tools/qvhello/qvhello"

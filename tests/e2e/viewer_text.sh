@@ -5,6 +5,7 @@
 # its tab stops (expand counts bytes, not columns); then a file
 # of 2,000,000 lines shows its last line after Ctrl-PgDn, line 1,000,000 after
 # F9 (go to line), and a find with F7 lands on the line it names.
+set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
 program="$QV_BUILD/demo/qvdemo"

@@ -13,7 +13,7 @@
 #include "editor/EditorCommands.h"
 #include "editor/EditorPrompt.h"
 
-namespace qv {
+namespace qv::test {
 namespace {
 
 // A buffer of fixed size; `growable` stands for a file editor's buffer that
@@ -683,4 +683,4 @@ TEST_F(EditBufferTest, TrackingTheCursorScrolls) {
 }
 
 } // namespace
-} // namespace qv
+} // namespace qv::test

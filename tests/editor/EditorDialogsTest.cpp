@@ -22,39 +22,16 @@
 #include "stddialogs/FileDialog.h"
 #include "support/DeviceSession.h"
 #include "support/ScreenPicture.h"
+#include "support/ScriptedApplication.h"
 
 namespace qv::test {
 namespace {
-
-// Moves the clock on at every idle pass (so the event source keeps running)
-// and ends a modal run that starves for input instead of spinning for ever.
-class ScriptedApplication : public Application {
-public:
-  void onIdle() override {
-    Application::onIdle();
-    static_cast<HeadlessHost*>(host())->advanceTicks(1);
-    if (atIdle) {
-      atIdle();
-      atIdle = nullptr;
-    }
-    if (++idlePasses > 300) {
-      idlePasses = 0;
-      ++starvedRuns;
-      Event e;
-      e.what = CommandEvent;
-      e.message.command = CancelCmd;
-      postEvent(e);
-    }
-  }
-  std::function<void()> atIdle;
-  int idlePasses = 0;
-  int starvedRuns = 0;
-};
 
 class EditorDialogsTest : public ::testing::Test {
 protected:
   EditorDialogsTest() : session_(80, 25, DeviceSession::Start::LayerOnly) {
     app = makeApplication<ScriptedApplication>();
+    app->idleLimit = 300;
     editorPrompt = standardEditorDialog;
     editorFlags = ConfirmReplace | KeepBackup;
     findText.clear();
@@ -133,7 +110,7 @@ TEST_F(EditorDialogsTest, SaveChangesBecomesAQuestion) {
   FileEditor* e = window->editor;
   pressKey(host(), *e, {HeadlessHost::keyCodeOf('x')});
   std::string shown;
-  app->atIdle = [&] {
+  app->atNextIdle = [&] {
     for (const std::string& row : screenRows(host())) {
       shown += row + "\n";
     }
@@ -156,7 +133,7 @@ TEST_F(EditorDialogsTest, SaveAsAsksWithTheFileDialog) {
   FileEditor* e = window->editor;
   // The dialog hands back the typed name as a full path.
   std::string shown;
-  app->atIdle = [&] {
+  app->atNextIdle = [&] {
     for (const std::string& row : screenRows(host())) {
       shown += row + "\n";
     }
@@ -184,7 +161,7 @@ TEST_F(EditorDialogsTest, SaveAsDialogIsTheFileDialog) {
   EXPECT_EQ(d->dataLength(), FileNameDataLength);
   d->destroy();
   // Cancel leaves the name and saves nothing.
-  app->atIdle = [&] { host().pressKey(KbEsc); };
+  app->atNextIdle = [&] { host().pressKey(KbEsc); };
   EXPECT_FALSE(window->editor->saveAs());
   EXPECT_TRUE(window->editor->fileName.empty());
   EXPECT_TRUE(window->editor->content.modified);

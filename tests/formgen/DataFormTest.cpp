@@ -18,10 +18,9 @@
 #include <string>
 #include <vector>
 
-namespace qv {
+namespace qv::test {
 namespace {
 
-using formtest::FormTest;
 
 class DataFormTest : public FormTest {
 protected:
@@ -382,4 +381,4 @@ TEST_F(NamesFormTest, KeysDifferingOnlyInCaseAreDuplicates) {
 }
 
 } // namespace
-} // namespace qv
+} // namespace qv::test

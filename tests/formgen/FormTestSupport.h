@@ -21,8 +21,9 @@
 #include "dialogs/Dialog.h"
 #include "dialogs/StaticText.h"
 #include "support/DeviceSession.h"
+#include "support/ScriptedApplication.h"
 
-namespace qv::formtest {
+namespace qv::test {
 
 // What a message box showed: its title, its text and its buttons' captions.
 struct ShownBox {
@@ -31,22 +32,37 @@ struct ShownBox {
   std::vector<std::string> buttons;
 };
 
-class FormApplication : public Application {
+class FormApplication : public test::ScriptedApplication {
 public:
-  void onIdle() override {
-    Application::onIdle();
-    static_cast<HeadlessHost*>(host())->advanceTicks(1);
+  FormApplication() {
+    idleLimit = 1000;
+    atIdle = [this] { answerBox(); };
+  }
+  void fetchEvent(Event& e) override {
+    ScriptedApplication::fetchEvent(e);
+    if (e.what != NoEvent) {
+      // The answer arrived: a later box may reuse the same memory.
+      answered_ = nullptr;
+    }
+  }
+  void reportLowMemory() override { ++lowMemoryReports; }
+
+  std::deque<uint16_t> answers;
+  std::vector<ShownBox> boxes;
+  int unexpectedBoxes = 0;
+  int lowMemoryReports = 0;
+
+protected:
+  // A run that starves for input waited for a box nobody showed.
+  void starved() override {
+    ++unexpectedBoxes;
+    ScriptedApplication::starved();
+  }
+
+private:
+  void answerBox() {
     auto* box = dynamic_cast<Dialog*>(modalTopView);
     if (box == nullptr || answered_ == box) {
-      // Nothing to answer: a run that starves for input is ended, not left spinning.
-      if (++idlePasses_ > 1000) {
-        idlePasses_ = 0;
-        ++unexpectedBoxes;
-        Event e;
-        e.what = CommandEvent;
-        e.message.command = CancelCmd;
-        postEvent(e);
-      }
       return;
     }
     answered_ = box;
@@ -71,24 +87,8 @@ public:
     }
     postEvent(e);
   }
-  void fetchEvent(Event& e) override {
-    Application::fetchEvent(e);
-    if (e.what != NoEvent) {
-      // The answer arrived: a later box may reuse the same memory.
-      answered_ = nullptr;
-      idlePasses_ = 0;
-    }
-  }
-  void reportLowMemory() override { ++lowMemoryReports; }
 
-  std::deque<uint16_t> answers;
-  std::vector<ShownBox> boxes;
-  int unexpectedBoxes = 0;
-  int lowMemoryReports = 0;
-
-private:
   const Dialog* answered_ = nullptr;
-  int idlePasses_ = 0;
 };
 
 class FormTest : public ::testing::Test {
@@ -138,4 +138,4 @@ inline std::string processFolder(const std::string& name) {
   return folder;
 }
 
-} // namespace qv::formtest
+} // namespace qv::test

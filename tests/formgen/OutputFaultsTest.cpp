@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace qv {
+namespace qv::test {
 namespace {
 
 TEST(FormgenOutputFaults, EveryFailedOrKilledWriteLeavesTheOldFileOrTheNewWhole) {
@@ -16,4 +16,4 @@ TEST(FormgenOutputFaults, EveryFailedOrKilledWriteLeavesTheOldFileOrTheNewWhole)
 }
 
 } // namespace
-} // namespace qv
+} // namespace qv::test

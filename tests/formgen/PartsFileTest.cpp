@@ -27,14 +27,14 @@
 #include <typeindex>
 #include <vector>
 
-namespace qv {
+namespace qv::test {
 namespace {
 
-class PartsFileTest : public formtest::FormTest {
+class PartsFileTest : public FormTest {
 protected:
   static void SetUpTestSuite() {
     test::DeviceSession session(80, 25, test::DeviceSession::Start::LayerOnly);
-    path_ = formtest::processFolder("formgen") + "/PARTS.QVF";
+    path_ = processFolder("formgen") + "/PARTS.QVF";
     writePartsFile(path_);
   }
 
@@ -244,4 +244,4 @@ TEST_F(PartsFileTest, FormsWhoseDataHoldsReferencesAreRefused) {
 }
 
 } // namespace
-} // namespace qv
+} // namespace qv::test

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace qv {
+namespace qv::test {
 namespace {
 
 class RecordCollectionTest : public ::testing::Test {
@@ -170,4 +170,4 @@ TEST_F(RecordCollectionTest, GrowthThatFailsSetsTheStatus) {
 }
 
 } // namespace
-} // namespace qv
+} // namespace qv::test

@@ -10,7 +10,7 @@
 #include "objects/MemoryStream.h"
 #include "views/ViewRegistration.h"
 
-namespace qv {
+namespace qv::test {
 namespace {
 
 // "~F~ile": Open (F3), Save (F2, command 101), separator, "~W~indows" sub-menu, Exit.
@@ -276,4 +276,4 @@ TEST_F(MenuRecords, StatusEntryUnderTheMouse) {
 }
 
 } // namespace
-} // namespace qv
+} // namespace qv::test

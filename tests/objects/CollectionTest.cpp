@@ -10,8 +10,7 @@
 #include <malloc.h>
 #include <vector>
 
-using namespace qv;
-using namespace qvtest;
+namespace qv::test {
 
 namespace {
 
@@ -281,3 +280,4 @@ TEST_F(CollectionTest, DamagedCountsLoadNothing) {
 }
 
 } // namespace
+} // namespace qv::test

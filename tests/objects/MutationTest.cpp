@@ -12,8 +12,7 @@
 
 #include <random>
 
-using namespace qv;
-using namespace qvtest;
+namespace qv::test {
 
 namespace {
 
@@ -118,3 +117,4 @@ TEST(MutationTest, DamagedResourceFilesFailCleanly) {
 }
 
 } // namespace
+} // namespace qv::test

@@ -11,8 +11,7 @@
 
 #include <filesystem>
 
-using namespace qv;
-using namespace qvtest;
+namespace qv::test {
 
 namespace {
 
@@ -289,3 +288,4 @@ TEST_F(ResourceFileTest, FilesWithoutABlockOrWithADamagedOneGiveNothing) {
 }
 
 } // namespace
+} // namespace qv::test

@@ -10,7 +10,7 @@
 
 #include "support/FifoWatchdog.h"
 
-using namespace qvtest;
+namespace qv::test {
 
 namespace {
 
@@ -110,3 +110,4 @@ TEST_F(RezdumpTest, AFifoOrAFolderIsRefusedAtOnce) {
 }
 
 } // namespace
+} // namespace qv::test

@@ -16,8 +16,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-using namespace qv;
-using namespace qvtest;
+namespace qv::test {
 
 namespace {
 
@@ -412,3 +411,4 @@ TEST_F(StreamTest, FileServicesRenameRemoveAndStat) {
 }
 
 } // namespace
+} // namespace qv::test

@@ -7,8 +7,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace qv;
-using namespace qvtest;
+namespace qv::test {
 
 namespace {
 
@@ -74,3 +73,4 @@ TEST(StringTableTest, DamagedOffsetsAndLengthsStayInsideTheStringData) {
 }
 
 } // namespace
+} // namespace qv::test

@@ -12,7 +12,7 @@
 #include <iterator>
 #include <unistd.h>
 
-namespace qvtest {
+namespace qv::test {
 
 Bytes hex(std::string_view text) {
   Bytes out;
@@ -162,4 +162,4 @@ void registerTestTypes() {
   qv::registerStringTables();
 }
 
-} // namespace qvtest
+} // namespace qv::test

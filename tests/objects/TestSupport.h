@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qvtest {
+namespace qv::test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -63,4 +63,4 @@ public:
 // Registers Leaf, Box and the objects layer's own classes, once per process.
 void registerTestTypes();
 
-} // namespace qvtest
+} // namespace qv::test

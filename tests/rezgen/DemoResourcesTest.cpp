@@ -30,7 +30,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace qv {
+namespace qv::test {
 namespace {
 
 std::string testFolder() {
@@ -357,4 +357,4 @@ TEST_F(DemoResourcesTest, KeysAreCaseSensitive) {
 }
 
 } // namespace
-} // namespace qv
+} // namespace qv::test

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace qv {
+namespace qv::test {
 namespace {
 
 TEST(RezgenOutputFaults, EveryFailedOrKilledWriteLeavesTheOldFileOrTheNewWhole) {
@@ -15,4 +15,4 @@ TEST(RezgenOutputFaults, EveryFailedOrKilledWriteLeavesTheOldFileOrTheNewWhole) 
 }
 
 } // namespace
-} // namespace qv
+} // namespace qv::test

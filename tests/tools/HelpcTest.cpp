@@ -13,45 +13,14 @@
 #include <vector>
 
 #include "support/FifoWatchdog.h"
+#include "support/HelpCompilerRun.h"
 
+namespace qv::test {
 namespace {
 
-class HelpcTest : public ::testing::Test {
+class HelpcTest : public HelpCompilerRun {
 protected:
-  HelpcTest() {
-    const char* base = std::getenv("QV_TEST_TMP");
-    folder_ = std::string(base != nullptr ? base : "/tmp") + "/helpc-" + std::to_string(getpid());
-    std::system(("mkdir -p '" + folder_ + "'").c_str());
-  }
-  ~HelpcTest() override { std::system(("rm -rf '" + folder_ + "'").c_str()); }
-
-  struct Run {
-    int exitCode = -1;
-    std::string errors;
-    bool wroteOutput = false;
-    std::vector<uint8_t> output;
-  };
-  Run compile(const std::string& source) {
-    const std::string in = folder_ + "/help.txt";
-    const std::string out = folder_ + "/HELP.HLP";
-    const std::string err = folder_ + "/errors";
-    std::ofstream(in, std::ios::binary) << source;
-    std::remove(out.c_str());
-    const std::string command = std::string(QV_BINARY_DIR) + "/tools/helpc/helpc '" + in + "' '" +
-                                out + "' 2> '" + err + "'";
-    const int status = std::system(command.c_str());
-    Run r;
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream e(err);
-    r.errors.assign(std::istreambuf_iterator<char>(e), {});
-    std::ifstream o(out, std::ios::binary);
-    r.wroteOutput = o.good();
-    r.output.assign(std::istreambuf_iterator<char>(o), {});
-    return r;
-  }
-  std::string sourcePath() const { return folder_ + "/help.txt"; }
-
-  std::string folder_;
+  HelpcTest() : HelpCompilerRun("helpc") {}
 };
 
 TEST_F(HelpcTest, WritesTheHelpFileByteForByte) {
@@ -270,3 +239,4 @@ TEST_F(HelpcTest, ASourceThatIsAFifoIsRefusedAtOnce) {
 }
 
 } // namespace
+} // namespace qv::test

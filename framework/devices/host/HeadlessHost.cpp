@@ -91,6 +91,29 @@ void HeadlessHost::typeText(std::string_view text) {
   }
 }
 
+namespace {
+// The decoder's clock: a tick is 55 ms, so a lone Esc times out by the next tick.
+uint64_t millisecondsAt(uint16_t tick) { return uint64_t{tick} * 55; }
+} // namespace
+
+void HeadlessHost::feedBytes(std::string_view bytes, uint16_t tick) {
+  decoder_.feed(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+                millisecondsAt(tick), decoded_);
+  takeDecoded(tick);
+}
+
+void HeadlessHost::takeDecoded(uint16_t tick) {
+  for (const InputEvent& e : decoded_) {
+    if (e.kind == InputEvent::Kind::Key) {
+      keys_.push_back({e.keyCode, e.codePoint, e.shift});
+    } else if (e.kind == InputEvent::Kind::Mouse) {
+      shiftState_ = e.shift;
+      mouseAt(tick, e.conditions, e.buttons, e.x, e.y);
+    }
+  }
+  decoded_.clear();
+}
+
 void HeadlessHost::mouseAt(uint16_t tick, uint16_t conditions, uint8_t buttons, int16_t cellX,
                            int16_t cellY) {
   pending_.push_back({tick, conditions, buttons, cellX, cellY});
@@ -232,6 +255,10 @@ void HeadlessHost::deliver(const Report& r) {
 }
 
 void HeadlessHost::pumpInput() {
+  if (decoder_.escPending()) {
+    decoder_.expire(millisecondsAt(ticks_), decoded_);
+    takeDecoded(ticks_);
+  }
   // Reports are due when the clock has reached their tick (modulo 2^16, within
   // half the range ahead).
   size_t delivered = 0;
@@ -251,6 +278,9 @@ uint16_t HeadlessHost::readKey() {
   const QueuedKey k = keys_.front();
   keys_.pop_front();
   lastCodePoint_ = k.codePoint;
+  if (k.shift >= 0) {
+    shiftState_ = static_cast<uint8_t>(k.shift);
+  }
   return k.code;
 }
 

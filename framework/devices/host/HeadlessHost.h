@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "devices/host/Host.h"
+#include "devices/host/InputDecoder.h"
 
 namespace qv {
 
@@ -53,6 +54,14 @@ public:
   // Called by waitKey while no key is queued; it may look at the screen and press
   // keys. When it presses none, waitKey answers Esc.
   std::function<void(HeadlessHost&)> onWaitKey;
+
+  // --- Terminal bytes -------------------------------------------------------------
+  // Runs `bytes` through the terminal input decoder as one read arriving at `tick`:
+  // the keys it gives are queued, each making its shift flags the shift state when
+  // it is read; its mouse reports are delivered once the clock reaches `tick`. A lone
+  // Esc at the end waits, as on a terminal, for the next bytes or for the clock to
+  // pass its timeout.
+  void feedBytes(std::string_view bytes, uint16_t tick);
 
   // --- Scripted mouse driver ------------------------------------------------------
   // A driver report handed to the callback once the clock reaches `tick`, at that
@@ -143,6 +152,7 @@ private:
     int16_t y;
   };
   void deliver(const Report& r);
+  void takeDecoded(uint16_t tick);
 
   uint16_t width_;
   uint16_t height_;
@@ -163,6 +173,9 @@ private:
   struct QueuedKey {
     uint16_t code;
     char32_t codePoint;
+    // A decoded key's shift flags, which become the shift state when it is read
+    // (as on a terminal); -1 for a pressed key, whose flags applied at once.
+    int16_t shift = -1;
   };
   std::deque<QueuedKey> keys_;
   char32_t lastCodePoint_ = 0;
@@ -183,6 +196,9 @@ private:
   uint8_t scriptButtons_ = 0;   // for mouseTo: the last scripted state
   int16_t scriptX_ = 0;
   int16_t scriptY_ = 0;
+
+  InputDecoder decoder_;
+  std::vector<InputEvent> decoded_;
 
   uint16_t ticks_ = 0;
   LocalDateTime dateTime_;
