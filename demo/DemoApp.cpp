@@ -241,8 +241,6 @@ std::string DemoApp::helpFileName() {
   return {};
 }
 
-Palette DemoApp::palette() const { return Application::palette(); }
-
 void DemoApp::onEvent(Event& e) {
   Application::onEvent(e);
   if (e.what != CommandEvent) {
@@ -342,11 +340,7 @@ void DemoApp::readViewerFiles() {
   if (theDesktop != nullptr &&
       sendMessage(theDesktop, BroadcastEvent, FileViewerReadCmd, nullptr) != nullptr &&
       pendingEvent.what == NoEvent) {
-    Event again;
-    again.what = BroadcastEvent;
-    again.message.command = FileViewerReadCmd;
-    again.message.infoPtr = nullptr;
-    postEvent(again);
+    postEvent(Event::broadcast(FileViewerReadCmd));
   }
 }
 

@@ -475,10 +475,7 @@ void* sendMessage(View* receiver, uint16_t what, uint16_t command, void* info) {
   if (receiver == nullptr) {
     return nullptr;
   }
-  Event e;
-  e.what = what;
-  e.message.command = command;
-  e.message.infoPtr = info;
+  Event e = Event::ofMessage(what, command, info);
   receiver->onEvent(e);
   return e.what == NoEvent ? e.message.infoPtr : nullptr;
 }
