@@ -270,11 +270,7 @@ FileEntry FileChoiceList::searchKey(std::string_view typed) {
 
 void FileChoiceList::onEvent(Event& e) {
   if (e.what == MousePress && e.mouse.isDouble != 0) {
-    Event ok;
-    ok.what = CommandEvent;
-    ok.message.command = OkCmd;
-    ok.message.infoPtr = nullptr;
-    postEvent(ok);
+    postEvent(Event::command(OkCmd));
     consumeEvent(e);
     return;
   }
@@ -362,49 +358,45 @@ void FileChoiceList::readDirectory(const std::string& wildcard) {
     return;
   }
   bool outOfMemory = false;
-  try {
-    collection->setDirectory(dir);
-    DirectoryReader reader(dir);
-    size_t read = 0;
-    while (reader.next()) {
-      // The pool's reserve is the line: the listing stops before memory is gone.
-      if ((++read % 256) == 0 && lowMemory()) {
-        outOfMemory = true;
-        break;
-      }
-      const std::string_view name = reader.name();
-      if (name.empty() || name[0] == '.') {
-        continue; // hidden on this host
-      }
-      const EntryKind kind = reader.kind();
-      bool added = true;
-      if (kind == EntryKind::Directory) {
-        added = collection->append(name, FaDirectory);
-      } else if (kind == EntryKind::File && matchesWildcard(pattern, name)) {
-        added = collection->append(name, FaArchive);
-      }
-      if (!added) {
-        outOfMemory = true;
-        break;
-      }
+  collection->setDirectory(dir);
+  DirectoryReader reader(dir);
+  size_t read = 0;
+  while (reader.next()) {
+    // The pool's reserve is the line: the listing stops before memory is gone.
+    if ((++read % 256) == 0 && lowMemory()) {
+      outOfMemory = true;
+      break;
     }
-    if (reader.error() == ENOMEM) {
+    const std::string_view name = reader.name();
+    if (name.empty() || name[0] == '.') {
+      continue; // hidden on this host
+    }
+    const EntryKind kind = reader.kind();
+    bool added = true;
+    if (kind == EntryKind::Directory) {
+      added = collection->append(name, FaDirectory);
+    } else if (kind == EntryKind::File && matchesWildcard(pattern, name)) {
+      added = collection->append(name, FaArchive);
+    }
+    if (!added) {
+      outOfMemory = true;
+      break;
+    }
+  }
+  if (reader.error() == ENOMEM) {
+    outOfMemory = true;
+  }
+  if (dir != "/") {
+    DirectoryEntry parent;
+    uint16_t date = DefaultParentDate;
+    uint16_t time = 0;
+    if (entryDetails(dir + "..", parent) == 0) {
+      date = parent.date;
+      time = parent.time;
+    }
+    if (!collection->append(makeFileEntry("..", FaDirectory, date, time, 0))) {
       outOfMemory = true;
     }
-    if (dir != "/") {
-      DirectoryEntry parent;
-      uint16_t date = DefaultParentDate;
-      uint16_t time = 0;
-      if (entryDetails(dir + "..", parent) == 0) {
-        date = parent.date;
-        time = parent.time;
-      }
-      if (!collection->append(makeFileEntry("..", FaDirectory, date, time, 0))) {
-        outOfMemory = true;
-      }
-    }
-  } catch (const std::bad_alloc&) {
-    outOfMemory = true;
   }
   collection->sortEntries();
   newList(collection);
@@ -413,10 +405,7 @@ void FileChoiceList::readDirectory(const std::string& wildcard) {
   }
   if (std::optional<FileEntry> first = collection->at(0)) {
     broadcastEntry_ = std::move(*first);
-    Event e;
-    e.what = BroadcastEvent;
-    e.message.command = FileFocusedCmd;
-    e.message.infoPtr = &broadcastEntry_;
+    Event e = Event::broadcast(FileFocusedCmd, &broadcastEntry_);
     if (owner != nullptr) {
       owner->onEvent(e);
     }
