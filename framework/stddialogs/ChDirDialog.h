@@ -119,7 +119,7 @@ public:
   // While the tree has the focus its dialog's Chdir button is the default one.
   void changeState(uint16_t flag, bool on) override;
   std::string itemText(int i, int maxLength) override;
-  // The current directory's (or drive's) line.
+  // The current directory's (or root's) line.
   bool isItemSelected(int i) override;
   // The range follows the lines; a list of any other class is destroyed.
   void newList(Collection* aList) override;

@@ -105,7 +105,7 @@ public:
   void onEvent(Event& e) override;
   void store(Stream& s) const override;
 
-  // 18: edits `byte` from now on (none: nothing); tells the selectors its value.
+  // Edits `byte` from now on (none: nothing); tells the selectors its value.
   virtual void setColor(uint8_t* byte);
 
   uint8_t* color = nullptr;

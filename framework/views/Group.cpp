@@ -49,7 +49,8 @@ Group::Group(Stream& s) : View(s) {
   }
   loadingOwner = savedOwner;
   peerFixups = savedFixups;
-  // After a failed read the slots of destroyed objects are gone: fill nothing.
+  // After a failed read the references waiting for peers may lie in destroyed
+  // objects: fill nothing.
   if (s.ok()) {
     fixups.resolve(loaded);
   }

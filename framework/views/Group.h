@@ -33,7 +33,7 @@ public:
   // Loads the subviews in their stored order and resolves the peer references.
   explicit Group(Stream& s);
 
-  // --- View slots a group replaces. ---
+  // --- View operations a group replaces. ---
   // Hides the group, destroys the subviews back to front, gives the cache back.
   void destroy() override;
   void applyBounds(const Rect& r) override;
@@ -48,7 +48,7 @@ public:
   void changeState(uint16_t flag, bool on) override;
   bool validate(uint16_t command) override;
   void placeCursor() override;
-  // 18: an event nobody consumed; passed to the owner.
+  // An event nobody consumed; passed to the owner.
   virtual void unhandledEvent(Event& e);
 
   void store(Stream& s) const override;

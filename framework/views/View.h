@@ -1,6 +1,6 @@
 // The base view: a rectangle of character cells that draws itself, reacts to
 // events and lives inside a Group. This header holds the view's fields and flag
-// words, its virtual operations in their fixed slot order, the command codes and
+// words, its virtual operations, the command codes and
 // globals of the view system, and the enabled-command set.
 //
 // A view never paints the screen itself: its `draw` hands rows of cells to the
@@ -126,42 +126,42 @@ public:
   // Reads the 22-byte stored form; the view is not inserted anywhere.
   explicit View(Stream& s);
 
-  // --- Virtual operations, in slot order (slot 0 is BaseObject::destroy). ---
+  // --- Virtual operations. ---
   // Hides the view, takes it out of its owner and frees it.
   void destroy() override;
-  // 1: the bounds to take after the owner's size changed by `delta` (owner holds the new size).
+  // The bounds to take after the owner's size changed by `delta` (owner holds the new size).
   virtual void computeBounds(Rect& r, Point delta);
-  // 2: takes bounds `r` and redraws.
+  // Takes bounds `r` and redraws.
   virtual void applyBounds(const Rect& r);
-  // 3: bytes exportData writes and importData reads.
+  // Bytes exportData writes and importData reads.
   virtual uint16_t dataLength();
-  // 4: fills the view with blanks in colour 1.
+  // Fills the view with blanks in colour 1.
   virtual void draw();
-  // 5: ends the innermost modal loop with `command`.
+  // Ends the innermost modal loop with `command`.
   virtual void finishModal(uint16_t command);
-  // 6: runs a modal loop; a plain view answers CancelCmd at once.
+  // Runs a modal loop; a plain view answers CancelCmd at once.
   virtual uint16_t runModal();
-  // 7: writes the view's data into `rec` (dataLength() bytes).
+  // Writes the view's data into `rec` (dataLength() bytes).
   virtual void exportData(void* rec);
-  // 8: the next event, through the owner chain; unchanged without owner.
+  // The next event, through the owner chain; unchanged without owner.
   virtual void fetchEvent(Event& e);
-  // 9: 1 while dragging, else helpNumber.
+  // 1 while dragging, else helpNumber.
   virtual uint16_t helpContext();
-  // 10: the view's palette; none passes colour indexes on unchanged.
+  // The view's palette; none passes colour indexes on unchanged.
   virtual Palette palette() const;
-  // 11: a click on a selectable, unselected view selects it.
+  // A click on a selectable, unselected view selects it.
   virtual void onEvent(Event& e);
-  // 12: hands `e` back to the main loop's pending slot; dropped without owner.
+  // Hands `e` back to the main loop's pending event; dropped without owner.
   virtual void postEvent(const Event& e);
-  // 13: takes the view's data from `rec` (dataLength() bytes).
+  // Takes the view's data from `rec` (dataLength() bytes).
   virtual void importData(const void* rec);
-  // 14: sets or clears `flag` in state, with the side effects of single flags.
+  // Sets or clears `flag` in state, with the side effects of single flags.
   virtual void changeState(uint16_t flag, bool on);
-  // 15: the smallest and largest size the view may take.
+  // The smallest and largest size the view may take.
   virtual void sizeRange(Point& min, Point& max);
-  // 16: whether the view agrees to `command` (closing, quitting, ValidityCheckCmd).
+  // Whether the view agrees to `command` (closing, quitting, ValidityCheckCmd).
   virtual bool validate(uint16_t command);
-  // 17: places the hardware cursor where the focused view wants it, or hides it.
+  // Places the hardware cursor where the focused view wants it, or hides it.
   virtual void placeCursor();
 
   // Writes the stored form (type id excluded); the state word is masked with 0xF78F.
