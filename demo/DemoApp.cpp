@@ -357,11 +357,11 @@ void DemoApp::openFileDialog(const std::string& wildcard) {
   if (wildcard != "*.*" && wildcard.size() < FileNameDataLength) {
     record[0] = static_cast<uint8_t>(wildcard.size());
     std::copy(wildcard.begin(), wildcard.end(), record.begin() + 1);
-    d->importData(record.data());
+    d->importData(record);
   }
   if (theDesktop->execModal(d) != CancelCmd) {
     record.fill(0);
-    d->exportData(record.data());
+    d->exportData(record);
     std::string chosen(reinterpret_cast<const char*>(record.data() + 1), record[0]);
     viewFile(chosen);
   }
@@ -420,9 +420,9 @@ void DemoApp::mouseOptions() {
   if (checkNewView(d) == nullptr) {
     return;
   }
-  d->importData(&mouseSwapButtons);
+  d->importData(recordBytes(mouseSwapButtons));
   if (theDesktop->execModal(d) != CancelCmd) {
-    d->exportData(&mouseSwapButtons);
+    d->exportData(recordBytes(mouseSwapButtons));
   }
   qv::destroy(d);
 }
@@ -436,10 +436,10 @@ void DemoApp::colors() {
   std::array<uint8_t, ColorPaletteDataLength> record{};
   record[0] = static_cast<uint8_t>(table.size());
   std::copy(table.begin(), table.end(), record.begin() + 1);
-  d->importData(record.data());
+  d->importData(record);
   if (theDesktop->execModal(d) != CancelCmd) {
     record.fill(0);
-    d->exportData(record.data());
+    d->exportData(record);
     size_t n = std::min<size_t>(record[0], table.size());
     std::copy_n(record.begin() + 1, n, table.begin());
     // Buffered groups hold pictures in the old colours: drop every cache so that

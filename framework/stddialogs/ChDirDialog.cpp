@@ -415,8 +415,8 @@ void ChDirDialog::store(Stream& s) const {
 }
 
 uint16_t ChDirDialog::dataLength() { return 0; }
-void ChDirDialog::exportData(void*) {}
-void ChDirDialog::importData(const void*) {}
+void ChDirDialog::exportData(std::span<uint8_t>) {}
+void ChDirDialog::importData(std::span<const uint8_t>) {}
 
 void ChDirDialog::showDirectory(const std::string& path) {
   // A path longer than the line shows cut there, and still means itself.

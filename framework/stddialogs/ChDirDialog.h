@@ -10,6 +10,8 @@
 // user edits the line; typed text means its UTF-8.
 #pragma once
 
+#include <span>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -140,8 +142,8 @@ public:
   explicit ChDirDialog(Stream& s);
 
   uint16_t dataLength() override;
-  void exportData(void* rec) override;
-  void importData(const void* rec) override;
+  void exportData(std::span<uint8_t> rec) override;
+  void importData(std::span<const uint8_t> rec) override;
   void onEvent(Event& e) override;
   // OK makes the input line's path the current directory, or says
   // "Invalid directory." and refuses.

@@ -189,9 +189,9 @@ void FileChoiceList::destroy() {
 
 uint16_t FileChoiceList::dataLength() { return 0; }
 
-void FileChoiceList::exportData(void*) {}
+void FileChoiceList::exportData(std::span<uint8_t>) {}
 
-void FileChoiceList::importData(const void*) {
+void FileChoiceList::importData(std::span<const uint8_t>) {
   FileDialog* dialog = dialogOf(this);
   if (dialog == nullptr) {
     return;
@@ -647,18 +647,24 @@ std::string FileDialog::expandedFileName() {
   return plainExt == "." ? dir + name : dir + name + plainExt;
 }
 
-void FileDialog::exportData(void* rec) {
+void FileDialog::exportData(std::span<uint8_t> rec) {
+  if (rec.size() < FileNameDataLength) {
+    return;
+  }
   const std::string s = expandedFileName();
-  auto* bytes = static_cast<uint8_t*>(rec);
+  uint8_t* bytes = rec.data();
   std::memset(bytes, 0, FileNameDataLength);
   const size_t length = std::min<size_t>(s.size(), MaxFileNameLength);
   bytes[0] = static_cast<uint8_t>(length);
   std::copy_n(s.begin(), length, bytes + 1);
 }
 
-void FileDialog::importData(const void* rec) {
+void FileDialog::importData(std::span<const uint8_t> rec) {
+  if (rec.size() < FileNameDataLength) {
+    return;
+  }
   Dialog::importData(rec);
-  const auto* bytes = static_cast<const uint8_t*>(rec);
+  const uint8_t* bytes = rec.data();
   const std::string given(reinterpret_cast<const char*>(bytes + 1), bytes[0]);
   if (fileName != nullptr) {
     fileName->setText(given);

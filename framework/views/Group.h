@@ -10,6 +10,8 @@
 // The application's buffer is the screen memory instead, never given back.
 #pragma once
 
+#include <span>
+
 #include <cstdint>
 
 #include "views/View.h"
@@ -41,10 +43,10 @@ public:
   void draw() override;
   void finishModal(uint16_t command) override;
   uint16_t runModal() override;
-  void exportData(void* rec) override;
+  void exportData(std::span<uint8_t> rec) override;
   uint16_t helpContext() override;
   void onEvent(Event& e) override;
-  void importData(const void* rec) override;
+  void importData(std::span<const uint8_t> rec) override;
   void changeState(uint16_t flag, bool on) override;
   bool validate(uint16_t command) override;
   void placeCursor() override;

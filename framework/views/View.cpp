@@ -174,7 +174,7 @@ void View::finishModal(uint16_t command) {
 
 uint16_t View::runModal() { return CancelCmd; }
 
-void View::exportData(void*) {}
+void View::exportData(std::span<uint8_t>) {}
 
 void View::fetchEvent(Event& e) {
   if (owner != nullptr) {
@@ -201,7 +201,7 @@ void View::postEvent(const Event& e) {
   }
 }
 
-void View::importData(const void*) {}
+void View::importData(std::span<const uint8_t>) {}
 
 void View::changeState(uint16_t flag, bool on) {
   if (on) {

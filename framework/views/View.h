@@ -11,7 +11,9 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
+#include <type_traits>
 
 #include "devices/BaseObject.h"
 #include "devices/DrawBuffer.h"
@@ -134,6 +136,18 @@ public:
   // Takes bounds `r` and redraws.
   virtual void applyBounds(const Rect& r);
   // Bytes exportData writes and importData reads.
+  //
+  // A dialog's record is its controls' records one after another, in the order
+  // the controls were inserted, with no gaps; views without data (labels, static
+  // texts, buttons, scroll bars) take none. Lay it out as a packed C++ struct with
+  // one field per data control, each exactly as large as that control's
+  // dataLength(), and check the whole with a static_assert on the struct's size,
+  // so that a control added without its field fails to compile:
+  //   InputLine(maxLength n)   uint8_t[n + 1]: the length byte, then the characters
+  //   CheckBoxes, RadioButtons uint16_t
+  //   ListBox                  ListBoxDataLength bytes: the list, the focused item
+  //   Memo                     uint16_t length, then bufferSize bytes
+  // and hand it over with recordBytes(record) (examples/dialog_record.cpp).
   virtual uint16_t dataLength();
   // Fills the view with blanks in colour 1.
   virtual void draw();
@@ -141,8 +155,9 @@ public:
   virtual void finishModal(uint16_t command);
   // Runs a modal loop; a plain view answers CancelCmd at once.
   virtual uint16_t runModal();
-  // Writes the view's data into `rec` (dataLength() bytes).
-  virtual void exportData(void* rec);
+  // Writes the view's data into the first dataLength() bytes of `rec`; a shorter
+  // record is left as it is.
+  virtual void exportData(std::span<uint8_t> rec);
   // The next event, through the owner chain; unchanged without owner.
   virtual void fetchEvent(Event& e);
   // 1 while dragging, else helpNumber.
@@ -153,8 +168,9 @@ public:
   virtual void onEvent(Event& e);
   // Hands `e` back to the main loop's pending event; dropped without owner.
   virtual void postEvent(const Event& e);
-  // Takes the view's data from `rec` (dataLength() bytes).
-  virtual void importData(const void* rec);
+  // Takes the view's data from the first dataLength() bytes of `rec`; a shorter
+  // record is ignored.
+  virtual void importData(std::span<const uint8_t> rec);
   // Sets or clears `flag` in state, with the side effects of single flags.
   virtual void changeState(uint16_t flag, bool on);
   // The smallest and largest size the view may take.
@@ -299,6 +315,16 @@ private:
 
 // Delivers (what, command, info) to `receiver`'s onEvent at once; answers the
 // handler that consumed it (its info), or none when nobody did or receiver is none.
+// The bytes of a dialog record laid out as a struct (see dataLength).
+template <class Record> std::span<uint8_t> recordBytes(Record& record) {
+  static_assert(std::is_trivially_copyable_v<Record>, "a record is plain bytes");
+  return {reinterpret_cast<uint8_t*>(&record), sizeof record};
+}
+template <class Record> std::span<const uint8_t> recordBytes(const Record& record) {
+  static_assert(std::is_trivially_copyable_v<Record>, "a record is plain bytes");
+  return {reinterpret_cast<const uint8_t*>(&record), sizeof record};
+}
+
 void* sendMessage(View* receiver, uint16_t what, uint16_t command, void* info);
 // The same with a number as info.
 void* sendMessage(View* receiver, uint16_t what, uint16_t command, int32_t info);
