@@ -296,8 +296,7 @@ MenuView::LoopAction MenuView::loopMouse(const Event& e, LoopState& loop) {
       current = menu->defaultItem;
       return LoopAction::None;
     }
-    return current != nullptr && !current->isSeparator() ? LoopAction::Select
-                                                         : LoopAction::Return;
+    return current != nullptr && !current->isSeparator() ? LoopAction::Select : LoopAction::Return;
   }
   if (e.mouse.buttons != 0) {
     trackMouse(e);

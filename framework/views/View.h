@@ -141,13 +141,15 @@ public:
   // the controls were inserted, with no gaps; views without data (labels, static
   // texts, buttons, scroll bars) take none. Lay it out as a packed C++ struct with
   // one field per data control, each exactly as large as that control's
-  // dataLength(), and check the whole with a static_assert on the struct's size,
-  // so that a control added without its field fails to compile:
+  // dataLength(), and check it with a static_assert on the struct's size against
+  // the sum of those lengths (padding or a field of the wrong size then fails to
+  // compile). The controls' lengths:
   //   InputLine(maxLength n)   uint8_t[n + 1]: the length byte, then the characters
   //   CheckBoxes, RadioButtons uint16_t
   //   ListBox                  ListBoxDataLength bytes: the list, the focused item
   //   Memo                     uint16_t length, then bufferSize bytes
-  // and hand it over with recordBytes(record) (examples/dialog_record.cpp).
+  // Hand the struct over with recordBytes(record) (examples/dialog_record.cpp); a
+  // record shorter than the dialog's dataLength() is neither read nor written.
   virtual uint16_t dataLength();
   // Fills the view with blanks in colour 1.
   virtual void draw();

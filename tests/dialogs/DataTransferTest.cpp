@@ -113,7 +113,8 @@ TEST_F(DataTransferTest, FormattedTextShowsTheRecordsCurrentValues) {
 // by the dialog as a whole.
 TEST_F(DataTransferTest, ARecordShorterThanTheDataIsLeftAlone) {
   auto* line = new InputLine(Rect(2, 9, 20, 10), 8);
-  auto* radios = new RadioButtons(Rect(22, 9, 38, 11), makeStringItem("~A~", makeStringItem("~B~", nullptr)));
+  auto* radios =
+      new RadioButtons(Rect(22, 9, 38, 11), makeStringItem("~A~", makeStringItem("~B~", nullptr)));
   dialog->addSubview(line);
   dialog->addSubview(radios);
   line->setText("kept");
