@@ -241,8 +241,6 @@ std::string DemoApp::helpFileName() {
   return {};
 }
 
-Palette DemoApp::palette() const { return Application::palette(); }
-
 void DemoApp::onEvent(Event& e) {
   Application::onEvent(e);
   if (e.what != CommandEvent) {
@@ -342,11 +340,7 @@ void DemoApp::readViewerFiles() {
   if (theDesktop != nullptr &&
       sendMessage(theDesktop, BroadcastEvent, FileViewerReadCmd, nullptr) != nullptr &&
       pendingEvent.what == NoEvent) {
-    Event again;
-    again.what = BroadcastEvent;
-    again.message.command = FileViewerReadCmd;
-    again.message.infoPtr = nullptr;
-    postEvent(again);
+    postEvent(Event::broadcast(FileViewerReadCmd));
   }
 }
 
@@ -363,11 +357,11 @@ void DemoApp::openFileDialog(const std::string& wildcard) {
   if (wildcard != "*.*" && wildcard.size() < FileNameDataLength) {
     record[0] = static_cast<uint8_t>(wildcard.size());
     std::copy(wildcard.begin(), wildcard.end(), record.begin() + 1);
-    d->importData(record.data());
+    d->importData(record);
   }
   if (theDesktop->execModal(d) != CancelCmd) {
     record.fill(0);
-    d->exportData(record.data());
+    d->exportData(record);
     std::string chosen(reinterpret_cast<const char*>(record.data() + 1), record[0]);
     viewFile(chosen);
   }
@@ -426,9 +420,9 @@ void DemoApp::mouseOptions() {
   if (checkNewView(d) == nullptr) {
     return;
   }
-  d->importData(&mouseSwapButtons);
+  d->importData(recordBytes(mouseSwapButtons));
   if (theDesktop->execModal(d) != CancelCmd) {
-    d->exportData(&mouseSwapButtons);
+    d->exportData(recordBytes(mouseSwapButtons));
   }
   qv::destroy(d);
 }
@@ -442,10 +436,10 @@ void DemoApp::colors() {
   std::array<uint8_t, ColorPaletteDataLength> record{};
   record[0] = static_cast<uint8_t>(table.size());
   std::copy(table.begin(), table.end(), record.begin() + 1);
-  d->importData(record.data());
+  d->importData(record);
   if (theDesktop->execModal(d) != CancelCmd) {
     record.fill(0);
-    d->exportData(record.data());
+    d->exportData(record);
     size_t n = std::min<size_t>(record[0], table.size());
     std::copy_n(record.begin() + 1, n, table.begin());
     // Buffered groups hold pictures in the old colours: drop every cache so that

@@ -70,7 +70,6 @@ public:
   // The help hook (HelpCmd opens the help window, once); presses of any button
   // but the left one alone are dropped.
   void fetchEvent(Event& e) override;
-  Palette palette() const override;
   // The application's handling, then the demo's commands.
   void onEvent(Event& e) override;
   // The application's idle pass, the clock and heap views, Tile/Cascade enabling.

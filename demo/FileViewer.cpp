@@ -565,11 +565,11 @@ void FileViewer::find() {
   FindRecord record;
   record.setFindText(findText);
   record.setOptionWord(editorFlags);
-  d->importData(&record);
+  d->importData(recordBytes(record));
   Group* runner = theDesktop != nullptr ? static_cast<Group*>(theDesktop) : theApplication;
   const uint16_t answer = runner != nullptr ? runner->execModal(d) : CancelCmd;
   if (answer != CancelCmd) {
-    d->exportData(&record);
+    d->exportData(recordBytes(record));
   }
   qv::destroy(d);
   if (answer == CancelCmd) {
@@ -610,7 +610,7 @@ void FileViewer::askLineNumber() {
   Group* runner = theDesktop != nullptr ? static_cast<Group*>(theDesktop) : theApplication;
   const uint16_t answer = runner != nullptr ? runner->execModal(d) : CancelCmd;
   if (answer != CancelCmd) {
-    d->exportData(record.data());
+    d->exportData(record);
   }
   qv::destroy(d);
   if (answer == CancelCmd) {

@@ -34,9 +34,9 @@ public:
   explicit TimeView(const Rect& bounds);
 
   void draw() override;
-  // 18: "hh:mm:ss".
+  // "hh:mm:ss".
   virtual std::string formatTime(int hour, int minute, int second);
-  // 19: reads the time of day and redraws when it changed by at least refreshStep seconds.
+  // Reads the time of day and redraws when it changed by at least refreshStep seconds.
   virtual void updateTime();
 
   uint8_t refreshStep = 1;

@@ -171,11 +171,7 @@ void HelpViewer::onEvent(Event& e) {
       }
       break;
     case KbEsc: {
-      Event close;
-      close.what = CommandEvent;
-      close.message.command = CloseCmd;
-      close.message.infoPtr = nullptr;
-      postEvent(close);
+      postEvent(Event::command(CloseCmd));
       break;
     }
     default: return;

@@ -1,7 +1,8 @@
 // A dialog and its data record: the controls' values travel in one C++ struct,
 // handed in with importData before the dialog runs and read back with
-// exportData after OK. Shows how to lay the record out, a list box's part
-// included, and how to destroy a view from inside a member function.
+// exportData after OK, both given the struct's bytes by qv::recordBytes. Shows
+// how to lay the record out, a list box's part included, and how to destroy a
+// view from inside a member function.
 //
 // The record's layout: one field per control that carries data, in the order
 // the controls were inserted into the dialog, each exactly as many bytes as
@@ -118,9 +119,9 @@ private:
 
     qv::Dialog* d = checkNewView(makeOrderDialog());
     if (d != nullptr) {
-      d->importData(&rec);
+      d->importData(qv::recordBytes(rec));
       if (qv::theDesktop->execModal(d) != qv::CancelCmd) {
-        d->exportData(&rec);
+        d->exportData(qv::recordBytes(rec));
         report(rec);
       }
       // A plain `destroy(d)` does not compile here: inside a member function of a

@@ -54,7 +54,7 @@ bool DataForm::changed() {
   const size_t length = dataLength();
   std::vector<uint8_t> now(length, 0);
   std::vector<uint8_t> saved(length, 0);
-  exportData(now.data());
+  exportData(now);
   if (savedRecord != nullptr && length > 0) {
     // A record shorter than the form's data compares as if padded with zeros.
     const size_t recordSize = listWindow != nullptr && listWindow->collection != nullptr
@@ -82,7 +82,7 @@ bool DataForm::saveForm() {
   }
   // The form's data may be longer than a record: only the record's bytes are kept.
   std::vector<uint8_t> data(std::max<size_t>(dataLength(), records->itemSize), 0);
-  exportData(data.data());
+  exportData(data);
   std::memcpy(record, data.data(), records->itemSize);
 
   if (!records->duplicates) {

@@ -62,14 +62,20 @@ std::optional<int32_t> NumberInputLine::parseNumber(std::string_view s) {
   return value;
 }
 
-void NumberInputLine::exportData(void* rec) {
+void NumberInputLine::exportData(std::span<uint8_t> rec) {
+  if (rec.size() < dataLength()) {
+    return;
+  }
   int32_t value = 0;
   std::from_chars(text.data(), text.data() + text.size(), value);
-  putLittle32(rec, value);
+  putLittle32(rec.data(), value);
 }
 
-void NumberInputLine::importData(const void* rec) {
-  setText(std::to_string(getLittle32(rec)));
+void NumberInputLine::importData(std::span<const uint8_t> rec) {
+  if (rec.size() < dataLength()) {
+    return;
+  }
+  setText(std::to_string(getLittle32(rec.data())));
   selectAll(true);
 }
 

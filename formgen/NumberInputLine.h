@@ -4,6 +4,8 @@
 // as 0). Its stored form is the input line's, then the two limits.
 #pragma once
 
+#include <span>
+
 #include "dialogs/InputLine.h"
 
 #include <cstdint>
@@ -23,9 +25,9 @@ public:
   uint16_t dataLength() override;
   // The text read as a decimal number; a text that is not one gives the value of
   // its leading digits, or 0.
-  void exportData(void* rec) override;
+  void exportData(std::span<uint8_t> rec) override;
   // The value's decimal form becomes the text, all selected.
-  void importData(const void* rec) override;
+  void importData(std::span<const uint8_t> rec) override;
   // For any command but CancelCmd and ValidityCheckCmd: an empty text becomes "0";
   // a text that is not a number within the limits makes the line current, shows
   // the range message, selects the text and answers false.

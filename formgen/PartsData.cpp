@@ -120,8 +120,8 @@ void writePartsFile(const std::string& fileName) {
     if (record == nullptr) {
       runError(HeapOverflowError);
     }
-    form->importData(sample.data());
-    form->exportData(record);
+    form->importData(sample);
+    form->exportData(std::span(static_cast<uint8_t*>(record), records->itemSize));
     records->insert(record);
   }
   resources->put(records, FormDataKey);

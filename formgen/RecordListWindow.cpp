@@ -126,7 +126,7 @@ DataForm* RecordListWindow::openForm(void* record) {
     // The form may take more bytes than a record holds: the rest reads as zeros.
     std::vector<uint8_t> data(std::max<size_t>(form->dataLength(), collection->itemSize), 0);
     std::memcpy(data.data(), record, collection->itemSize);
-    form->importData(data.data());
+    form->importData(data);
   }
   if (theApplication != nullptr) {
     form = theApplication->checkNewView(form);

@@ -66,10 +66,10 @@ public:
   Palette palette() const override;
   // Alt+1..Alt+9 select numbered windows; the group's routing; QuitCmd ends the loop.
   void onEvent(Event& e) override;
-  // Replaces whatever the pending slot held.
+  // Replaces whatever pending event was held.
   void postEvent(const Event& e) override;
 
-  // --- Operations of the application, in slot order. ---
+  // --- Operations of the application. ---
   // Status-line update and the CommandsChangedCmd broadcast after the set changed.
   virtual void onIdle();
   virtual void createDesktop();

@@ -72,6 +72,22 @@ struct Event {
 
   Event() : message() {}
 
+  // A command for whoever handles it, carrying `info` (the sender, or data).
+  static Event command(uint16_t command, void* info = nullptr) {
+    return ofMessage(CommandEvent, command, info);
+  }
+  // A notice every view in a group sees.
+  static Event broadcast(uint16_t command, void* info = nullptr) {
+    return ofMessage(BroadcastEvent, command, info);
+  }
+  static Event ofMessage(uint16_t what, uint16_t command, void* info) {
+    Event e;
+    e.what = what;
+    e.message.command = command;
+    e.message.infoPtr = info;
+    return e;
+  }
+
   // For a KeyPress: the Unicode code point of the character typed, 0 for a key
   // that is not a printable character (arrows, Enter, Ctrl and Alt keys). A
   // character code page 437 has keeps its usual keyCode beside it ('a' 0x1E61,

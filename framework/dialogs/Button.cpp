@@ -199,11 +199,7 @@ void Button::press() {
   if ((flags & BroadcastOnPress) != 0) {
     sendMessage(owner, BroadcastEvent, command, static_cast<void*>(this));
   } else {
-    Event e;
-    e.what = CommandEvent;
-    e.message.command = command;
-    e.message.infoPtr = this;
-    postEvent(e);
+    postEvent(Event::command(command, this));
   }
 }
 

@@ -67,13 +67,19 @@ void ChoiceGroup::destroy() {
 
 uint16_t ChoiceGroup::dataLength() { return sizeof(uint16_t); }
 
-void ChoiceGroup::exportData(void* rec) {
-  std::memcpy(rec, &value, sizeof value);
+void ChoiceGroup::exportData(std::span<uint8_t> rec) {
+  if (rec.size() < sizeof value) {
+    return;
+  }
+  std::memcpy(rec.data(), &value, sizeof value);
   refresh();
 }
 
-void ChoiceGroup::importData(const void* rec) {
-  std::memcpy(&value, rec, sizeof value);
+void ChoiceGroup::importData(std::span<const uint8_t> rec) {
+  if (rec.size() < sizeof value) {
+    return;
+  }
+  std::memcpy(&value, rec.data(), sizeof value);
   refresh();
 }
 
@@ -298,8 +304,11 @@ void ChoiceGroup::onEvent(Event& e) {
 
 void RadioButtons::draw() { drawBox(" ( ) ", 7); }
 
-void RadioButtons::importData(const void* rec) {
-  std::memcpy(&value, rec, sizeof value);
+void RadioButtons::importData(std::span<const uint8_t> rec) {
+  if (rec.size() < sizeof value) {
+    return;
+  }
+  std::memcpy(&value, rec.data(), sizeof value);
   sel = static_cast<int16_t>(value);
   refresh();
 }

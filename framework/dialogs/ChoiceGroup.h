@@ -6,6 +6,8 @@
 //   new CheckBoxes(r, makeStringItem("~A~lpha", makeStringItem("~B~eta", nullptr)))
 #pragma once
 
+#include <span>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -35,11 +37,11 @@ public:
   // Frees the item texts.
   void destroy() override;
   uint16_t dataLength() override;
-  void exportData(void* rec) override;
+  void exportData(std::span<uint8_t> rec) override;
   uint16_t helpContext() override;
   Palette palette() const override;
   void onEvent(Event& e) override;
-  void importData(const void* rec) override;
+  void importData(std::span<const uint8_t> rec) override;
   void changeState(uint16_t flag, bool on) override;
   void store(Stream& s) const override;
 
@@ -78,7 +80,7 @@ public:
 
   void draw() override;
   // Also moves the cursor to the chosen item.
-  void importData(const void* rec) override;
+  void importData(std::span<const uint8_t> rec) override;
   bool mark(int i) override;
   void pressItem(int i) override;
   void movedTo(int i) override;

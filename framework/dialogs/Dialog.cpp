@@ -16,14 +16,6 @@ constexpr uint8_t dialogPalette[] = {32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42,
                                      43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53,
                                      54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
 
-Event asEvent(uint16_t what, uint16_t command) {
-  Event e;
-  e.what = what;
-  e.message.command = command;
-  e.message.infoPtr = nullptr;
-  return e;
-}
-
 } // namespace
 
 Dialog::Dialog(const Rect& bounds, std::string_view title_) : Window(bounds, title_, 0) {
@@ -48,10 +40,10 @@ void Dialog::onEvent(Event& e) {
   switch (e.what) {
   case KeyPress:
     if (e.keyCode == KbEsc) {
-      postEvent(asEvent(CommandEvent, CancelCmd));
+      postEvent(Event::command(CancelCmd));
       consumeEvent(e);
     } else if (e.keyCode == KbEnter) {
-      postEvent(asEvent(BroadcastEvent, DefaultCmd));
+      postEvent(Event::broadcast(DefaultCmd));
       consumeEvent(e);
     }
     break;

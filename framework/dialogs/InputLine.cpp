@@ -412,15 +412,21 @@ void InputLine::changeState(uint16_t flag, bool on) {
   }
 }
 
-void InputLine::exportData(void* rec) {
-  auto* bytes = static_cast<uint8_t*>(rec);
+void InputLine::exportData(std::span<uint8_t> rec) {
+  if (rec.size() < dataLength()) {
+    return;
+  }
+  uint8_t* bytes = rec.data();
   std::memset(bytes, 0, maxLength + 1u);
   bytes[0] = static_cast<uint8_t>(length());
   std::memcpy(bytes + 1, text.data(), text.size());
 }
 
-void InputLine::importData(const void* rec) {
-  const auto* bytes = static_cast<const uint8_t*>(rec);
+void InputLine::importData(std::span<const uint8_t> rec) {
+  if (rec.size() < dataLength()) {
+    return;
+  }
+  const uint8_t* bytes = rec.data();
   // A length byte beyond maxLength would reach past the record: keep the whole
   // characters that fit.
   const std::string_view stored(reinterpret_cast<const char*>(bytes + 1),

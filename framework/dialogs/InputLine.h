@@ -11,6 +11,8 @@
 // zeros to maxLength + 1 bytes.
 #pragma once
 
+#include <span>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -41,10 +43,10 @@ public:
 
   uint16_t dataLength() override;
   void draw() override;
-  void exportData(void* rec) override;
+  void exportData(std::span<uint8_t> rec) override;
   Palette palette() const override;
   void onEvent(Event& e) override;
-  void importData(const void* rec) override;
+  void importData(std::span<const uint8_t> rec) override;
   void changeState(uint16_t flag, bool on) override;
   void store(Stream& s) const override;
 

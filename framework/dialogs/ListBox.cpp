@@ -42,16 +42,22 @@ void ListBox::store(Stream& s) const {
 
 uint16_t ListBox::dataLength() { return ListBoxDataLength; }
 
-void ListBox::exportData(void* rec) {
-  auto* bytes = static_cast<uint8_t*>(rec);
+void ListBox::exportData(std::span<uint8_t> rec) {
+  if (rec.size() < ListBoxDataLength) {
+    return;
+  }
+  uint8_t* bytes = rec.data();
   const auto selection = static_cast<uint16_t>(std::clamp<int32_t>(focused, 0, UINT16_MAX));
   std::memcpy(bytes, &list, ListBoxListBytes);
   std::memcpy(bytes + ListBoxListBytes, &selection, sizeof selection);
   ownsList_ = false;
 }
 
-void ListBox::importData(const void* rec) {
-  const auto* bytes = static_cast<const uint8_t*>(rec);
+void ListBox::importData(std::span<const uint8_t> rec) {
+  if (rec.size() < ListBoxDataLength) {
+    return;
+  }
+  const uint8_t* bytes = rec.data();
   Collection* newOne = nullptr;
   uint16_t selection = 0;
   std::memcpy(&newOne, bytes, ListBoxListBytes);

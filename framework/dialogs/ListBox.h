@@ -6,6 +6,8 @@
 // failed or unread load leaks nothing.
 #pragma once
 
+#include <span>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -38,9 +40,9 @@ public:
   void destroy() override;
   uint16_t dataLength() override;
   // Writes the list reference (handing the list to the caller) and the focused item.
-  void exportData(void* rec) override;
+  void exportData(std::span<uint8_t> rec) override;
   // Shows the record's list (freeing the one shown before) and focuses its selection.
-  void importData(const void* rec) override;
+  void importData(std::span<const uint8_t> rec) override;
   // The string at index i of the list; empty without a list or past its end.
   std::string itemText(int i, int maxLength) override;
   void store(Stream& s) const override;

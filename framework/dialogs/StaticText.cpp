@@ -112,8 +112,11 @@ uint16_t FormattedText::dataLength() {
   return static_cast<uint16_t>(paramCount * sizeof(FormatArg));
 }
 
-void FormattedText::importData(const void* rec) {
-  paramRecord = static_cast<const FormatArg*>(rec);
+void FormattedText::importData(std::span<const uint8_t> rec) {
+  // The text reads its arguments from the caller's record whenever it draws.
+  if (rec.size() >= dataLength()) {
+    paramRecord = reinterpret_cast<const FormatArg*>(rec.data());
+  }
 }
 
 std::string FormattedText::getText() const {

@@ -4,6 +4,8 @@
 // sibling control, lights while it has the focus, focuses it by hot letter).
 #pragma once
 
+#include <span>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -38,7 +40,7 @@ public:
   uint16_t dataLength() override;
   // Keeps the address of `rec`, an array of paramCount FormatArg items; the values
   // are not copied, so the record must outlive the view's showing it.
-  void importData(const void* rec) override;
+  void importData(std::span<const uint8_t> rec) override;
   std::string getText() const override;
   void store(Stream& s) const override;
 

@@ -442,9 +442,7 @@ void Editor::translateKey(Event& e) {
     keyState = command & 0xFF;
     consumeEvent(e);
   } else if (command != 0) {
-    e.what = CommandEvent;
-    e.message.command = command;
-    e.message.infoPtr = nullptr;
+    e = Event::command(command);
   }
 }
 

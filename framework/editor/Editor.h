@@ -60,18 +60,18 @@ public:
   bool validate(uint16_t command) override;
   void store(Stream& s) const override;
 
-  // --- The editor's own slots. ---
-  // 18: turns a key event into a command event through the key maps.
+  // --- The editor's own virtual operations. ---
+  // Turns a key event into a command event through the key maps.
   virtual void translateKey(Event& e);
-  // 19: frees the buffer.
+  // Frees the buffer.
   virtual void releaseBuffer();
-  // 20: sets `content.buffer` to bufferSize bytes, or none.
+  // Sets `content.buffer` to bufferSize bytes, or none.
   virtual void allocateBuffer();
-  // 21: inserts `editor`'s selection here (selected when this is the clipboard).
+  // Inserts `editor`'s selection here (selected when this is the clipboard).
   virtual bool insertFromEditor(Editor& editor);
-  // 22: makes room for newSize bytes; a fixed buffer answers whether they fit.
+  // Makes room for newSize bytes; a fixed buffer answers whether they fit.
   virtual bool resizeBuffer(TextOffset newSize);
-  // 23: enables or disables the editing commands.
+  // Enables or disables the editing commands.
   virtual void refreshCommands();
 
   // --- Clipboard. ---
@@ -111,7 +111,7 @@ public:
 
 protected:
   // For classes whose buffer comes from elsewhere: the buffer is left to the
-  // derived constructor, which calls `setUpBuffer` once its own slots dispatch.
+  // derived constructor, which calls `setUpBuffer` once its own overrides are in force.
   struct DeferBuffer {};
   Editor(const Rect& bounds, ScrollBar* horizontal, ScrollBar* vertical,
          PositionIndicator* indicator, uint32_t bufferSize, DeferBuffer);

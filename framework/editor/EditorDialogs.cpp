@@ -32,7 +32,7 @@ Group* runner() {
 
 // Runs `d` with `data` in (unless `importIt` is false) and out; answers the
 // command that ended it.
-uint16_t runDialog(Dialog* d, void* data, bool importIt = true) {
+uint16_t runDialog(Dialog* d, std::span<uint8_t> data, bool importIt = true) {
   Group* g = runner();
   if (g == nullptr || d == nullptr) {
     if (d != nullptr) {
@@ -156,8 +156,9 @@ uint16_t standardEditorDialog(uint16_t prompt, void* info) {
     }
     return answer;
   }
-  case FindPrompt: return runDialog(makeFindDialog(), info);
-  case ReplacePrompt: return runDialog(makeReplaceDialog(), info);
+  case FindPrompt: return runDialog(makeFindDialog(), recordBytes(*static_cast<FindRecord*>(info)));
+  case ReplacePrompt:
+    return runDialog(makeReplaceDialog(), recordBytes(*static_cast<ReplaceRecord*>(info)));
   case NotFoundPrompt: return messageBox("Search string not found.", ErrorKind | OkButton);
   case ConfirmReplacePrompt: return confirmReplace(static_cast<const Point*>(info));
   default: return CancelCmd;

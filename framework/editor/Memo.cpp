@@ -48,8 +48,11 @@ void Memo::store(Stream& s) const {
 
 uint16_t Memo::dataLength() { return static_cast<uint16_t>(content.bufferSize + 2); }
 
-void Memo::exportData(void* rec) {
-  auto* out = static_cast<uint8_t*>(rec);
+void Memo::exportData(std::span<uint8_t> rec) {
+  if (rec.size() < dataLength()) {
+    return;
+  }
+  uint8_t* out = rec.data();
   const std::string text = content.text();
   out[0] = static_cast<uint8_t>(text.size() & 0xFF);
   out[1] = static_cast<uint8_t>(text.size() >> 8);
@@ -57,8 +60,11 @@ void Memo::exportData(void* rec) {
   std::fill(out + 2 + text.size(), out + 2 + content.bufferSize, uint8_t{0});
 }
 
-void Memo::importData(const void* rec) {
-  const auto* in = static_cast<const uint8_t*>(rec);
+void Memo::importData(std::span<const uint8_t> rec) {
+  if (rec.size() < dataLength()) {
+    return;
+  }
+  const uint8_t* in = rec.data();
   const TextOffset n =
       std::min<TextOffset>(static_cast<uint16_t>(in[0] | (in[1] << 8)), content.bufferSize);
   if (content.buffer == nullptr) {

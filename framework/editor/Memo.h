@@ -3,6 +3,8 @@
 // so that it moves the focus. So its buffer stays within MaxBufferSize bytes.
 #pragma once
 
+#include <span>
+
 #include "editor/Editor.h"
 
 namespace qv {
@@ -18,9 +20,9 @@ public:
   // bufferSize + 2 (bufferSize is at most MaxBufferSize).
   uint16_t dataLength() override;
   // The text length, the text, then zero bytes up to bufferSize.
-  void exportData(void* rec) override;
+  void exportData(std::span<uint8_t> rec) override;
   // Takes the record's text (at most bufferSize bytes of it) as the new text.
-  void importData(const void* rec) override;
+  void importData(std::span<const uint8_t> rec) override;
   void onEvent(Event& e) override;
   Palette palette() const override;
   void store(Stream& s) const override;

@@ -268,170 +268,180 @@ void MenuView::step(bool forward) {
   } while (current->isSeparator() && current != start);
 }
 
+MenuView::LoopAction MenuView::loopEvent(Event& e, LoopState& loop) {
+  switch (e.what) {
+  case MousePress:
+  case MouseRelease:
+  case MouseMotion: return loopMouse(e, loop);
+  case KeyPress: return loopKey(e, loop);
+  case CommandEvent: return loopCommand(e, loop);
+  default: return LoopAction::None;
+  }
+}
+
+MenuView::LoopAction MenuView::loopMouse(const Event& e, LoopState& loop) {
+  if (e.what == MousePress) {
+    if (!coversPoint(e.mouse.where) && !mouseInOwner(e)) {
+      return LoopAction::Return;
+    }
+    trackMouse(e);
+    if (isBarLike()) {
+      loop.autoSelect = true;
+    }
+    return LoopAction::None;
+  }
+  if (e.what == MouseRelease) {
+    trackMouse(e);
+    if (mouseInOwner(e)) {
+      current = menu->defaultItem;
+      return LoopAction::None;
+    }
+    return current != nullptr && !current->isSeparator() ? LoopAction::Select : LoopAction::Return;
+  }
+  if (e.mouse.buttons != 0) {
+    trackMouse(e);
+    if (!coversPoint(e.mouse.where) && !mouseInOwner(e) && mouseInParentMenus(e)) {
+      return LoopAction::Return;
+    }
+  }
+  return LoopAction::None;
+}
+
+MenuView::LoopAction MenuView::loopKey(Event& e, LoopState& loop) {
+  const uint16_t key = controlToMotionKey(e.keyCode);
+  switch (key) {
+  case KbUp:
+  case KbDown:
+    if (!isBarLike()) {
+      step(key == KbDown);
+    } else if (key == KbDown) {
+      loop.autoSelect = true;
+    }
+    return LoopAction::None;
+  case KbLeft:
+  case KbRight:
+    if (parentMenu != nullptr) {
+      return LoopAction::Return;
+    }
+    step(key == KbRight);
+    return LoopAction::None;
+  case KbHome:
+  case KbEnd:
+    if (!isBarLike()) {
+      current = menu->items;
+      if (key == KbEnd) {
+        step(false);
+      }
+    }
+    return LoopAction::None;
+  case KbEnter:
+    if (isBarLike()) {
+      loop.autoSelect = true;
+    }
+    return LoopAction::Select;
+  case KbEsc:
+    // Inside a box opened from the bar, Esc goes on to the bar, which closes too.
+    if (parentMenu == nullptr || !parentMenu->isBarLike()) {
+      consumeEvent(e);
+    }
+    return LoopAction::Return;
+  default: return loopLetter(e, loop);
+  }
+}
+
+// An Alt+letter names an entry of the bar; a plain letter an item of this menu;
+// any other key may be an item's shortcut.
+MenuView::LoopAction MenuView::loopLetter(const Event& e, LoopState& loop) {
+  MenuView* target = this;
+  MenuItem* item = nullptr;
+  if (const uint8_t ch = altCharOf(e.keyCode); ch != 0) {
+    target = topMenu();
+    item = target->findItem(ch);
+  } else {
+    item = findTypedItem(e);
+  }
+  if (item == nullptr) {
+    MenuItem* hot = topMenu()->findHotKey(e.keyCode);
+    if (hot != nullptr && isCommandEnabled(hot->command)) {
+      loop.result = hot->command;
+      return LoopAction::Return;
+    }
+    return LoopAction::None;
+  }
+  if (target == this) {
+    if (isBarLike()) {
+      loop.autoSelect = true;
+    }
+    current = item;
+    return LoopAction::Select;
+  }
+  // Another bar entry: close down to the bar, which opens it.
+  return parentMenu != target || parentMenu->current != item ? LoopAction::Return
+                                                             : LoopAction::None;
+}
+
+MenuView::LoopAction MenuView::loopCommand(const Event& e, LoopState& loop) {
+  if (e.message.command != MenuCmd) {
+    return LoopAction::Return;
+  }
+  loop.autoSelect = false;
+  return parentMenu != nullptr ? LoopAction::Return : LoopAction::None;
+}
+
+// Opens the current item's sub-menu and runs it, or chooses its command.
+void MenuView::openCurrent(const Event& e, LoopAction action, LoopState& loop) {
+  if (!current->opensSubMenu()) {
+    if (action == LoopAction::Select) {
+      loop.result = current->command;
+    }
+    return;
+  }
+  // The box sees the press or drag that opened it.
+  if ((e.what & (MousePress | MouseMotion)) != 0) {
+    postEvent(e);
+  }
+  Rect r = itemRect(current);
+  r.a.x = static_cast<int16_t>(r.a.x + origin.x);
+  r.a.y = static_cast<int16_t>(r.b.y + origin.y);
+  r.b = owner != nullptr ? owner->size : Point(r.a.x, r.a.y);
+  if (isBarLike()) {
+    r.a.x = static_cast<int16_t>(r.a.x - 1);
+  }
+  MenuView* box = topMenu()->makeSubMenuView(r, current->subMenu, this);
+  loop.result = owner != nullptr ? owner->execModal(box) : 0;
+  qv::destroy(box);
+}
+
 uint16_t MenuView::runModal() {
-  enum class Action { None, Select, Return };
-  bool autoSelect = false;
-  uint16_t result = 0;
-  MenuItem* shown = nullptr;
-  Action action = Action::None;
-  Event e;
   current = menu != nullptr ? menu->defaultItem : nullptr;
   if (menu == nullptr) {
     return 0;
   }
+  LoopState loop;
+  LoopAction action = LoopAction::None;
+  Event e;
   // Show the highlight before waiting for the first event: an idle host may
   // sleep until input arrives.
-  shown = current;
+  MenuItem* shown = current;
   refresh();
   do {
-    action = Action::None;
     fetchEvent(e);
-    switch (e.what) {
-    case MousePress:
-      if (coversPoint(e.mouse.where) || mouseInOwner(e)) {
-        trackMouse(e);
-        if (isBarLike()) {
-          autoSelect = true;
-        }
-      } else {
-        action = Action::Return;
-      }
-      break;
-    case MouseRelease:
-      trackMouse(e);
-      if (mouseInOwner(e)) {
-        current = menu->defaultItem;
-      } else if (current != nullptr && !current->isSeparator()) {
-        action = Action::Select;
-      } else {
-        action = Action::Return;
-      }
-      break;
-    case MouseMotion:
-      if (e.mouse.buttons != 0) {
-        trackMouse(e);
-        if (!coversPoint(e.mouse.where) && !mouseInOwner(e) && mouseInParentMenus(e)) {
-          action = Action::Return;
-        }
-      }
-      break;
-    case KeyPress: {
-      uint16_t key = controlToMotionKey(e.keyCode);
-      switch (key) {
-      case KbUp:
-      case KbDown:
-        if (!isBarLike()) {
-          step(key == KbDown);
-        } else if (key == KbDown) {
-          autoSelect = true;
-        }
-        break;
-      case KbLeft:
-      case KbRight:
-        if (parentMenu == nullptr) {
-          step(key == KbRight);
-        } else {
-          action = Action::Return;
-        }
-        break;
-      case KbHome:
-      case KbEnd:
-        if (!isBarLike()) {
-          current = menu->items;
-          if (key == KbEnd) {
-            step(false);
-          }
-        }
-        break;
-      case KbEnter:
-        if (isBarLike()) {
-          autoSelect = true;
-        }
-        action = Action::Select;
-        break;
-      case KbEsc:
-        action = Action::Return;
-        if (parentMenu == nullptr || !parentMenu->isBarLike()) {
-          consumeEvent(e);
-        }
-        break;
-      default: {
-        MenuView* target = this;
-        const uint8_t ch = altCharOf(e.keyCode);
-        MenuItem* item = nullptr;
-        if (ch != 0) {
-          target = topMenu();
-          item = target->findItem(ch);
-        } else {
-          item = findTypedItem(e);
-        }
-        if (item != nullptr) {
-          if (target == this) {
-            if (isBarLike()) {
-              autoSelect = true;
-            }
-            action = Action::Select;
-            current = item;
-          } else if (parentMenu != target || parentMenu->current != item) {
-            action = Action::Return;
-          }
-        } else {
-          MenuItem* hot = topMenu()->findHotKey(e.keyCode);
-          if (hot != nullptr && isCommandEnabled(hot->command)) {
-            result = hot->command;
-            action = Action::Return;
-          }
-        }
-        break;
-      }
-      }
-      break;
-    }
-    case CommandEvent:
-      if (e.message.command == MenuCmd) {
-        autoSelect = false;
-        if (parentMenu != nullptr) {
-          action = Action::Return;
-        }
-      } else {
-        action = Action::Return;
-      }
-      break;
-    default: break;
-    }
-
+    action = loopEvent(e, loop);
     if (shown != current) {
       shown = current;
       refresh();
     }
-
-    if ((action == Action::Select || (action == Action::None && autoSelect)) &&
+    if ((action == LoopAction::Select || (action == LoopAction::None && loop.autoSelect)) &&
         current != nullptr && !current->isSeparator()) {
-      if (current->opensSubMenu()) {
-        if ((e.what & (MousePress | MouseMotion)) != 0) {
-          postEvent(e);
-        }
-        Rect r = itemRect(current);
-        r.a.x = static_cast<int16_t>(r.a.x + origin.x);
-        r.a.y = static_cast<int16_t>(r.b.y + origin.y);
-        r.b = owner != nullptr ? owner->size : Point(r.a.x, r.a.y);
-        if (isBarLike()) {
-          r.a.x = static_cast<int16_t>(r.a.x - 1);
-        }
-        MenuView* box = topMenu()->makeSubMenuView(r, current->subMenu, this);
-        result = owner != nullptr ? owner->execModal(box) : 0;
-        qv::destroy(box);
-      } else if (action == Action::Select) {
-        result = current->command;
-      }
+      openCurrent(e, action, loop);
     }
-
-    if (result != 0 && isCommandEnabled(result)) {
-      action = Action::Return;
+    if (loop.result != 0 && isCommandEnabled(loop.result)) {
+      action = LoopAction::Return;
       consumeEvent(e);
     }
-  } while (action != Action::Return);
+  } while (action != LoopAction::Return);
 
+  // What ended the loop goes on to the menu below, or as a command to the application.
   if (e.what != NoEvent && (parentMenu != nullptr || e.what == CommandEvent)) {
     postEvent(e);
   }
@@ -440,7 +450,7 @@ uint16_t MenuView::runModal() {
     current = nullptr;
     refresh();
   }
-  return result;
+  return loop.result;
 }
 
 // Runs this (idle) view modally, starting with the event that opened it.
@@ -448,11 +458,7 @@ void MenuView::openFrom(Event& e) {
   postEvent(e);
   uint16_t command = owner != nullptr ? owner->execModal(this) : 0;
   if (command != 0 && isCommandEnabled(command)) {
-    Event chosen;
-    chosen.what = CommandEvent;
-    chosen.message.command = command;
-    chosen.message.infoPtr = nullptr;
-    postEvent(chosen);
+    postEvent(Event::command(command));
   }
   consumeEvent(e);
 }
@@ -468,10 +474,7 @@ void MenuView::onEvent(Event& e) {
       openFrom(e);
     } else if (MenuItem* hot = findHotKey(e.keyCode);
                hot != nullptr && isCommandEnabled(hot->command)) {
-      e.what = CommandEvent;
-      e.message.command = hot->command;
-      e.message.infoPtr = nullptr;
-      postEvent(e);
+      postEvent(Event::command(hot->command));
       consumeEvent(e);
     }
     break;

@@ -63,6 +63,19 @@ protected:
   uint16_t normalPair() const;
 
 private:
+  // How one event of the menu loop ends: go on, choose the current item, or leave.
+  enum class LoopAction : uint8_t { None, Select, Return };
+  struct LoopState {
+    // Open (or choose) the highlighted item without waiting for Enter or a release.
+    bool autoSelect = false;
+    uint16_t result = 0;
+  };
+  LoopAction loopEvent(Event& e, LoopState& loop);
+  LoopAction loopMouse(const Event& e, LoopState& loop);
+  LoopAction loopKey(Event& e, LoopState& loop);
+  LoopAction loopLetter(const Event& e, LoopState& loop);
+  LoopAction loopCommand(const Event& e, LoopState& loop);
+  void openCurrent(const Event& e, LoopAction action, LoopState& loop);
   void trackMouse(const Event& e);
   bool mouseInOwner(const Event& e) const;
   bool mouseInParentMenus(const Event& e) const;

@@ -233,11 +233,7 @@ void StatusLine::onEvent(Event& e) {
       }
     } while (awaitMouse(e, MouseMotion));
     if (selected != nullptr && isCommandEnabled(selected->command)) {
-      Event command;
-      command.what = CommandEvent;
-      command.message.command = selected->command;
-      command.message.infoPtr = nullptr;
-      postEvent(command);
+      postEvent(Event::command(selected->command));
     }
     consumeEvent(e);
     refresh();
@@ -246,9 +242,7 @@ void StatusLine::onEvent(Event& e) {
   case KeyPress:
     for (const StatusEntry* p = items; p != nullptr; p = p->next) {
       if (p->keyCode == e.keyCode && isCommandEnabled(p->command)) {
-        e.what = CommandEvent;
-        e.message.command = p->command;
-        e.message.infoPtr = nullptr;
+        e = Event::command(p->command);
         break;
       }
     }

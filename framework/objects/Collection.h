@@ -43,7 +43,7 @@ public:
 
   Collection(int16_t aLimit, int16_t aDelta);
 
-  // --- Virtual operations, in slot order -------------------------------------
+  // --- Virtual operations ----------------------------------------------------
   // Frees every item, then the array.
   void destroy() override;
   // Default: ends the program with run-time error 212 - code.
@@ -139,7 +139,7 @@ public:
 
   SortedCollection(int16_t aLimit, int16_t aDelta) : Collection(aLimit, aDelta) {}
 
-  // --- Virtual operations (continuing Collection's slots) ---------------------
+  // --- Virtual operations beyond Collection's -----------------------------------
   // Without duplicates: the index of the item with an equal key, whether or not it
   // is the same reference. With duplicates: the index of this very reference among
   // the equal ones. -1 when absent.

@@ -91,7 +91,7 @@ public:
   int16_t status = StreamOk;
   int16_t errorInfo = 0;
 
-  // --- Virtual operations, in slot order ------------------------------------
+  // --- Virtual operations ----------------------------------------------------
   // Records the first error (status stays at the first code) and calls the hook.
   // Programs override it to change what an error does.
   virtual void error(int16_t code, int16_t info);

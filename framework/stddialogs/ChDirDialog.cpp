@@ -102,32 +102,27 @@ bool DirEntryCollection::addText(std::string_view text, uint32_t& at) {
 bool DirEntryCollection::addLine(int indent, std::string_view graphics, std::string_view shown,
                                  int parent, std::string_view name) {
   const size_t textsBefore = texts_.size();
-  try {
-    if (lines_.size() == lines_.capacity()) {
-      lines_.reserve(std::max<size_t>(16, lines_.size() * 2));
-    }
-    Line line;
-    line.indent = static_cast<uint16_t>(std::clamp(indent, 0, 0xFFFF));
-    line.graphicsLength = static_cast<uint8_t>(std::min<size_t>(graphics.size(), 3));
-    std::copy_n(graphics.begin(), line.graphicsLength, line.graphics);
-    line.parent = parent >= 0 && parent < size() ? parent : -1;
-    if (!addText(shown, line.textAt)) {
-      return false;
-    }
-    line.textLength = static_cast<uint16_t>(shown.size());
-    if (name == shown) {
-      line.nameAt = line.textAt; // the usual case: shown as it is named
-    } else if (!addText(name, line.nameAt)) {
-      texts_.resize(textsBefore);
-      return false;
-    }
-    line.nameLength = static_cast<uint16_t>(name.size());
-    lines_.push_back(line); // room was made above
-    return true;
-  } catch (const std::bad_alloc&) {
+  if (lines_.size() == lines_.capacity()) {
+    lines_.reserve(std::max<size_t>(16, lines_.size() * 2));
+  }
+  Line line;
+  line.indent = static_cast<uint16_t>(std::clamp(indent, 0, 0xFFFF));
+  line.graphicsLength = static_cast<uint8_t>(std::min<size_t>(graphics.size(), 3));
+  std::copy_n(graphics.begin(), line.graphicsLength, line.graphics);
+  line.parent = parent >= 0 && parent < size() ? parent : -1;
+  if (!addText(shown, line.textAt)) {
+    return false;
+  }
+  line.textLength = static_cast<uint16_t>(shown.size());
+  if (name == shown) {
+    line.nameAt = line.textAt; // the usual case: shown as it is named
+  } else if (!addText(name, line.nameAt)) {
     texts_.resize(textsBefore);
     return false;
   }
+  line.nameLength = static_cast<uint16_t>(name.size());
+  lines_.push_back(line); // room was made above
+  return true;
 }
 
 bool DirEntryCollection::add(std::string_view displayText, std::string_view directory) {
@@ -302,11 +297,7 @@ void DirectoryTree::newList(Collection* aList) {
 
 void DirectoryTree::onEvent(Event& e) {
   if (e.what == MousePress && e.mouse.isDouble != 0) {
-    Event chdir;
-    chdir.what = CommandEvent;
-    chdir.message.command = ChangeDirCmd;
-    chdir.message.infoPtr = nullptr;
-    postEvent(chdir);
+    postEvent(Event::command(ChangeDirCmd));
     consumeEvent(e);
     return;
   }
@@ -439,8 +430,8 @@ void ChDirDialog::store(Stream& s) const {
 }
 
 uint16_t ChDirDialog::dataLength() { return 0; }
-void ChDirDialog::exportData(void*) {}
-void ChDirDialog::importData(const void*) {}
+void ChDirDialog::exportData(std::span<uint8_t>) {}
+void ChDirDialog::importData(std::span<const uint8_t>) {}
 
 void ChDirDialog::showDirectory(const std::string& path) {
   // A path longer than the line shows cut there, and still means itself.

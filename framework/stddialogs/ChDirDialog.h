@@ -10,6 +10,8 @@
 // user edits the line; typed text means its UTF-8.
 #pragma once
 
+#include <span>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -119,7 +121,7 @@ public:
   // While the tree has the focus its dialog's Chdir button is the default one.
   void changeState(uint16_t flag, bool on) override;
   std::string itemText(int i, int maxLength) override;
-  // The current directory's (or drive's) line.
+  // The current directory's (or root's) line.
   bool isItemSelected(int i) override;
   // The range follows the lines; a list of any other class is destroyed.
   void newList(Collection* aList) override;
@@ -140,8 +142,8 @@ public:
   explicit ChDirDialog(Stream& s);
 
   uint16_t dataLength() override;
-  void exportData(void* rec) override;
-  void importData(const void* rec) override;
+  void exportData(std::span<uint8_t> rec) override;
+  void importData(std::span<const uint8_t> rec) override;
   void onEvent(Event& e) override;
   // OK makes the input line's path the current directory, or says
   // "Invalid directory." and refuses.

@@ -450,8 +450,11 @@ void ColorDialog::store(Stream& s) const {
 
 uint16_t ColorDialog::dataLength() { return ColorPaletteDataLength; }
 
-void ColorDialog::exportData(void* rec) {
-  std::memcpy(rec, pal.data(), static_cast<size_t>(pal[0]) + 1);
+void ColorDialog::exportData(std::span<uint8_t> rec) {
+  if (rec.size() < ColorPaletteDataLength) {
+    return;
+  }
+  std::memcpy(rec.data(), pal.data(), static_cast<size_t>(pal[0]) + 1);
 }
 
 void ColorDialog::attachEntry(int index) {
@@ -464,8 +467,11 @@ void ColorDialog::attachEntry(int index) {
       index >= 1 && index <= static_cast<int>(pal[0]) ? &pal[static_cast<size_t>(index)] : nullptr);
 }
 
-void ColorDialog::importData(const void* rec) {
-  const auto* bytes = static_cast<const uint8_t*>(rec);
+void ColorDialog::importData(std::span<const uint8_t> rec) {
+  if (rec.size() < ColorPaletteDataLength) {
+    return;
+  }
+  const uint8_t* bytes = rec.data();
   pal.fill(0);
   std::memcpy(pal.data(), bytes, static_cast<size_t>(bytes[0]) + 1);
   attachEntry(1);

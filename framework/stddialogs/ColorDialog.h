@@ -9,6 +9,8 @@
 // copy, never the length byte, whatever index an item names.
 #pragma once
 
+#include <span>
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -105,7 +107,7 @@ public:
   void onEvent(Event& e) override;
   void store(Stream& s) const override;
 
-  // 18: edits `byte` from now on (none: nothing); tells the selectors its value.
+  // Edits `byte` from now on (none: nothing); tells the selectors its value.
   virtual void setColor(uint8_t* byte);
 
   uint8_t* color = nullptr;
@@ -154,9 +156,9 @@ public:
 
   uint16_t dataLength() override;
   // The palette copy: a length byte and the entries.
-  void exportData(void* rec) override;
+  void exportData(std::span<uint8_t> rec) override;
   // Takes a palette copy (a length byte and the entries) and starts on its first group.
-  void importData(const void* rec) override;
+  void importData(std::span<const uint8_t> rec) override;
   void onEvent(Event& e) override;
   void store(Stream& s) const override;
 

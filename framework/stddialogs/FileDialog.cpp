@@ -189,9 +189,9 @@ void FileChoiceList::destroy() {
 
 uint16_t FileChoiceList::dataLength() { return 0; }
 
-void FileChoiceList::exportData(void*) {}
+void FileChoiceList::exportData(std::span<uint8_t>) {}
 
-void FileChoiceList::importData(const void*) {
+void FileChoiceList::importData(std::span<const uint8_t>) {
   FileDialog* dialog = dialogOf(this);
   if (dialog == nullptr) {
     return;
@@ -270,11 +270,7 @@ FileEntry FileChoiceList::searchKey(std::string_view typed) {
 
 void FileChoiceList::onEvent(Event& e) {
   if (e.what == MousePress && e.mouse.isDouble != 0) {
-    Event ok;
-    ok.what = CommandEvent;
-    ok.message.command = OkCmd;
-    ok.message.infoPtr = nullptr;
-    postEvent(ok);
+    postEvent(Event::command(OkCmd));
     consumeEvent(e);
     return;
   }
@@ -362,49 +358,45 @@ void FileChoiceList::readDirectory(const std::string& wildcard) {
     return;
   }
   bool outOfMemory = false;
-  try {
-    collection->setDirectory(dir);
-    DirectoryReader reader(dir);
-    size_t read = 0;
-    while (reader.next()) {
-      // The pool's reserve is the line: the listing stops before memory is gone.
-      if ((++read % 256) == 0 && lowMemory()) {
-        outOfMemory = true;
-        break;
-      }
-      const std::string_view name = reader.name();
-      if (name.empty() || name[0] == '.') {
-        continue; // hidden on this host
-      }
-      const EntryKind kind = reader.kind();
-      bool added = true;
-      if (kind == EntryKind::Directory) {
-        added = collection->append(name, FaDirectory);
-      } else if (kind == EntryKind::File && matchesWildcard(pattern, name)) {
-        added = collection->append(name, FaArchive);
-      }
-      if (!added) {
-        outOfMemory = true;
-        break;
-      }
+  collection->setDirectory(dir);
+  DirectoryReader reader(dir);
+  size_t read = 0;
+  while (reader.next()) {
+    // The pool's reserve is the line: the listing stops before memory is gone.
+    if ((++read % 256) == 0 && lowMemory()) {
+      outOfMemory = true;
+      break;
     }
-    if (reader.error() == ENOMEM) {
+    const std::string_view name = reader.name();
+    if (name.empty() || name[0] == '.') {
+      continue; // hidden on this host
+    }
+    const EntryKind kind = reader.kind();
+    bool added = true;
+    if (kind == EntryKind::Directory) {
+      added = collection->append(name, FaDirectory);
+    } else if (kind == EntryKind::File && matchesWildcard(pattern, name)) {
+      added = collection->append(name, FaArchive);
+    }
+    if (!added) {
+      outOfMemory = true;
+      break;
+    }
+  }
+  if (reader.error() == ENOMEM) {
+    outOfMemory = true;
+  }
+  if (dir != "/") {
+    DirectoryEntry parent;
+    uint16_t date = DefaultParentDate;
+    uint16_t time = 0;
+    if (entryDetails(dir + "..", parent) == 0) {
+      date = parent.date;
+      time = parent.time;
+    }
+    if (!collection->append(makeFileEntry("..", FaDirectory, date, time, 0))) {
       outOfMemory = true;
     }
-    if (dir != "/") {
-      DirectoryEntry parent;
-      uint16_t date = DefaultParentDate;
-      uint16_t time = 0;
-      if (entryDetails(dir + "..", parent) == 0) {
-        date = parent.date;
-        time = parent.time;
-      }
-      if (!collection->append(makeFileEntry("..", FaDirectory, date, time, 0))) {
-        outOfMemory = true;
-      }
-    }
-  } catch (const std::bad_alloc&) {
-    outOfMemory = true;
   }
   collection->sortEntries();
   newList(collection);
@@ -413,10 +405,7 @@ void FileChoiceList::readDirectory(const std::string& wildcard) {
   }
   if (std::optional<FileEntry> first = collection->at(0)) {
     broadcastEntry_ = std::move(*first);
-    Event e;
-    e.what = BroadcastEvent;
-    e.message.command = FileFocusedCmd;
-    e.message.infoPtr = &broadcastEntry_;
+    Event e = Event::broadcast(FileFocusedCmd, &broadcastEntry_);
     if (owner != nullptr) {
       owner->onEvent(e);
     }
@@ -658,18 +647,24 @@ std::string FileDialog::expandedFileName() {
   return plainExt == "." ? dir + name : dir + name + plainExt;
 }
 
-void FileDialog::exportData(void* rec) {
+void FileDialog::exportData(std::span<uint8_t> rec) {
+  if (rec.size() < FileNameDataLength) {
+    return;
+  }
   const std::string s = expandedFileName();
-  auto* bytes = static_cast<uint8_t*>(rec);
+  uint8_t* bytes = rec.data();
   std::memset(bytes, 0, FileNameDataLength);
   const size_t length = std::min<size_t>(s.size(), MaxFileNameLength);
   bytes[0] = static_cast<uint8_t>(length);
   std::copy_n(s.begin(), length, bytes + 1);
 }
 
-void FileDialog::importData(const void* rec) {
+void FileDialog::importData(std::span<const uint8_t> rec) {
+  if (rec.size() < FileNameDataLength) {
+    return;
+  }
   Dialog::importData(rec);
-  const auto* bytes = static_cast<const uint8_t*>(rec);
+  const uint8_t* bytes = rec.data();
   const std::string given(reinterpret_cast<const char*>(bytes + 1), bytes[0]);
   if (fileName != nullptr) {
     fileName->setText(given);

@@ -13,6 +13,8 @@
 // dialog never changes the current directory.
 #pragma once
 
+#include <span>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -80,9 +82,9 @@ public:
   // Also destroys its list.
   void destroy() override;
   uint16_t dataLength() override;
-  void exportData(void* rec) override;
+  void exportData(std::span<uint8_t> rec) override;
   // Re-reads the directory; the record is ignored.
-  void importData(const void* rec) override;
+  void importData(std::span<const uint8_t> rec) override;
   void onEvent(Event& e) override;
   void focusItem(int i) override;
   // The name, with '/' appended for a directory (drawn by the text rule).
@@ -148,9 +150,9 @@ public:
 
   // The record: a length byte and the expanded file name, zero-padded to
   // FileNameDataLength bytes (a name longer than that is cut).
-  void exportData(void* rec) override;
+  void exportData(std::span<uint8_t> rec) override;
   // The input line takes the record's name; a wildcard moves the list there.
-  void importData(const void* rec) override;
+  void importData(std::span<const uint8_t> rec) override;
   void onEvent(Event& e) override;
   bool validate(uint16_t command) override;
   void store(Stream& s) const override;

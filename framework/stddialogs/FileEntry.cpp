@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <new>
 
 #include "devices/TextRule.h"
 #include "devices/host/CodePage437.h"
@@ -252,24 +251,19 @@ bool FileEntryCollection::appendRecord(std::string_view name, uint8_t attribute,
   }
   const size_t at = names_.size();
   Record r;
-  try {
-    if (records_.size() == records_.capacity()) {
-      records_.reserve(std::max<size_t>(16, records_.size() * 2));
-    }
-    if (isAscii(name)) {
-      r.prefix[0] = keyWord(name, 0, true);
-      r.prefix[1] = keyWord(name, 8, true);
-    } else {
-      const std::string key = sortKeyOf(name);
-      r.prefix[0] = keyWord(key, 0, false);
-      r.prefix[1] = keyWord(key, 8, false);
-      r.flags |= NotAscii;
-    }
-    names_.append(name);
-  } catch (const std::bad_alloc&) {
-    names_.resize(at);
-    return false;
+  if (records_.size() == records_.capacity()) {
+    records_.reserve(std::max<size_t>(16, records_.size() * 2));
   }
+  if (isAscii(name)) {
+    r.prefix[0] = keyWord(name, 0, true);
+    r.prefix[1] = keyWord(name, 8, true);
+  } else {
+    const std::string key = sortKeyOf(name);
+    r.prefix[0] = keyWord(key, 0, false);
+    r.prefix[1] = keyWord(key, 8, false);
+    r.flags |= NotAscii;
+  }
+  names_.append(name);
   r.nameAt = static_cast<uint32_t>(at);
   r.nameLength = static_cast<uint16_t>(name.size());
   r.attribute = attribute;
@@ -298,12 +292,9 @@ void FileEntryCollection::sortEntries() {
       std::unique(records_.begin(), records_.end(),
                   [this](const Record& a, const Record& b) { return nameOf(a) == nameOf(b); }),
       records_.end());
-  // The lists grew by doubling: give the spare room back, where memory allows.
-  try {
-    records_.shrink_to_fit();
-    names_.shrink_to_fit();
-  } catch (const std::bad_alloc&) {
-  }
+  // The lists grew by doubling: give the spare room back.
+  records_.shrink_to_fit();
+  names_.shrink_to_fit();
 }
 
 bool FileEntryCollection::adopt(std::vector<FileEntry>&& entries) {

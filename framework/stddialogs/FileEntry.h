@@ -27,7 +27,7 @@ class Stream;
 
 struct FileEntry {
   uint8_t attribute = 0; // 0x10 directory, 0x01 read-only, 0x20 archive
-  uint32_t dateTime = 0; // packed DOS date (high word) and time (low word)
+  uint32_t dateTime = 0; // the date word (high) and time word (low) of DirectoryEntry
   int64_t size = 0;      // in bytes
   std::string name;      // the name's own bytes
 

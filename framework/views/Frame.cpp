@@ -220,11 +220,7 @@ void Frame::onEvent(Event& e) {
       command = ZoomCmd; // a double click anywhere on the top row zooms
     }
     if (command != 0) {
-      Event c;
-      c.what = CommandEvent;
-      c.message.command = command;
-      c.message.infoPtr = static_cast<View*>(win);
-      postEvent(c);
+      postEvent(Event::command(command, static_cast<View*>(win)));
       consumeEvent(e);
     } else if ((flags & CanMove) != 0) {
       dragWindow(e, MoveByDrag);

@@ -50,7 +50,8 @@ Group::Group(Stream& s) : View(s) {
   }
   loadingOwner = savedOwner;
   peerFixups = savedFixups;
-  // After a failed read the slots of destroyed objects are gone: fill nothing.
+  // After a failed read the references waiting for peers may lie in destroyed
+  // objects: fill nothing.
   if (s.ok()) {
     fixups.resolve(loaded);
   }
@@ -531,30 +532,36 @@ uint16_t Group::dataLength() {
   return static_cast<uint16_t>(total);
 }
 
-void Group::exportData(void* rec) {
-  if (last == nullptr) {
+void Group::exportData(std::span<uint8_t> rec) {
+  if (last == nullptr || rec.size() < dataLength()) {
     return;
   }
-  auto* bytes = static_cast<uint8_t*>(rec);
   size_t offset = 0;
   View* p = last;
   do {
-    p->exportData(bytes + offset);
-    offset += p->dataLength();
+    const size_t length = p->dataLength();
+    if (length > rec.size() - offset) {
+      return; // a total past 16 bits: the rest does not fit
+    }
+    p->exportData(rec.subspan(offset, length));
+    offset += length;
     p = prevInRing(p);
   } while (p != last);
 }
 
-void Group::importData(const void* rec) {
-  if (last == nullptr) {
+void Group::importData(std::span<const uint8_t> rec) {
+  if (last == nullptr || rec.size() < dataLength()) {
     return;
   }
-  const auto* bytes = static_cast<const uint8_t*>(rec);
   size_t offset = 0;
   View* p = last;
   do {
-    p->importData(bytes + offset);
-    offset += p->dataLength();
+    const size_t length = p->dataLength();
+    if (length > rec.size() - offset) {
+      return;
+    }
+    p->importData(rec.subspan(offset, length));
+    offset += length;
     p = prevInRing(p);
   } while (p != last);
 }

@@ -10,6 +10,8 @@
 // The application's buffer is the screen memory instead, never given back.
 #pragma once
 
+#include <span>
+
 #include <cstdint>
 
 #include "views/View.h"
@@ -33,7 +35,7 @@ public:
   // Loads the subviews in their stored order and resolves the peer references.
   explicit Group(Stream& s);
 
-  // --- View slots a group replaces. ---
+  // --- View operations a group replaces. ---
   // Hides the group, destroys the subviews back to front, gives the cache back.
   void destroy() override;
   void applyBounds(const Rect& r) override;
@@ -41,14 +43,14 @@ public:
   void draw() override;
   void finishModal(uint16_t command) override;
   uint16_t runModal() override;
-  void exportData(void* rec) override;
+  void exportData(std::span<uint8_t> rec) override;
   uint16_t helpContext() override;
   void onEvent(Event& e) override;
-  void importData(const void* rec) override;
+  void importData(std::span<const uint8_t> rec) override;
   void changeState(uint16_t flag, bool on) override;
   bool validate(uint16_t command) override;
   void placeCursor() override;
-  // 18: an event nobody consumed; passed to the owner.
+  // An event nobody consumed; passed to the owner.
   virtual void unhandledEvent(Event& e);
 
   void store(Stream& s) const override;

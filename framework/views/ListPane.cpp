@@ -266,111 +266,131 @@ void ListPane::draw() {
   }
 }
 
+// Where a drag held outside the pane moves the focus: one item towards the
+// pointer, a column sideways in a list in columns.
+int ListPane::dragTarget(Point m, int current) const {
+  const int64_t f = focused;
+  const int64_t height = std::max<int>(size.y, 1);
+  if (columnCount == 1) {
+    if (m.y < 0) {
+      return saturated(f - 1);
+    }
+    if (m.y >= size.y) {
+      return saturated(f + 1);
+    }
+  } else if (m.x < 0) {
+    return saturated(f - size.y);
+  } else if (m.x >= size.x) {
+    return saturated(f + size.y);
+  } else if (m.y < 0) {
+    return saturated(f - f % height);
+  } else if (m.y >= size.y) {
+    return saturated(f + size.y - f % height - 1);
+  }
+  return current;
+}
+
+// The focus follows the pointer until the button is let go; a double click chooses.
+void ListPane::trackPress(Event& e) {
+  int old = focused;
+  int newItem = itemAt(toLocal(e.mouse.where));
+  int count = 0;
+  do {
+    if (newItem != old) {
+      focusItemClamped(newItem);
+    }
+    old = newItem;
+    Point m = toLocal(e.mouse.where);
+    if (coversPoint(e.mouse.where)) {
+      newItem = itemAt(m);
+    } else {
+      // Outside the pane the list scrolls by itself, one item every fourth repeat.
+      if (e.what == MouseRepeat) {
+        ++count;
+      }
+      if (count >= 4) {
+        count = 0;
+        newItem = dragTarget(m, newItem);
+      }
+    }
+  } while (awaitMouse(e, MouseMotion | MouseRepeat));
+  focusItemClamped(newItem);
+  if (e.mouse.isDouble != 0 && focused < range) {
+    chooseItem(focused);
+  }
+  consumeEvent(e);
+}
+
+// The item `key` moves the focus to; false for a key the list does not take.
+bool ListPane::keyTarget(uint16_t key, int64_t& newItem) const {
+  const int64_t f = focused;
+  const int64_t page = int64_t{size.y} * columnCount;
+  switch (key) {
+  case KbUp: newItem = f - 1; return true;
+  case KbDown: newItem = f + 1; return true;
+  case KbRight: newItem = f + size.y; return columnCount != 1;
+  case KbLeft: newItem = f - size.y; return columnCount != 1;
+  case KbPgDn: newItem = f + page; return true;
+  case KbPgUp: newItem = f - page; return true;
+  case KbHome: newItem = firstShown; return true;
+  case KbEnd: newItem = firstShown + page - 1; return true;
+  case KbCtrlPgDn: newItem = int64_t{range} - 1; return true;
+  case KbCtrlPgUp: newItem = 0; return true;
+  default: return false;
+  }
+}
+
+void ListPane::onKey(Event& e) {
+  int64_t newItem = focused;
+  if (e.charCode() == ' ' && focused < range) {
+    chooseItem(focused);
+    newItem = focused;
+  } else if (!keyTarget(controlToMotionKey(e.keyCode), newItem)) {
+    return;
+  }
+  focusItemClamped(saturated(newItem));
+  consumeEvent(e);
+}
+
+void ListPane::onWheel(Event& e) {
+  // Sideways: the text of wide items, else the columns of a list in columns.
+  const bool sideways = (e.mouse.wheel & (WheelUp | WheelDown)) == 0;
+  if (sideways && hBar != nullptr) {
+    hBar->wheelScroll(wheelForward(e));
+    consumeEvent(e);
+  } else if (vBar != nullptr && (!sideways || columnCount > 1)) {
+    scrollListByWheel(*this, wheelForward(e) ? vBar->wheelStep() : -vBar->wheelStep());
+    consumeEvent(e);
+  }
+}
+
+void ListPane::onScrollBarNotice(const Event& e) {
+  void* from = e.message.infoPtr;
+  if (from == nullptr) {
+    return;
+  }
+  if (e.message.command == ScrollBarClickedCmd && (from == hBar || from == vBar)) {
+    makeCurrent();
+  } else if (e.message.command == ScrollBarMovedCmd) {
+    if (from == vBar) {
+      focusItemClamped(vBar->value);
+      refresh();
+    } else if (from == hBar) {
+      refresh();
+    }
+  }
+}
+
 void ListPane::onEvent(Event& e) {
   View::onEvent(e);
   if (e.what == MousePress) {
-    int old = focused;
-    int newItem = itemAt(toLocal(e.mouse.where));
-    int count = 0;
-    const int64_t height = std::max<int>(size.y, 1);
-    do {
-      if (newItem != old) {
-        focusItemClamped(newItem);
-      }
-      old = newItem;
-      Point m = toLocal(e.mouse.where);
-      if (coversPoint(e.mouse.where)) {
-        newItem = itemAt(m);
-      } else {
-        // Outside the pane the list scrolls by itself, one item every fourth repeat.
-        if (e.what == MouseRepeat) {
-          ++count;
-        }
-        if (count >= 4) {
-          count = 0;
-          const int64_t f = focused;
-          if (columnCount == 1) {
-            if (m.y < 0) {
-              newItem = saturated(f - 1);
-            } else if (m.y >= size.y) {
-              newItem = saturated(f + 1);
-            }
-          } else if (m.x < 0) {
-            newItem = saturated(f - size.y);
-          } else if (m.x >= size.x) {
-            newItem = saturated(f + size.y);
-          } else if (m.y < 0) {
-            newItem = saturated(f - f % height);
-          } else if (m.y >= size.y) {
-            newItem = saturated(f + size.y - f % height - 1);
-          }
-        }
-      }
-    } while (awaitMouse(e, MouseMotion | MouseRepeat));
-    focusItemClamped(newItem);
-    if (e.mouse.isDouble != 0 && focused < range) {
-      chooseItem(focused);
-    }
-    consumeEvent(e);
+    trackPress(e);
   } else if (e.what == KeyPress) {
-    int64_t newItem;
-    const int64_t f = focused;
-    if (e.charCode() == ' ' && focused < range) {
-      chooseItem(focused);
-      newItem = focused;
-    } else {
-      const int64_t page = int64_t{size.y} * columnCount;
-      switch (controlToMotionKey(e.keyCode)) {
-      case KbUp: newItem = f - 1; break;
-      case KbDown: newItem = f + 1; break;
-      case KbRight:
-        if (columnCount == 1) {
-          return;
-        }
-        newItem = f + size.y;
-        break;
-      case KbLeft:
-        if (columnCount == 1) {
-          return;
-        }
-        newItem = f - size.y;
-        break;
-      case KbPgDn: newItem = f + page; break;
-      case KbPgUp: newItem = f - page; break;
-      case KbHome: newItem = firstShown; break;
-      case KbEnd: newItem = firstShown + page - 1; break;
-      case KbCtrlPgDn: newItem = int64_t{range} - 1; break;
-      case KbCtrlPgUp: newItem = 0; break;
-      default: return;
-      }
-    }
-    focusItemClamped(saturated(newItem));
-    consumeEvent(e);
+    onKey(e);
   } else if (e.what == MouseWheel) {
-    // Sideways: the text of wide items, else the columns of a list in columns.
-    const bool sideways = (e.mouse.wheel & (WheelUp | WheelDown)) == 0;
-    if (sideways && hBar != nullptr) {
-      hBar->wheelScroll(wheelForward(e));
-      consumeEvent(e);
-    } else if (vBar != nullptr && (!sideways || columnCount > 1)) {
-      scrollListByWheel(*this, wheelForward(e) ? vBar->wheelStep() : -vBar->wheelStep());
-      consumeEvent(e);
-    }
+    onWheel(e);
   } else if (e.what == BroadcastEvent && (options & Selectable) != 0) {
-    void* from = e.message.infoPtr;
-    if (from == nullptr) {
-      return;
-    }
-    if (e.message.command == ScrollBarClickedCmd && (from == hBar || from == vBar)) {
-      makeCurrent();
-    } else if (e.message.command == ScrollBarMovedCmd) {
-      if (from == vBar) {
-        focusItemClamped(vBar->value);
-        refresh();
-      } else if (from == hBar) {
-        refresh();
-      }
-    }
+    onScrollBarNotice(e);
   }
 }
 

@@ -39,18 +39,18 @@ public:
   void changeState(uint16_t flag, bool on) override;
   void store(Stream& s) const override;
 
-  // 18: focuses item i (no clamping), moves the vertical bar and scrolls so
+  // Focuses item i (no clamping), moves the vertical bar and scrolls so
   // that i is shown.
   virtual void focusItem(int i);
-  // 19: the text of item i; a pane made in code that does not replace it ends
+  // The text of item i; a pane made in code that does not replace it ends
   // the program with the abstract-call error. A bare pane read from a stream (a
   // damaged or foreign file) answers empty texts: outside data must not end it.
   virtual std::string itemText(int i, int maxLength);
-  // 20: whether item i is marked as selected; the base answers i == focused.
+  // Whether item i is marked as selected; the base answers i == focused.
   virtual bool isItemSelected(int i);
-  // 21: broadcasts ItemChosenCmd (info = this pane) to the owner.
+  // Broadcasts ItemChosenCmd (info = this pane) to the owner.
   virtual void chooseItem(int i);
-  // 22: focusItem with i held inside [0, range - 1]; nothing on an empty list.
+  // FocusItem with i held inside [0, range - 1]; nothing on an empty list.
   virtual void focusItemClamped(int i);
 
   // The list holds n items; the vertical bar ranges over them.
@@ -69,6 +69,13 @@ public:
   int32_t range = 0;
 
 private:
+  int dragTarget(Point m, int current) const;
+  void trackPress(Event& e);
+  bool keyTarget(uint16_t key, int64_t& newItem) const;
+  void onKey(Event& e);
+  void onWheel(Event& e);
+  void onScrollBarNotice(const Event& e);
+
   bool loadedFromStream_ = false;
 };
 

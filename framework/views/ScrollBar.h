@@ -57,9 +57,9 @@ public:
   void onEvent(Event& e) override;
   void store(Stream& s) const override;
 
-  // 18: broadcasts ScrollBarMovedCmd (info = this bar) to the owner.
+  // Broadcasts ScrollBarMovedCmd (info = this bar) to the owner.
   virtual void notifyChanged();
-  // 19: the signed step of `part`: pageStep for page parts, arrowStep for
+  // The signed step of `part`: pageStep for page parts, arrowStep for
   // arrows, negative for the back parts (held within 32 bits).
   virtual int stepFor(int part);
 

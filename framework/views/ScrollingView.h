@@ -45,7 +45,7 @@ public:
   void changeState(uint16_t flag, bool on) override;
   void store(Stream& s) const override;
 
-  // 18: takes delta from the bars' values, keeping the cursor on the same
+  // Takes delta from the bars' values, keeping the cursor on the same
   // contents cell, and redraws (or marks a redraw pending while held).
   virtual void syncToBars();
 

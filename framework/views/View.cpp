@@ -174,7 +174,7 @@ void View::finishModal(uint16_t command) {
 
 uint16_t View::runModal() { return CancelCmd; }
 
-void View::exportData(void*) {}
+void View::exportData(std::span<uint8_t>) {}
 
 void View::fetchEvent(Event& e) {
   if (owner != nullptr) {
@@ -201,7 +201,7 @@ void View::postEvent(const Event& e) {
   }
 }
 
-void View::importData(const void*) {}
+void View::importData(std::span<const uint8_t>) {}
 
 void View::changeState(uint16_t flag, bool on) {
   if (on) {
@@ -475,10 +475,7 @@ void* sendMessage(View* receiver, uint16_t what, uint16_t command, void* info) {
   if (receiver == nullptr) {
     return nullptr;
   }
-  Event e;
-  e.what = what;
-  e.message.command = command;
-  e.message.infoPtr = info;
+  Event e = Event::ofMessage(what, command, info);
   receiver->onEvent(e);
   return e.what == NoEvent ? e.message.infoPtr : nullptr;
 }

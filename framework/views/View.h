@@ -1,6 +1,6 @@
 // The base view: a rectangle of character cells that draws itself, reacts to
 // events and lives inside a Group. This header holds the view's fields and flag
-// words, its virtual operations in their fixed slot order, the command codes and
+// words, its virtual operations, the command codes and
 // globals of the view system, and the enabled-command set.
 //
 // A view never paints the screen itself: its `draw` hands rows of cells to the
@@ -11,7 +11,9 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
+#include <type_traits>
 
 #include "devices/BaseObject.h"
 #include "devices/DrawBuffer.h"
@@ -126,42 +128,58 @@ public:
   // Reads the 22-byte stored form; the view is not inserted anywhere.
   explicit View(Stream& s);
 
-  // --- Virtual operations, in slot order (slot 0 is BaseObject::destroy). ---
+  // --- Virtual operations. ---
   // Hides the view, takes it out of its owner and frees it.
   void destroy() override;
-  // 1: the bounds to take after the owner's size changed by `delta` (owner holds the new size).
+  // The bounds to take after the owner's size changed by `delta` (owner holds the new size).
   virtual void computeBounds(Rect& r, Point delta);
-  // 2: takes bounds `r` and redraws.
+  // Takes bounds `r` and redraws.
   virtual void applyBounds(const Rect& r);
-  // 3: bytes exportData writes and importData reads.
+  // Bytes exportData writes and importData reads.
+  //
+  // A dialog's record is its controls' records one after another, in the order
+  // the controls were inserted, with no gaps; views without data (labels, static
+  // texts, buttons, scroll bars) take none. Lay it out as a packed C++ struct with
+  // one field per data control, each exactly as large as that control's
+  // dataLength(), and check it with a static_assert on the struct's size against
+  // the sum of those lengths (padding or a field of the wrong size then fails to
+  // compile). The controls' lengths:
+  //   InputLine(maxLength n)   uint8_t[n + 1]: the length byte, then the characters
+  //   CheckBoxes, RadioButtons uint16_t
+  //   ListBox                  ListBoxDataLength bytes: the list, the focused item
+  //   Memo                     uint16_t length, then bufferSize bytes
+  // Hand the struct over with recordBytes(record) (examples/dialog_record.cpp); a
+  // record shorter than the dialog's dataLength() is neither read nor written.
   virtual uint16_t dataLength();
-  // 4: fills the view with blanks in colour 1.
+  // Fills the view with blanks in colour 1.
   virtual void draw();
-  // 5: ends the innermost modal loop with `command`.
+  // Ends the innermost modal loop with `command`.
   virtual void finishModal(uint16_t command);
-  // 6: runs a modal loop; a plain view answers CancelCmd at once.
+  // Runs a modal loop; a plain view answers CancelCmd at once.
   virtual uint16_t runModal();
-  // 7: writes the view's data into `rec` (dataLength() bytes).
-  virtual void exportData(void* rec);
-  // 8: the next event, through the owner chain; unchanged without owner.
+  // Writes the view's data into the first dataLength() bytes of `rec`; a shorter
+  // record is left as it is.
+  virtual void exportData(std::span<uint8_t> rec);
+  // The next event, through the owner chain; unchanged without owner.
   virtual void fetchEvent(Event& e);
-  // 9: 1 while dragging, else helpNumber.
+  // 1 while dragging, else helpNumber.
   virtual uint16_t helpContext();
-  // 10: the view's palette; none passes colour indexes on unchanged.
+  // The view's palette; none passes colour indexes on unchanged.
   virtual Palette palette() const;
-  // 11: a click on a selectable, unselected view selects it.
+  // A click on a selectable, unselected view selects it.
   virtual void onEvent(Event& e);
-  // 12: hands `e` back to the main loop's pending slot; dropped without owner.
+  // Hands `e` back to the main loop's pending event; dropped without owner.
   virtual void postEvent(const Event& e);
-  // 13: takes the view's data from `rec` (dataLength() bytes).
-  virtual void importData(const void* rec);
-  // 14: sets or clears `flag` in state, with the side effects of single flags.
+  // Takes the view's data from the first dataLength() bytes of `rec`; a shorter
+  // record is ignored.
+  virtual void importData(std::span<const uint8_t> rec);
+  // Sets or clears `flag` in state, with the side effects of single flags.
   virtual void changeState(uint16_t flag, bool on);
-  // 15: the smallest and largest size the view may take.
+  // The smallest and largest size the view may take.
   virtual void sizeRange(Point& min, Point& max);
-  // 16: whether the view agrees to `command` (closing, quitting, ValidityCheckCmd).
+  // Whether the view agrees to `command` (closing, quitting, ValidityCheckCmd).
   virtual bool validate(uint16_t command);
-  // 17: places the hardware cursor where the focused view wants it, or hides it.
+  // Places the hardware cursor where the focused view wants it, or hides it.
   virtual void placeCursor();
 
   // Writes the stored form (type id excluded); the state word is masked with 0xF78F.
@@ -299,6 +317,16 @@ private:
 
 // Delivers (what, command, info) to `receiver`'s onEvent at once; answers the
 // handler that consumed it (its info), or none when nobody did or receiver is none.
+// The bytes of a dialog record laid out as a struct (see dataLength).
+template <class Record> std::span<uint8_t> recordBytes(Record& record) {
+  static_assert(std::is_trivially_copyable_v<Record>, "a record is plain bytes");
+  return {reinterpret_cast<uint8_t*>(&record), sizeof record};
+}
+template <class Record> std::span<const uint8_t> recordBytes(const Record& record) {
+  static_assert(std::is_trivially_copyable_v<Record>, "a record is plain bytes");
+  return {reinterpret_cast<const uint8_t*>(&record), sizeof record};
+}
+
 void* sendMessage(View* receiver, uint16_t what, uint16_t command, void* info);
 // The same with a number as info.
 void* sendMessage(View* receiver, uint16_t what, uint16_t command, int32_t info);

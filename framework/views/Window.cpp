@@ -173,10 +173,7 @@ void Window::onEvent(Event& e) {
       if ((flags & CanClose) != 0 && addressedTo(e, this)) {
         consumeEvent(e);
         if ((state & Modal) != 0) {
-          Event cancel;
-          cancel.what = CommandEvent;
-          cancel.message.command = CancelCmd;
-          postEvent(cancel);
+          postEvent(Event::command(CancelCmd));
         } else {
           closeWindow(); // may destroy this window: nothing may follow
         }

@@ -61,14 +61,14 @@ public:
   void computeBounds(Rect& r, Point delta) override;
   void store(Stream& s) const override;
 
-  // 19: destroys the window when validate(CloseCmd) agrees.
+  // Destroys the window when validate(CloseCmd) agrees.
   virtual void closeWindow();
-  // 20: the title to show (maxLength is a hint this class ignores); empty for none.
+  // The title to show (maxLength is a hint this class ignores); empty for none.
   virtual std::string titleText(int maxLength);
-  // 21: makes the frame on extent(). The constructor calls this class's own
+  // Makes the frame on extent(). The constructor calls this class's own
   // version; a derived class wanting another frame replaces `frame` itself.
   virtual void makeFrame();
-  // 22: fills the owner, or goes back to the bounds it had before zooming.
+  // Fills the owner, or goes back to the bounds it had before zooming.
   virtual void toggleZoom();
 
   // A new scroll bar along the right edge (VerticalBar) or the bottom edge,

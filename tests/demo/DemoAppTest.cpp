@@ -162,7 +162,7 @@ TEST_F(DemoApp80, MouseOptionsDialogCarriesItsHelpContextAndKeepsTheSwapOnCancel
     if (auto* d = dynamic_cast<MouseOptionsDialog*>(modalTopView)) {
       seenHelp = d->helpNumber;
       uint16_t swapped = 1;
-      d->importData(&swapped);
+      d->importData(recordBytes(swapped));
     }
     app->atIdle = nullptr;
     host().pressKey(KbEsc);
@@ -174,7 +174,7 @@ TEST_F(DemoApp80, MouseOptionsDialogCarriesItsHelpContextAndKeepsTheSwapOnCancel
   app->atIdle = [&] {
     if (auto* d = dynamic_cast<MouseOptionsDialog*>(modalTopView)) {
       uint16_t swapped = 1;
-      d->importData(&swapped);
+      d->importData(recordBytes(swapped));
       d->finishModal(OkCmd);
     }
     app->atIdle = nullptr;

@@ -80,7 +80,7 @@ TEST_F(MouseDialogTest, LayoutFocusAndTheCheckBoxFromTheDataRecord) {
   ASSERT_NE(boxes, nullptr);
   EXPECT_EQ(dialog->dataLength(), 2);
   const uint16_t swapped = 1;
-  dialog->importData(&swapped);
+  dialog->importData(recordBytes(swapped));
   const uint16_t result = run({
       [&] {
         EXPECT_EQ(dialog->current, dialog->intervalBar);
@@ -147,7 +147,7 @@ TEST_F(MouseDialogTest, BarSetsTheIntervalLiveAndCancelRestoresIt) {
 
 TEST_F(MouseDialogTest, OkKeepsTheIntervalAndExportsTheExchange) {
   uint16_t swapped = 0;
-  dialog->importData(&swapped);
+  dialog->importData(recordBytes(swapped));
   const uint16_t result = run({
       [&] {
         host().pressKey(KbRight);
@@ -160,7 +160,7 @@ TEST_F(MouseDialogTest, OkKeepsTheIntervalAndExportsTheExchange) {
       },
   });
   EXPECT_EQ(result, OkCmd);
-  dialog->exportData(&swapped);
+  dialog->exportData(recordBytes(swapped));
   EXPECT_EQ(swapped, 1);
   EXPECT_EQ(doubleClickTicks, 10);
 }

@@ -95,12 +95,12 @@ TEST_F(ClusterTest, EmptyClusterIgnoresArrowsAndSpace) {
   auto* radios = new RadioButtons(Rect(2, 2, 20, 4), nullptr);
   show({radios});
   const uint16_t v = 7;
-  radios->importData(&v);
+  radios->importData(recordBytes(v));
   for (uint16_t k : {KbUp, KbDown, KbLeft, KbRight, KbSpace}) {
     sendKey(k);
   }
   uint16_t out = 0;
-  radios->exportData(&out);
+  radios->exportData(recordBytes(out));
   EXPECT_EQ(out, 7);
 }
 

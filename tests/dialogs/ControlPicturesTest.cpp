@@ -98,9 +98,9 @@ TEST_F(ControlPicturesTest, ClustersShowMarksAndTheCursor) {
   d->addSubview(radios);
   show(d);
   const uint16_t marks = 0x0004;
-  boxes->importData(&marks);
+  boxes->importData(recordBytes(marks));
   const uint16_t choice = 1;
-  radios->importData(&choice);
+  radios->importData(recordBytes(choice));
   ASSERT_EQ(d->current, radios);
 
   // Two rows: the second column starts at 8 + 6 = 14, "~I~talic" counting its tildes.

@@ -89,7 +89,7 @@ TEST_F(DamagedInputTest, MutatedDialogsLoadCleanlyOrNotAtAll) {
     dialog->state &= ~Modal;
     theDesktop->addSubview(dialog);
     std::vector<uint8_t> record(dialog->dataLength() + 16u);
-    dialog->exportData(record.data());
+    dialog->exportData(record);
     ListBox* box = nullptr;
     dialog->forEachSubview([&](View* v) {
       if (auto* b = dynamic_cast<ListBox*>(v)) {

@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "DialogTestSupport.h"
+#include "dialogs/ChoiceGroup.h"
 #include "dialogs/Dialog.h"
+#include "dialogs/InputLine.h"
 #include "dialogs/ListBox.h"
 #include "dialogs/StaticText.h"
 #include "objects/Collection.h"
@@ -98,12 +100,36 @@ TEST_F(DataTransferTest, FormattedTextShowsTheRecordsCurrentValues) {
   EXPECT_EQ(text->dataLength(), 2 * sizeof(FormatArg));
   const std::string dir = "/tmp";
   FormatArg params[2] = {&dir, 3};
-  text->importData(params);
+  text->importData(recordBytes(params));
   text->refresh();
   expectScreen(host(), {"/tmp has 3 files"}, Rect(2, 10, 18, 11));
   params[1] = 12;
   text->refresh();
   expectScreen(host(), {"/tmp has 12 files"}, Rect(2, 10, 19, 11));
+  dialog->destroy();
+}
+
+// A record one byte short is neither written nor read, by each control alone or
+// by the dialog as a whole.
+TEST_F(DataTransferTest, ARecordShorterThanTheDataIsLeftAlone) {
+  auto* line = new InputLine(Rect(2, 9, 20, 10), 8);
+  auto* radios =
+      new RadioButtons(Rect(22, 9, 38, 11), makeStringItem("~A~", makeStringItem("~B~", nullptr)));
+  dialog->addSubview(line);
+  dialog->addSubview(radios);
+  line->setText("kept");
+  const uint16_t one = 1;
+  radios->importData(recordBytes(one));
+  for (View* v : {static_cast<View*>(line), static_cast<View*>(radios), static_cast<View*>(box),
+                  static_cast<View*>(dialog)}) {
+    std::vector<uint8_t> rec(v->dataLength() - 1u, 0xAA);
+    v->exportData(rec);
+    EXPECT_EQ(rec, std::vector<uint8_t>(rec.size(), 0xAA)) << v->dataLength();
+    const std::vector<uint8_t> zeros(rec.size(), 0);
+    v->importData(zeros);
+  }
+  EXPECT_EQ(line->text, "kept");
+  EXPECT_EQ(radios->value, 1);
   dialog->destroy();
 }
 

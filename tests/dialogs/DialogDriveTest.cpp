@@ -98,7 +98,7 @@ protected:
     record.colour = 0;
     record.list = list;
     record.selection = 0;
-    dialog->importData(&record);
+    dialog->importData(recordBytes(record));
   }
   ~DialogDriveTest() override {
     dialog->destroy();
@@ -109,7 +109,7 @@ protected:
   uint16_t run() {
     const uint16_t result = theDesktop->execModal(dialog);
     if (result != CancelCmd) {
-      dialog->exportData(&record);
+      dialog->exportData(recordBytes(record));
     }
     return result;
   }

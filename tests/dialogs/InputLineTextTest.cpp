@@ -85,7 +85,7 @@ TEST_F(InputLineTextTest, TypedCharactersAreStoredAsTheirUtf8Bytes) {
   EXPECT_EQ(line->text, expected);
   EXPECT_EQ(line->cursor, 14);
   std::vector<uint8_t> record(line->dataLength(), 0xEE);
-  line->exportData(record.data());
+  line->exportData(record);
   EXPECT_EQ(record[0], 14);
   EXPECT_EQ(std::memcmp(record.data() + 1, expected.data(), expected.size()), 0);
   for (size_t i = 15; i < record.size(); ++i) {

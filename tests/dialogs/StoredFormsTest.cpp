@@ -101,7 +101,7 @@ TEST_F(StoredFormsTest, CheckBoxesLayout) {
   auto* boxes =
       new CheckBoxes(Rect(0, 0, 20, 2), makeStringItem("~A~", makeStringItem("B", nullptr)));
   const uint16_t value = 5;
-  boxes->importData(&value);
+  boxes->importData(recordBytes(value));
   const std::vector<uint8_t> expected = {
       0x0F, 0x00,                                     // type id 15
       0x00, 0x00, 0x00, 0x00, 0x14, 0x00, 0x02, 0x00, // origin, size
@@ -182,7 +182,7 @@ TEST_F(StoredFormsTest, DialogRoundTripKeepsControlsLinksAndData) {
   EXPECT_EQ(backList->itemText(1, 10), "y");
   // Handed out through the data record, the loaded list is the program's.
   std::vector<uint8_t> record(back->dataLength());
-  back->exportData(record.data());
+  back->exportData(record);
   Collection* handedOut = backList->list;
   back->destroy();
   EXPECT_EQ(handedOut->count, 2);

@@ -61,9 +61,9 @@ TEST_F(EditorDialogsTest, RecordsMatchTheDialogData) {
   FindRecord in;
   in.setFindText("needle");
   in.setOptionWord(WholeWords | ConfirmReplace);
-  find->importData(&in);
+  find->importData(recordBytes(in));
   FindRecord out;
-  find->exportData(&out);
+  find->exportData(recordBytes(out));
   EXPECT_EQ(out.findText(), "needle");
   EXPECT_EQ(out.optionWord(), WholeWords | ConfirmReplace);
   find->destroy();

@@ -39,17 +39,17 @@ TEST_F(MemoTest, DataRecordIsLengthThenTheWholeBuffer) {
   EXPECT_EQ(memo->dataLength(), 12);
   loadText(memo->content, "a|bc");
   std::vector<uint8_t> record(12, 0xEE);
-  memo->exportData(record.data());
+  memo->exportData(record);
   EXPECT_EQ(record, (std::vector<uint8_t>{3, 0, 'a', 'b', 'c', 0, 0, 0, 0, 0, 0, 0}));
 
   const std::vector<uint8_t> incoming = {5, 0, 'h', 'e', 'l', 'l', 'o', 'x', 'x', 'x', 'x', 'x'};
-  memo->importData(incoming.data());
+  memo->importData(incoming);
   EXPECT_EQ(textPicture(memo->content), "|hello");
   EXPECT_FALSE(memo->content.modified);
 
   // A record claiming more than the buffer holds gives only what fits.
   const std::vector<uint8_t> claims = {200, 0, '0', '1', '2', '3', '4', '5', '6', '7', '8', '9'};
-  memo->importData(claims.data());
+  memo->importData(claims);
   EXPECT_EQ(memo->content.text(), "0123456789");
   memo->destroy();
 }
@@ -81,14 +81,14 @@ TEST_F(MemoTest, TabMovesTheFocusAndCtrlIInsertsATab) {
   record[11] = 4;
   const char description[] = "bolt";
   std::copy_n(description, 4, record.begin() + 13);
-  dialog->importData(record.data());
+  dialog->importData(record);
   EXPECT_EQ(memo->content.text(), "bolt");
   pressKey(host(), *dialog, {KbTab});
   ASSERT_EQ(dialog->current, memo);
   pressKey(host(), *dialog, {KbCtrlPgDn});
   pressKey(host(), *dialog, {HeadlessHost::keyCodeOf('s')});
   std::vector<uint8_t> out(dialog->dataLength(), 0xEE);
-  dialog->exportData(out.data());
+  dialog->exportData(out);
   EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 4),
             (std::vector<uint8_t>{3, 'P', 'N', '1'}));
   EXPECT_EQ(std::vector<uint8_t>(out.begin() + 11, out.begin() + 18),

@@ -41,7 +41,7 @@ protected:
     DataForm* form = makePartsForm();
     form->listWindow = list;
     form->savedRecord = saved;
-    form->importData(r.data());
+    form->importData(r);
     theDesktop->addSubview(form);
     return form;
   }
@@ -103,7 +103,7 @@ TEST_F(DataFormTest, ResavingItsOwnRecordReplacesIt) {
   std::memcpy(r.data(), original, r.size());
   DataForm* form = openForm(r, original);
   EXPECT_FALSE(form->changed());
-  form->importData(makePartRecord(45, 8567, "Prototype, revised.").data());
+  form->importData(makePartRecord(45, 8567, "Prototype, revised."));
   EXPECT_TRUE(form->changed());
   EXPECT_TRUE(form->saveForm());
   EXPECT_EQ(records()->count, 5);
@@ -232,7 +232,7 @@ TEST_F(DataFormTest, AnswersTheListWindowsBroadcasts) {
   EXPECT_TRUE(consumed(FindListFormCmd, list));
   EXPECT_FALSE(consumed(FindListFormCmd, theDesktop));
   EXPECT_FALSE(consumed(CanCloseFormsCmd, list)); // unchanged: may close
-  form->importData(makePartRecord(2, 5, "Changed.").data());
+  form->importData(makePartRecord(2, 5, "Changed."));
   app->answers = {CancelCmd};
   EXPECT_TRUE(consumed(CanCloseFormsCmd, list)); // the user kept it open
   EXPECT_EQ(app->boxes.size(), 1u);
@@ -284,7 +284,7 @@ TEST_F(DataFormTest, ListWindowOpensOneFormPerRecordAndClosesThem) {
   EXPECT_EQ(blank->savedRecord, nullptr);
   EXPECT_FALSE(blank->changed()) << "an untouched blank form closes without asking";
 
-  form->importData(makePartRecord(2, 7, "Changed.").data());
+  form->importData(makePartRecord(2, 7, "Changed."));
   app->answers = {CancelCmd};
   EXPECT_FALSE(list->validate(CloseCmd));
   EXPECT_EQ(formsOnDesktop().size(), 2u);

@@ -142,7 +142,7 @@ void useRecords(FormsApplication* app, RecordCollection* records) {
 // A form on its own, with zeros for data, typed into and drawn.
 void useForm(FormsApplication* app, DataForm* form) {
   std::vector<uint8_t> data(form->dataLength(), 0);
-  form->importData(data.data());
+  form->importData(data);
   form = app->checkNewView(form);
   if (form == nullptr) {
     return;
@@ -150,7 +150,7 @@ void useForm(FormsApplication* app, DataForm* form) {
   theDesktop->addSubview(form);
   sendKey(form, KbTab);
   sendKey(form, 0x0231);
-  form->exportData(data.data());
+  form->exportData(data);
   app->refresh();
   send(form, CommandEvent, SaveFormCmd);
   if (theDesktop->indexOfSubview(form) > 0) {

@@ -55,7 +55,7 @@ protected:
   explicit ColorDialogTest(uint8_t mode = 3) : StdDialogTest(mode) {
     dialog = new ColorDialog("", sampleGroups());
     given = paletteRecord();
-    dialog->importData(given.data());
+    dialog->importData(given);
   }
   ~ColorDialogTest() override { dialog->destroy(); }
 
@@ -74,7 +74,7 @@ protected:
   }
   PaletteRecord exported() {
     PaletteRecord out{};
-    dialog->exportData(out.data());
+    dialog->exportData(out);
     return out;
   }
 

@@ -262,7 +262,7 @@ TEST_F(StoredFormsTest, ColorDialogKeepsGroupsAndPaletteAndWorksAgain) {
   std::array<uint8_t, ColorPaletteDataLength> rec{};
   rec[0] = 5;
   rec[5] = 0x4E;
-  loaded->importData(rec.data());
+  loaded->importData(rec);
   loaded->groups->focusItem(0);
   ASSERT_NE(loaded->display->color, nullptr);
   EXPECT_EQ(*loaded->display->color, rec[2]) << "the first item of Menus";

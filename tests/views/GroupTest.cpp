@@ -210,8 +210,8 @@ class DataView : public View {
 public:
   DataView(uint8_t a, uint8_t b) : View(Rect(0, 0, 1, 1)), data{a, b} {}
   uint16_t dataLength() override { return 2; }
-  void exportData(void* rec) override { std::memcpy(rec, data, 2); }
-  void importData(const void* rec) override { std::memcpy(data, rec, 2); }
+  void exportData(std::span<uint8_t> rec) override { std::memcpy(rec.data(), data, 2); }
+  void importData(std::span<const uint8_t> rec) override { std::memcpy(data, rec.data(), 2); }
   uint8_t data[2];
 };
 
@@ -252,6 +252,12 @@ TEST_F(GroupBehaviour, TheDataRecordHoldsTheSubviewsInTheOrderTheyWereAdded) {
   g->importData(in);
   EXPECT_EQ(first->data[0], 9);
   EXPECT_EQ(second->data[1], 6);
+  // Three bytes cannot hold the second view's part: nothing moves either way.
+  uint8_t shortRec[3] = {5, 5, 5};
+  g->exportData(shortRec);
+  EXPECT_EQ(std::vector<uint8_t>(shortRec, shortRec + 3), (std::vector<uint8_t>{5, 5, 5}));
+  g->importData(shortRec);
+  EXPECT_EQ(first->data[0], 9);
   qv::destroy(g);
 }
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "devices/TextRule.h"
+#include "objects/MemoryStream.h"
+#include "objects/TypeIds.h"
 
 namespace qv::helpc {
 
@@ -17,8 +19,6 @@ constexpr std::string_view NonBreakingBlank = "\xC2\xA0";
 constexpr size_t MaxUnwrappedColumns = 78;
 constexpr size_t MaxReferenceLength = 255;
 constexpr size_t MaxTopicBytes = 65535;
-constexpr uint16_t HelpTopicTypeId = 10000;
-constexpr uint16_t HelpIndexTypeId = 10001;
 constexpr std::string_view TopicDirective = ".topic";
 constexpr int TabWidth = 8;
 // The index counts its entries in 16 bits.
@@ -95,21 +95,6 @@ std::string expandTabs(std::string_view s) {
     }
   }
   return out;
-}
-
-void putU16(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(static_cast<uint8_t>(v & 0xFF));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void putU32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) {
-    out.push_back(static_cast<uint8_t>((v >> (8 * i)) & 0xFF));
-  }
-}
-void patchU32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) {
-    out[at + static_cast<size_t>(i)] = static_cast<uint8_t>((v >> (8 * i)) & 0xFF);
-  }
 }
 
 size_t topicBytes(const CompiledTopic& t) {
@@ -384,43 +369,52 @@ void HelpCompiler::resolve() {
 }
 
 std::vector<uint8_t> HelpCompiler::helpFile() const {
-  std::vector<uint8_t> out;
   if (!errors_.empty() || topics_.empty()) {
-    return out;
+    return {};
   }
-  out = {'F', 'B', 'H', 'F', 0, 0, 0, 0, 0, 0, 0, 0};
+  // The signature, then the bytes after the size field and the index's position,
+  // both filled in at the end.
+  MemoryStream out;
+  out.write("FBHF", 4);
+  out.writeU32(0);
+  out.writeU32(0);
   std::vector<uint32_t> positions;
   for (const CompiledTopic& topic : topics_) {
-    const auto pos = static_cast<uint32_t>(out.size());
+    const auto pos = static_cast<uint32_t>(out.position());
     for (uint16_t c : topic.contexts) {
       if (c >= positions.size()) {
         positions.resize(static_cast<size_t>(c) + 1, 0);
       }
       positions[c] = pos;
     }
-    putU16(out, HelpTopicTypeId);
-    putU16(out, static_cast<uint16_t>(topic.paragraphs.size()));
+    out.writeU16(HelpTopicTypeId);
+    out.writeU16(static_cast<uint16_t>(topic.paragraphs.size()));
     for (const CompiledParagraph& p : topic.paragraphs) {
-      putU16(out, static_cast<uint16_t>(p.text.size()));
-      out.push_back(p.wrap ? 1 : 0);
-      out.insert(out.end(), p.text.begin(), p.text.end());
+      out.writeU16(static_cast<uint16_t>(p.text.size()));
+      out.writeU8(p.wrap ? 1 : 0);
+      out.write(p.text.data(), p.text.size());
     }
-    putU16(out, static_cast<uint16_t>(topic.refs.size()));
+    out.writeU16(static_cast<uint16_t>(topic.refs.size()));
     for (const CompiledRef& r : topic.refs) {
-      putU16(out, r.target);
-      putU16(out, r.offset);
-      out.push_back(r.length);
+      out.writeU16(r.target);
+      out.writeU16(r.offset);
+      out.writeU8(r.length);
     }
   }
-  const auto indexPosition = static_cast<uint32_t>(out.size());
-  putU16(out, HelpIndexTypeId);
-  putU16(out, static_cast<uint16_t>(positions.size()));
+  const auto indexPosition = static_cast<uint32_t>(out.position());
+  out.writeU16(HelpIndexTypeId);
+  out.writeU16(static_cast<uint16_t>(positions.size()));
   for (uint32_t p : positions) {
-    putU32(out, p);
+    out.writeU32(p);
   }
-  patchU32(out, 4, static_cast<uint32_t>(out.size() - 8));
-  patchU32(out, 8, indexPosition);
-  return out;
+  const auto total = static_cast<uint32_t>(out.size());
+  out.seek(4);
+  out.writeU32(total - 8);
+  out.writeU32(indexPosition);
+  if (!out.ok()) {
+    return {};
+  }
+  return out.bytes();
 }
 
 } // namespace qv::helpc

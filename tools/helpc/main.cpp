@@ -9,45 +9,28 @@
 
 #include "HelpCompiler.h"
 #include "devices/host/HostFiles.h"
+#include "objects/FileStream.h"
 
 namespace {
 
+// The stream's error info is the errno of a failed open, read or write.
 bool readWhole(const std::string& path, std::string& text, int& err) {
-  qv::HostFile file;
-  err = file.open(path, qv::OpenMode::ReadOnly);
-  if (err != 0) {
-    return false;
+  qv::FileStream file(path, qv::OpenForReading);
+  const int32_t size = file.size();
+  if (size > 0) {
+    text.resize(static_cast<size_t>(size));
+    file.read(text.data(), text.size());
   }
-  char buffer[16384];
-  for (;;) {
-    size_t got = 0;
-    err = file.read(buffer, sizeof buffer, got);
-    if (err != 0) {
-      return false;
-    }
-    if (got == 0) {
-      return true;
-    }
-    text.append(buffer, got);
-  }
+  err = file.ok() ? 0 : (file.errorInfo != 0 ? file.errorInfo : EIO);
+  return file.ok();
 }
 
 bool writeWhole(const std::string& path, const std::vector<uint8_t>& bytes, int& err) {
-  qv::HostFile file;
-  err = file.open(path, qv::OpenMode::Create);
-  if (err != 0) {
-    return false;
-  }
-  size_t written = 0;
-  err = file.write(bytes.data(), bytes.size(), written);
-  if (err == 0 && written != bytes.size()) {
-    err = EIO;
-  }
-  const int closeErr = file.close();
-  if (err == 0) {
-    err = closeErr;
-  }
-  return err == 0;
+  qv::FileStream file(path, qv::CreateFile);
+  file.write(bytes.data(), bytes.size());
+  file.close();
+  err = file.ok() ? 0 : (file.errorInfo != 0 ? file.errorInfo : EIO);
+  return file.ok();
 }
 
 } // namespace

@@ -349,7 +349,7 @@ int memoDialog() {
   dialog->selectNextSubview(false);
   const uint16_t command = theDesktop->execModal(dialog);
   std::vector<uint8_t> record(memo->dataLength());
-  memo->exportData(record.data());
+  memo->exportData(record);
   const std::string input = line->text;
   dialog->destroy();
   app->destroy();

@@ -49,7 +49,7 @@ public:
   virtual ~Host() = default;
 
   // --- Mouse driver ---------------------------------------------------------
-  // Whether any mouse service exists at all (a null vector means none).
+  // Whether any mouse service exists at all.
   virtual bool mousePresent() = 0;
   // Resets the driver: 0 when it is not installed, else its button count.
   virtual uint8_t mouseReset() = 0;

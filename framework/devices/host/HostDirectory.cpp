@@ -13,7 +13,6 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
-#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -208,15 +207,11 @@ bool DirectoryReader::details(DirectoryEntry& out) {
 
 int readDirectory(const std::string& path, std::vector<DirectoryEntry>& entries) {
   DirectoryReader reader(path);
-  try {
-    while (reader.next()) {
-      DirectoryEntry entry;
-      if (reader.details(entry)) {
-        entries.push_back(std::move(entry));
-      }
+  while (reader.next()) {
+    DirectoryEntry entry;
+    if (reader.details(entry)) {
+      entries.push_back(std::move(entry));
     }
-  } catch (const std::bad_alloc&) {
-    return ENOMEM;
   }
   return reader.error();
 }

@@ -28,8 +28,10 @@ struct DirectoryEntry {
   std::string name; // the entry's own bytes
   EntryKind kind = EntryKind::File;
   uint8_t attribute = 0;
-  uint16_t time = 0; // modification time, DOS time word (local time)
-  uint16_t date = 0; // modification date, DOS date word; years before 1980 as 1980
+  uint16_t time = 0; // modification time (local): hour << 11 | minute << 5 | second / 2
+  // Modification date (local): (year - 1980) << 9 | month << 5 | day; years before
+  // 1980 as 1980.
+  uint16_t date = 0;
   int64_t size = 0;
 };
 
@@ -83,7 +85,7 @@ int readDirectory(const std::string& path, std::vector<DirectoryEntry>& entries)
 // them; answers 0 or errno (a dangling link answers 0 with kind Special).
 int entryDetails(const std::string& path, DirectoryEntry& out);
 
-// Packs `secondsSinceEpoch` (local time) into DOS date and time words.
+// Packs `secondsSinceEpoch` (local time) into the date and time words above.
 void packDosDateTime(int64_t secondsSinceEpoch, uint16_t& date, uint16_t& time);
 
 // Whether `name` is one name the host accepts: not empty, no NUL, no '/'.
