@@ -872,7 +872,7 @@ void DesignerApp::testDialog() {
   }
   const uint16_t ended = runDialog(copy);
   std::vector<uint8_t> record(copy->dataLength());
-  copy->exportData(record.data());
+  copy->exportData(record);
   std::string report = "Ended with command " + std::to_string(ended) + "; data record " +
                        std::to_string(record.size()) + " bytes:\r";
   // The fields, backmost control first, each with its bytes.
