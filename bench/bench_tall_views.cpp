@@ -50,6 +50,7 @@ void tallViews(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(tallViews)->ArgName("rows")->Arg(20)->Arg(2000)->Arg(30000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(tallViews)->ArgName("rows")->Arg(20)->Arg(2000)->Arg(30000)->Unit(
+    benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
