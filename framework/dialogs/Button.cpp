@@ -95,23 +95,23 @@ void Button::drawState(bool down) {
   const int shown = std::min<int>(width, static_cast<int>(DrawBuffer::size()));
   const int s = width - 1;
   const int t = size.y / 2 - 1;
-  uint8_t bottom = ' ';
+  const uint8_t bottom = size.y >= 2 && !down && !showMarkers ? 0xDF : ' ';
+  // Only rows inside the owner's clip can show: a stored button may be far
+  // taller than any screen.
+  const Rect clipped = clipRect();
+  const int rowEnd = std::min<int>(clipped.b.y, size.y - 1);
   DrawBuffer b;
-  for (int y = 0; y <= size.y - 2; ++y) {
+  for (int y = std::max<int>(clipped.a.y, 0); y < rowEnd; ++y) {
     b.putRepeated(0, ' ', static_cast<uint8_t>(colour), static_cast<uint16_t>(width));
     b.putAttribute(0, shadow);
     int offset;
     if (down) {
       b.putAttribute(1, shadow);
-      bottom = ' ';
       offset = 2;
     } else {
       b.putAttribute(s, shadow);
       if (!showMarkers) {
         b.putChar(s, y == 0 ? 0xDC : 0xDB);
-        bottom = 0xDF;
-      } else {
-        bottom = ' ';
       }
       offset = 1;
     }

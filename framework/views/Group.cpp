@@ -221,6 +221,8 @@ void Group::setCurrentSubview(View* p, uint8_t mode) {
     return;
   }
   lockDrawing();
+  const bool nested = selecting_;
+  selecting_ = true;
   if ((state & Focused) && current != nullptr) {
     current->changeState(Focused, false);
   }
@@ -234,10 +236,16 @@ void Group::setCurrentSubview(View* p, uint8_t mode) {
     p->changeState(Focused, true);
   }
   current = p;
+  selecting_ = nested;
   unlockDrawing();
 }
 
 void Group::resetCurrentSubview() {
+  // A view shown or hidden while the selection moves (list panes sharing a
+  // stored scroll bar) would start another move, and that one another.
+  if (selecting_) {
+    return;
+  }
   setCurrentSubview(firstMatching(Visible, Selectable), NormalSelect);
 }
 

@@ -151,6 +151,7 @@ public:
 
 private:
   bool cacheFromPool_ = false; // cacheBuffer is a block of the memory pool
+  bool selecting_ = false;     // a change of the current subview is under way
 };
 
 } // namespace qv

@@ -331,7 +331,10 @@ bool View::isExposed() const {
   if ((state & Exposed) == 0 || size.x <= 0 || size.y <= 0) {
     return false;
   }
-  for (int y = 0; y < size.y; ++y) {
+  // Rows outside the owner's clip never show, and a view may be far taller.
+  const Rect c = clipRect();
+  const int end = std::min<int>(c.b.y, size.y);
+  for (int y = std::max<int>(c.a.y, 0); y < end; ++y) {
     if (segmentVisible(this, y, 0, size.x)) {
       return true;
     }

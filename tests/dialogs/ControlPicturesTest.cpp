@@ -196,5 +196,18 @@ TEST_F(ControlPicturesTest, ControlsWiderThanALineBufferShowNothingForeign) {
   EXPECT_EQ(screenRows(host(), area), before);
 }
 
+TEST_F(ControlPicturesTest, ButtonsTallerThanTheDialogShowTheirLastRows) {
+  // A stored button may be thousands of rows tall; only the rows inside the
+  // dialog show, with the face, its shadow column and the shadow row below.
+  Dialog* d = openDialog(40, 8);
+  d->addSubview(new Button(Rect(2, -3000, 12, 4), "O~K~", OkCmd, 0));
+  d->addSubview(new Button(Rect(14, -3000, 24, 1), "~N~o", CancelCmd, 0));
+  show(d);
+  expectScreen(host(), {"  ▀▀▀▀▀▀▀▀"}, dialogArea(14, 0, 10, 1));
+  expectScreen(host(), {"         █", "         █", "  ▀▀▀▀▀▀▀▀"}, dialogArea(2, 1, 10, 3));
+  expectAttributes(host(), {"wggggggggw", "wggggggggw", "wwwwwwwwww"}, dialogLegend,
+                   dialogArea(2, 1, 10, 3));
+}
+
 } // namespace
 } // namespace qv::test

@@ -8,12 +8,12 @@
 // retrieve, file and folder dialogs, colours, mouse options) are dropped. Any
 // input must end in a clean error or a working desktop; a modal run that never
 // ends is a fault, as is anything the sanitizers see.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <span>
-#include <vector>
 
 #include "DemoApp.h"
 #include "DesktopFile.h"
@@ -180,18 +180,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   app->insertGadgets();
   MemoryStream stream(desktop);
   loadDesktop(stream);
-  // A window far larger than the screen is drawn row by row in full, which is
-  // slow under the sanitizers; the run keeps to windows of up to four screens.
-  std::vector<View*> oversized;
-  theDesktop->forEachSubview([&](View* p) {
-    if (p != theDesktop->last && (p->size.x > 4 * screenWidth || p->size.y > 4 * screenHeight)) {
-      oversized.push_back(p);
-    }
-  });
-  for (View* p : oversized) {
-    theDesktop->removeSubview(p);
-    destroy(p);
-  }
   app->refresh();
   for (int i = 0; i < 4096 && !app->done(); ++i) {
     Event e;

@@ -61,10 +61,14 @@ public:
   explicit Input(std::span<const uint8_t> bytes) : in_(bytes) {}
   bool done() const { return pos_ >= in_.size(); }
   uint8_t byte() { return pos_ < in_.size() ? in_[pos_++] : 0; }
-  uint16_t word() { return static_cast<uint16_t>(byte() | (byte() << 8)); }
+  uint16_t word() {
+    const uint8_t low = byte();
+    return static_cast<uint16_t>(low | (byte() << 8));
+  }
   // A short text: a length byte (at most `most`), then that many bytes.
   std::string text(size_t most) {
-    const size_t n = std::min<size_t>(byte() % (most + 1), in_.size() - pos_);
+    const size_t wanted = byte() % (most + 1); // read before what is left is counted
+    const size_t n = std::min<size_t>(wanted, in_.size() - pos_);
     std::string s(reinterpret_cast<const char*>(in_.data() + pos_), n);
     pos_ += n;
     return s;

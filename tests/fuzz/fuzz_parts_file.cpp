@@ -61,9 +61,7 @@ public:
 DataForm* loadForm() {
   BaseObject* object = parts != nullptr ? parts->get("FormDialog") : nullptr;
   auto* form = dynamic_cast<DataForm*>(object);
-  // A form far larger than the screen is drawn row by row in full, which is
-  // slow under the sanitizers; the run keeps to forms of up to four screens.
-  if (form == nullptr || form->size.x > 4 * screenWidth || form->size.y > 4 * screenHeight) {
+  if (form == nullptr) {
     destroy(object);
     return nullptr;
   }

@@ -85,6 +85,28 @@ TEST_F(ListPaneTest, ThreeColumnsFillTopToBottomAndTheLastDividerIsCut) {
                    listLegend, Rect(10, 3, 40, 5));
 }
 
+TEST_F(ListPaneTest, PanesSharingASelectableBarMoveTheSelectionOnce) {
+  // Stored data may give two panes one scroll bar, make the bar selectable and
+  // leave one pane active: each pane showing or hiding the bar as the
+  // selection moves must not start another move.
+  window = new PlainWindow(Rect(9, 1, 42, 8), "", 0);
+  bar = new ScrollBar(Rect(31, 1, 32, 6));
+  bar->options |= Selectable;
+  window->addSubview(bar);
+  auto* first = new NumberList(Rect(1, 1, 15, 6), 1, nullptr, bar);
+  auto* second = new NumberList(Rect(16, 1, 31, 6), 1, nullptr, bar);
+  window->addSubview(first);
+  window->addSubview(second);
+  first->state |= Active;
+  window->setCurrentSubview(first, NormalSelect);
+  window->setCurrentSubview(second, NormalSelect);
+  EXPECT_EQ(window->current, second);
+  EXPECT_TRUE(second->state & Selected);
+  EXPECT_FALSE(first->state & Selected);
+  destroy(window);
+  window = nullptr;
+}
+
 TEST_F(ListPaneTest, AStoredPaneOfThousandsOfColumnsDrawsOnlyWhatFits) {
   build(32767, 32767); // columns one cell wide, almost all of them past the right edge
   ASSERT_EQ(list->columnWidth(), 1);
