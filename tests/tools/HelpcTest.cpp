@@ -3,6 +3,7 @@
 // reported as "file:line: message" with exit code 1 and no output written.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -236,6 +237,23 @@ TEST_F(HelpcTest, ASourceThatIsAFifoIsRefusedAtOnce) {
   const std::string said(std::istreambuf_iterator<char>(e), {});
   EXPECT_EQ(said, "helpc: cannot read " + fifo + ": not a regular file\n");
   EXPECT_FALSE(watchdog.releasedAWait()) << "helpc waited for a writer";
+}
+
+// An output that cannot be written is left as it was: helpc once removed it,
+// which as root deleted a device or a FIFO in its place.
+TEST_F(HelpcTest, AnOutputThatCannotBeWrittenIsLeftAsItWas) {
+  std::ofstream(sourcePath()) << ".topic A 1\nx\n";
+  const std::string fifo = folder_ + "/out.fifo";
+  qv::test::FifoWatchdog watchdog(fifo, std::chrono::milliseconds(2000),
+                                  qv::test::FifoWatchdog::Waiting::Writer);
+  const int status = std::system((std::string(QV_BINARY_DIR) + "/tools/helpc/helpc '" +
+                                  sourcePath() + "' '" + fifo + "' 2>/dev/null")
+                                     .c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  struct stat info {};
+  ASSERT_EQ(::lstat(fifo.c_str(), &info), 0) << "the output was removed";
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  EXPECT_FALSE(watchdog.releasedAWait()) << "helpc waited for a reader";
 }
 
 } // namespace

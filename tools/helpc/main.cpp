@@ -1,6 +1,7 @@
 // helpc SOURCE OUTPUT: compiles a help source into a help file. On any error in
 // the source it prints each one as "file:line: message", writes nothing and ends
-// with exit code 1; an output that cannot be written is removed.
+// with exit code 1. The output is written beside its name and takes the name only
+// when whole, so a failed write leaves what was there (never removes a device).
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -26,7 +27,7 @@ bool readWhole(const std::string& path, std::string& text, int& err) {
 }
 
 bool writeWhole(const std::string& path, const std::vector<uint8_t>& bytes, int& err) {
-  qv::FileStream file(path, qv::CreateFile);
+  qv::FileStream file(path, qv::ReplaceFile);
   file.write(bytes.data(), bytes.size());
   file.close();
   err = file.ok() ? 0 : (file.errorInfo != 0 ? file.errorInfo : EIO);
@@ -59,7 +60,6 @@ int main(int argc, char** argv) {
   }
   if (!writeWhole(output, compiler.helpFile(), err)) {
     std::fprintf(stderr, "helpc: cannot write %s: %s\n", output.c_str(), std::strerror(err));
-    qv::removeFile(output);
     return 1;
   }
   return 0;
