@@ -226,6 +226,9 @@ void KeysInLargeFile(benchmark::State& state) {
     scene.key(KbDown);
     scene.key(KbUp);
   }
+  if (c.textLength != length || c.cursorOffset != at) {
+    state.SkipWithError("a round of keys did not come back to where it started");
+  }
   benchmark::DoNotOptimize(c.textLength);
   // Seconds per key (shown with an SI prefix: u is microseconds).
   state.counters["per_key"] =

@@ -77,7 +77,7 @@ void BM_ResourceFileWrite(benchmark::State& state) {
   }
   const auto bytes = static_cast<double>(std::filesystem::file_size(path));
   state.counters["file_bytes"] = bytes;
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+  state.SetBytesProcessed(static_cast<int64_t>(static_cast<double>(state.iterations()) * bytes));
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_ResourceFileWrite)->Unit(benchmark::kMillisecond);
@@ -100,7 +100,7 @@ void BM_ResourceFileRead(benchmark::State& state) {
   }
   const auto bytes = static_cast<double>(std::filesystem::file_size(path));
   state.counters["file_bytes"] = bytes;
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+  state.SetBytesProcessed(static_cast<int64_t>(static_cast<double>(state.iterations()) * bytes));
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_ResourceFileRead)->Unit(benchmark::kMillisecond);
@@ -184,7 +184,7 @@ void BM_StringsStore(benchmark::State& state) {
   }
   const auto bytes = static_cast<double>(std::filesystem::file_size(path));
   state.counters["file_bytes"] = bytes;
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+  state.SetBytesProcessed(static_cast<int64_t>(static_cast<double>(state.iterations()) * bytes));
   std::filesystem::remove(path);
   destroyAll(shelf);
 }
@@ -222,7 +222,7 @@ void BM_StringsLoad(benchmark::State& state) {
   }
   const auto bytes = static_cast<double>(std::filesystem::file_size(path));
   state.counters["file_bytes"] = bytes;
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+  state.SetBytesProcessed(static_cast<int64_t>(static_cast<double>(state.iterations()) * bytes));
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_StringsLoad)->Arg(16380)->Arg(100000)->Unit(benchmark::kMillisecond);

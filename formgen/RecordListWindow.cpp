@@ -83,7 +83,7 @@ void RecordListWindow::onEvent(Event& e) {
       e.message.infoPtr == listPane) {
     consumeEvent(e);
     if (collection != nullptr && listPane->focused >= 0 && listPane->focused < collection->count) {
-      openForm(collection->itemAt(listPane->focused));
+      openForm(collection->itemAt(static_cast<int16_t>(listPane->focused)));
     }
   } else if (e.what == KeyPress && e.keyCode == KbIns) {
     consumeEvent(e);

@@ -404,7 +404,7 @@ void Editor::drawRows(int row, int count, TextOffset offset) {
     writeCells(0, y, width, 1, cells);
     if (width < size.x) {
       DrawBuffer blank;
-      blank.putRepeated(0, ' ', normal, size.x - width);
+      blank.putRepeated(0, ' ', normal, static_cast<uint16_t>(size.x - width));
       writeCells(width, y, size.x - width, 1, blank);
     }
     p = c.nextChar(end);

@@ -18,7 +18,7 @@ namespace qv::test {
 namespace {
 
 StringCollection* numberedItems(int count) {
-  auto* items = new StringCollection(count, 4);
+  auto* items = new StringCollection(static_cast<int16_t>(count), 4);
   for (int i = 0; i < count; ++i) {
     items->insertString("item " + std::string(i < 10 ? "0" : "") + std::to_string(i));
   }

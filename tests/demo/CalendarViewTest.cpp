@@ -243,7 +243,7 @@ TEST_F(CalendarTest, StoredFormLayoutAndTodayReadAfresh) {
 }
 
 TEST_F(CalendarTest, StoredMonthOutsideTheYearIsRefused) {
-  for (uint16_t month : {0, 13, 0xFFFF}) {
+  for (const uint16_t month : std::initializer_list<uint16_t>{0, 13, 0xFFFF}) {
     MemoryStream s;
     View(Rect(0, 0, 20, 8)).store(s);
     s.writeU16(2024);

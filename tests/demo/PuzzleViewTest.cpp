@@ -225,7 +225,7 @@ TEST_F(PuzzleTest, StoredFormLayout) {
   };
   record.reserve(record.size() + 36 + 3);
   record.insert(record.end(), KnownBoard, KnownBoard + 36);
-  for (uint8_t b : {0x05, 0x00, 0x00}) {
+  for (const uint8_t b : std::initializer_list<uint8_t>{0x05, 0x00, 0x00}) {
     record.push_back(b);
   }
 

@@ -97,8 +97,8 @@ TEST_F(EventSourceTest, DoubleClickNeedsFewerThanDoubleClickTicksSameCellSameBut
     host().mouseTo(t, LeftButton, 10, 2);
     host().mouseTo(t + 1, 0, 10, 2);
     host().mouseTo(t + c.gap, c.secondButtons, c.secondX, 2);
-    host().mouseTo(t + c.gap + 1, 0, c.secondX, 2);
-    host().setTicks(t + c.gap + 1);
+    host().mouseTo(static_cast<uint16_t>(t + c.gap + 1), 0, c.secondX, 2);
+    host().setTicks(static_cast<uint16_t>(t + c.gap + 1));
     EXPECT_EQ(poll().isDouble, 0);
     poll();
     const Seen second = poll();
@@ -111,7 +111,7 @@ TEST_F(EventSourceTest, DoubleClickNeedsFewerThanDoubleClickTicksSameCellSameBut
 }
 
 TEST_F(EventSourceTest, ThirdQuickPressIsComparedWithTheSecond) {
-  for (uint16_t t : {0, 5, 10}) {
+  for (const uint16_t t : std::initializer_list<uint16_t>{0, 5, 10}) {
     host().mouseTo(t, LeftButton, 1, 1);
     host().mouseTo(t + 1, 0, 1, 1);
   }

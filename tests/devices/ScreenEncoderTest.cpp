@@ -473,7 +473,8 @@ TEST(ScreenEncoderTest, ManyFramesPlayBackExactly) {
       ScreenEncoder e(o);
       TerminalModel t(w, h);
       t.init();
-      std::mt19937 random(1234);
+      std::mt19937 engine(1234);
+      auto random = [&engine] { return static_cast<uint32_t>(engine()); };
       // Rows of text unlike each other, on the patterned background.
       std::vector<Cell> frame(size_t(w) * h, c16(0x71B0));
       for (int y = 0; y < h; ++y)

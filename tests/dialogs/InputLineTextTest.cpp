@@ -248,7 +248,7 @@ TEST_F(InputLineTextTest, AStoredFormNeverPutsTheLineInsideACharacter) {
   out.writeObject(line);
   line->destroy();
   std::vector<uint8_t> bytes = out.bytes();
-  for (uint16_t maxLength : {5, 3}) {
+  for (const uint16_t maxLength : std::initializer_list<uint16_t>{5, 3}) {
     SCOPED_TRACE(maxLength);
     bytes[24] = static_cast<uint8_t>(maxLength); // the stored maxLength
     MemoryStream in(bytes);

@@ -595,7 +595,7 @@ TEST_F(EditBufferTest, RandomEditsMatchAModel) {
     return EditBuffer::countLineEnds(reinterpret_cast<const uint8_t*>(s.data()), s.size(), 0);
   };
   for (int step = 0; step < 4000; ++step) {
-    const unsigned op = rng() % 10;
+    const auto op = static_cast<unsigned>(rng() % 10);
     if (op < 4 && model.size() < 60000) {
       std::string piece = pieces[rng() % 8];
       if (rng() % 50 == 0) {

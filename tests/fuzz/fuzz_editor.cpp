@@ -155,7 +155,7 @@ void loadText(Editor& editor, Input& in) {
   }
   std::copy(text.begin(), text.end(), b.buffer + b.bufferSize - text.size());
   b.setTextLength(static_cast<uint16_t>(text.size()));
-  const uint16_t length = b.textLength;
+  const auto length = static_cast<uint16_t>(b.textLength);
   const uint16_t from = static_cast<uint16_t>(in.word() % (length + 1));
   const uint16_t to = static_cast<uint16_t>(in.word() % (length + 1));
   b.setSelection(std::min(from, to), std::max(from, to), from > to);

@@ -17,7 +17,7 @@ namespace {
 
 void exercise(BaseObject* object) {
   if (auto* table = dynamic_cast<StringTable*>(object)) {
-    for (uint16_t key : {0, 1, 2, 5, 100, 0xFFFF}) {
+    for (const uint16_t key : std::initializer_list<uint16_t>{0, 1, 2, 5, 100, 0xFFFF}) {
       (void)table->get(key);
     }
   } else if (auto* strings = dynamic_cast<StringCollection*>(object)) {

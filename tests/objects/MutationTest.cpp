@@ -53,7 +53,7 @@ bool loadAll(const Bytes& bytes) {
   for (int16_t i = 0; i < rf->count(); ++i) {
     BaseObject* object = rf->get(rf->keyAt(i));
     if (auto* table = dynamic_cast<StringTable*>(object)) {
-      for (uint16_t key : {0, 1, 2, 3, 10, 0xFFFF}) {
+      for (const uint16_t key : std::initializer_list<uint16_t>{0, 1, 2, 3, 10, 0xFFFF}) {
         (void)table->get(key);
       }
     }

@@ -218,7 +218,7 @@ TEST_F(ScrollBarTest, DraggingTheIndicatorSetsTheValueOnRelease) {
 TEST_F(ScrollBarTest, ReleasingTheIndicatorFarOutsideLeavesTheValue) {
   bar->changeValue(30);
   const int cell = bar->indicatorPos();
-  host().mouseTo(1, LeftButton, 40, 2 + cell);
+  host().mouseTo(1, LeftButton, 40, static_cast<int16_t>(2 + cell));
   host().mouseTo(2, LeftButton, 40, 8);
   host().mouseTo(3, LeftButton, 43, 8); // two columns beside the bar
   host().mouseTo(4, 0, 43, 8);

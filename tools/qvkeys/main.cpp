@@ -213,7 +213,7 @@ public:
     const size_t height = screenHeight;
     std::span<Cell> screen(screenBuffer, width * height);
     auto row = [&](size_t y) { return screen.subspan(y * width, width); };
-    putRepeated(row(0), ' ', 0x70, width);
+    putRepeated(row(0), ' ', 0x70, static_cast<uint16_t>(width));
     putString(row(0),
               "qvkeys: press keys or use the mouse; F2 copies the line above; Esc Esc or q ends",
               0x70);
@@ -221,7 +221,7 @@ public:
     const size_t first = lines_.size() > rows ? lines_.size() - rows : 0;
     for (size_t y = 0; y < rows; ++y) {
       std::span<Cell> r = row(y + 1);
-      putRepeated(r, ' ', 0x07, width);
+      putRepeated(r, ' ', 0x07, static_cast<uint16_t>(width));
       if (first + y < lines_.size()) {
         const std::string& line = lines_[first + y];
         putString(r, line, line.starts_with("in ") ? 0x08 : 0x0F);
@@ -241,7 +241,7 @@ private:
 
 // Characters every terminal shows one cell wide: ASCII, shades, blocks and box lines.
 uint8_t drawable(std::mt19937& random) {
-  const uint32_t r = random() % 3;
+  const auto r = static_cast<uint32_t>(random() % 3);
   return static_cast<uint8_t>(r == 0 ? 0x20 + random() % 0x5F : 0xB0 + random() % 0x30);
 }
 
