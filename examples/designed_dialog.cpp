@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
     return fail("\"" + key + "\" in " + file + " is not a dialog");
   }
 
+  bool ran = false;
   uint16_t command = qv::CancelCmd;
   std::vector<uint8_t> record(dialog->dataLength());
   {
@@ -108,7 +109,9 @@ int main(int argc, char** argv) {
     qv::installHost(&terminal);
     qv::startDeviceLayer();
     auto* app = qv::makeApplication<qv::Application>();
+    // checkNewView destroys a dialog it refuses (memory low, or the dialog's own check).
     if (app->checkNewView(dialog) != nullptr) {
+      ran = true;
       command = qv::theDesktop->execModal(dialog);
       dialog->exportData(record.data());
       qv::destroy(dialog);
@@ -118,6 +121,9 @@ int main(int argc, char** argv) {
     qv::installHost(nullptr);
   } // the terminal is given back here
 
+  if (!ran) {
+    return fail("\"" + key + "\" could not be run");
+  }
   std::printf("ended with %s\n", commandName(command).c_str());
   std::printf("record, %zu bytes:\n", record.size());
   printRecord(record);

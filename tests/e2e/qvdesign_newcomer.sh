@@ -47,6 +47,18 @@ choose() {
   click "$x" $((y + 1))
 }
 
+# The exit status the pane's command writes to $work/status: lib.sh's status may
+# be the shell's own when the pane is seen dead before its status file is written.
+exit_status() {
+  local i
+  for ((i = 0; i < QV_WAIT_SECONDS * 20; i++)); do
+    [[ -s "$work/status" ]] && break
+    sleep 0.05
+  done
+  cat "$work/status" 2>/dev/null
+  rm -f "$work/status"
+}
+
 qv_start 80 25 "cd '$work' && '$designer' DESIGN.REZ; echo status \$? > status"
 qv_wait_for "Resources"
 choose "Resource" "New dialog"
@@ -63,7 +75,7 @@ choose "Add" "Input line"
 qv_wait_for "InputLine (2,2)-(22,3)"
 drag 4 4 14 4
 qv_wait_for "InputLine (12,2)-(32,3)"
-choose "Add" "Label" # tied to the selected input line, left of it
+choose "Add" "Label" # tied to the selected input line; it lands left of it
 qv_wait_for "Label (2,2)-(12,3)"
 choose "Add" "Check boxes"
 qv_wait_for "CheckBoxes (2,2)-(18,5)"
@@ -76,15 +88,11 @@ qv_wait_for "Button (14,8)-(24,10)"
 qv_keys F2
 qv_wait_gone "[modified]"
 qv_keys M-x
-for ((i = 0; i < QV_WAIT_SECONDS * 20; i++)); do
-  [[ -s "$work/status" ]] && break
-  sleep 0.05
-done
-[[ "$(cat "$work/status" 2>/dev/null)" == "status 0" ]] || qv_fail "the designer did not end with status 0"
+[[ "$(exit_status)" == "status 0" ]] || qv_fail "the designer did not end with status 0"
 [[ -s "$work/DESIGN.REZ" ]] || qv_fail "no DESIGN.REZ was written"
 qv_stop
 
-qv_start 80 25 "cd '$work' && '$program'"
+qv_start 80 25 "cd '$work' && '$program'; echo status \$? > status"
 qv_wait_for "Label"
 # The dialog is centred; its controls keep their places inside it.
 top=$(row_of "═ Dialog ═")
@@ -104,7 +112,7 @@ at 2 13 "Ann"
 click $((left + 1 + 7)) $((top + 1 + 4)) # the check box "One"
 qv_wait_for "[X] One"
 click $((left + 1 + 17)) $((top + 1 + 8)) # the button
-[[ "$(qv_wait_exit)" == 0 ]] || qv_fail "designed_dialog's exit status"
+[[ "$(exit_status)" == "status 0" ]] || qv_fail "designed_dialog's exit status"
 # Printed on the normal screen; tmux's line for the ended pane may scroll the
 # first one into the history, so the history is read too.
 printed=$(qv_capture -S -)
@@ -117,7 +125,7 @@ grep -qE "^0020  (00 ){9}01 00 " <<<"$printed" || qv_fail "the check box's bit i
 qv_stop
 
 # A key the file does not hold: a message and exit 1.
-qv_start 80 25 "cd '$work' && '$program' DESIGN.REZ Missing"
-[[ "$(qv_wait_exit)" == 1 ]] || qv_fail "a missing key's exit status"
+qv_start 80 25 "cd '$work' && '$program' DESIGN.REZ Missing; echo status \$? > status"
+[[ "$(exit_status)" == "status 1" ]] || qv_fail "a missing key's exit status"
 qv_capture -S - | grep -qF 'holds no resource "Missing"' || qv_fail "the missing key's message"
 echo "qvdesign_newcomer: 1 passed, 0 failed"
