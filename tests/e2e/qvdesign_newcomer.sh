@@ -94,6 +94,7 @@ qv_stop
 
 qv_start 80 25 "cd '$work' && '$program'; echo status \$? > status"
 qv_wait_for "Label"
+qv_wait_for "╚═" # drawn to its last row
 # The dialog is centred; its controls keep their places inside it.
 top=$(row_of "═ Dialog ═")
 [[ -n "$top" ]] || qv_fail "the dialog's title row"
