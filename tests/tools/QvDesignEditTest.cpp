@@ -13,6 +13,7 @@
 #include "dialogs/Button.h"
 #include "dialogs/ChoiceGroup.h"
 #include "dialogs/Dialog.h"
+#include "dialogs/InputLine.h"
 #include "dialogs/StaticText.h"
 #include "objects/MemoryStream.h"
 #include "support/DeviceSession.h"
@@ -275,6 +276,21 @@ TEST_F(DesignerTest, AddedControlsTakeTheTabOrderAndRemovingTakesWhatBelongs) {
   }
   const DesignResource& r = app->document().at(app->document().find("AboutDialog"));
   EXPECT_TRUE(design().storedForm() == r.record);
+}
+
+TEST_F(DesignerTest, TheStoredDialogOpensAtTheFirstControlInTabOrder) {
+  DialogDesign fresh(new Dialog(Rect(0, 0, 40, 12), "Dialog"));
+  ASSERT_TRUE(fresh.add(ControlKind::InputLine, Point{12, 2}));
+  ASSERT_TRUE(fresh.add(ControlKind::Label, Point{2, 2}));
+  ASSERT_TRUE(fresh.add(ControlKind::Button, Point{14, 8})); // selected: current in the design
+  const auto list = fresh.controls();
+  ASSERT_EQ(fresh.dialog()->current, list[2]);
+  MemoryStream in(fresh.storedForm());
+  auto* loaded = dynamic_cast<Dialog*>(in.readObject());
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_NE(dynamic_cast<InputLine*>(loaded->current), nullptr);
+  EXPECT_EQ(fresh.dialog()->current, list[2]); // the selection in the designer stays
+  loaded->destroy();
 }
 
 TEST_F(DesignerTest, SavingWritesTheEditAndOnlyIt) {

@@ -161,8 +161,24 @@ bool DialogDesign::fits(const Rect& r) const {
 }
 
 std::vector<uint8_t> DialogDesign::storedForm() const {
+  // A program opens the dialog at its first control in tab order, as one built in
+  // code does, not at whichever control the designer has selected.
+  View* selectedHere = dialog_ != nullptr ? dialog_->current : nullptr;
+  View* first = nullptr;
+  for (View* v : controls()) {
+    if ((v->options & Selectable) != 0) {
+      first = v;
+      break;
+    }
+  }
+  if (first != nullptr && first != selectedHere) {
+    first->makeCurrent();
+  }
   MemoryStream stream;
   stream.writeObject(dialog_);
+  if (selectedHere != nullptr && selectedHere != first) {
+    selectedHere->makeCurrent();
+  }
   return stream.bytes();
 }
 

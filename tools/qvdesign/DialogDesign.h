@@ -83,7 +83,8 @@ public:
   bool modified() const { return modified_; }
   void markSaved() { modified_ = false; }
 
-  // The dialog's stored record (type id and form), as a resource file holds it.
+  // The dialog's stored record (type id and form), as a resource file holds it,
+  // its focus on the first selectable control in tab order.
   std::vector<uint8_t> storedForm() const;
 
   // Called with the old dialog and its rebuilt replacement; the callee destroys the
