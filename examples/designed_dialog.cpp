@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
     if (app->checkNewView(dialog) != nullptr) {
       ran = true;
       command = qv::theDesktop->execModal(dialog);
-      dialog->exportData(record.data());
+      dialog->exportData(record);
       qv::destroy(dialog);
     }
     app->destroy();
