@@ -829,6 +829,77 @@ bool EditBuffer::runCommand(uint16_t command, uint8_t selectMode, bool centre) {
 
 // --- Search ------------------------------------------------------------------
 
+namespace {
+
+// The needle as the text is compared with it: folded unless case matters.
+// Unicode folding in UTF-8 text; in cp437 text only ASCII letters have case.
+std::string searchKey(std::string_view needle, bool matchCase, bool utf8Text) {
+  if (matchCase) {
+    return std::string(needle);
+  }
+  if (utf8Text) {
+    return text::foldCase(needle);
+  }
+  std::string key(needle);
+  for (char& c : key) {
+    c = static_cast<char>(lower(static_cast<uint8_t>(c)));
+  }
+  return key;
+}
+
+// The length of an exact match of `want` at hay[i], 0 if none; `i` first
+// moves on to the next place `want`'s first byte is (hay's end if none).
+size_t exactMatchAt(std::string_view hay, size_t& i, std::string_view want) {
+  const auto first = static_cast<uint8_t>(want[0]);
+  if (static_cast<uint8_t>(hay[i]) != first) {
+    const void* next = std::memchr(hay.data() + i, first, hay.size() - i);
+    if (next == nullptr) {
+      i = hay.size();
+      return 0;
+    }
+    i = static_cast<size_t>(static_cast<const char*>(next) - hay.data());
+  }
+  return hay.compare(i, want.size(), want) == 0 ? want.size() : 0;
+}
+
+// The length of a match of the ASCII-lowered `want` at hay[i], 0 if none.
+size_t loweredMatchAt(std::string_view hay, size_t i, std::string_view want) {
+  if (lower(static_cast<uint8_t>(hay[i])) != static_cast<uint8_t>(want[0]) ||
+      i + want.size() > hay.size()) {
+    return 0;
+  }
+  for (size_t k = 1; k < want.size(); ++k) {
+    if (lower(static_cast<uint8_t>(hay[i + k])) != static_cast<uint8_t>(want[k])) {
+      return 0;
+    }
+  }
+  return want.size();
+}
+
+// The length of a match of the Unicode-folded `want` at hay[i], 0 if none.
+size_t foldedMatchAt(std::string_view hay, size_t i, std::string_view want) {
+  // Only the folded first byte, its capital, or a byte that starts a
+  // non-ASCII character (which may fold to anything) can start a match.
+  const auto b = static_cast<uint8_t>(hay[i]);
+  if (b < 0x80 ? lower(b) != static_cast<uint8_t>(want[0]) : (b & 0xC0) == 0x80) {
+    return 0;
+  }
+  return matchFolded(hay, i, want);
+}
+
+} // namespace
+
+bool EditBuffer::isWholeMatch(TextOffset start, TextOffset end, uint16_t flags) const {
+  // A match is whole clusters (an "e" is not found in an e with a mark on it)
+  // and, for whole words, no part of a longer word.
+  if (utf8Text && (!isGraphemeBreak(codePointBefore(start), codePointAt(start)) ||
+                   !isGraphemeBreak(codePointBefore(end), codePointAt(end)))) {
+    return false;
+  }
+  return (flags & WholeWords) == 0 ||
+         !((start > 0 && isWordCodePoint(codePointBefore(start))) || isWordAt(end));
+}
+
 bool EditBuffer::findFrom(TextOffset from, std::string_view needle, uint16_t flags, TextOffset& at,
                           TextOffset& length) const {
   // From the cursor on, the text is contiguous after the gap.
@@ -838,69 +909,24 @@ bool EditBuffer::findFrom(TextOffset from, std::string_view needle, uint16_t fla
   const std::string_view hay(reinterpret_cast<const char*>(buffer) + gapLength + from,
                              textLength - from);
   const bool matchCase = (flags & MatchCase) != 0;
-  // Unicode folding in UTF-8 text; in cp437 text only ASCII letters have case.
-  const std::string want = matchCase  ? std::string(needle)
-                           : utf8Text ? text::foldCase(needle)
-                                      : [&] {
-                                          std::string w(needle);
-                                          for (char& c : w) {
-                                            c = static_cast<char>(lower(static_cast<uint8_t>(c)));
-                                          }
-                                          return w;
-                                        }();
+  const std::string want = searchKey(needle, matchCase, utf8Text);
   if (want.empty()) {
     return false;
   }
-  const auto first = static_cast<uint8_t>(want[0]);
-  const bool folded = !matchCase && utf8Text;
   for (size_t i = 0; i < hay.size(); ++i) {
-    const auto b = static_cast<uint8_t>(hay[i]);
-    size_t n = 0;
-    if (matchCase) {
-      if (b != first) {
-        const void* next = std::memchr(hay.data() + i, first, hay.size() - i);
-        if (next == nullptr) {
-          return false;
-        }
-        i = static_cast<size_t>(static_cast<const char*>(next) - hay.data());
-      }
-      n = hay.compare(i, want.size(), want) == 0 ? want.size() : 0;
-    } else if (!folded) {
-      if (lower(b) == first && i + want.size() <= hay.size()) {
-        n = want.size();
-        for (size_t k = 1; k < n; ++k) {
-          if (lower(static_cast<uint8_t>(hay[i + k])) != static_cast<uint8_t>(want[k])) {
-            n = 0;
-            break;
-          }
-        }
-      }
-    } else {
-      // Only the folded first byte, its capital, or a byte that starts a
-      // non-ASCII character (which may fold to anything) can start a match.
-      if (b < 0x80 ? lower(b) != first : (b & 0xC0) == 0x80) {
-        continue;
-      }
-      n = matchFolded(hay, i, want);
-    }
+    const size_t n = matchCase ? exactMatchAt(hay, i, want)
+                     : utf8Text ? foldedMatchAt(hay, i, want)
+                                : loweredMatchAt(hay, i, want);
     if (n == 0) {
       continue;
     }
     const auto start = static_cast<TextOffset>(from + i);
     const auto end = static_cast<TextOffset>(start + n);
-    // A match is whole clusters (an "e" is not found in an e with a mark on it)
-    // and, for whole words, no part of a longer word.
-    if (utf8Text && (!isGraphemeBreak(codePointBefore(start), codePointAt(start)) ||
-                     !isGraphemeBreak(codePointBefore(end), codePointAt(end)))) {
-      continue;
+    if (isWholeMatch(start, end, flags)) {
+      at = start;
+      length = static_cast<TextOffset>(n);
+      return true;
     }
-    if ((flags & WholeWords) != 0 &&
-        ((start > 0 && isWordCodePoint(codePointBefore(start))) || isWordAt(end))) {
-      continue;
-    }
-    at = start;
-    length = static_cast<TextOffset>(n);
-    return true;
   }
   return false;
 }

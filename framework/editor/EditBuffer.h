@@ -218,6 +218,8 @@ private:
   char32_t codePointAt(TextOffset p) const;
   // The code point that ends just before p (0 at the start).
   char32_t codePointBefore(TextOffset p) const;
+  // Whether the match [start, end) is whole clusters, and whole words when `flags` ask.
+  bool isWholeMatch(TextOffset start, TextOffset end, uint16_t flags) const;
   // Finds `needle` in the text from `from` on: its offset and length, or false.
   bool findFrom(TextOffset from, std::string_view needle, uint16_t flags, TextOffset& at,
                 TextOffset& length) const;

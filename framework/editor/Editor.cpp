@@ -324,87 +324,120 @@ void Editor::draw() {
   drawRows(0, size.y, c.drawOffset);
 }
 
+namespace {
+
+// The visible columns [left, right) of one row as it is built.
+struct RowCells {
+  DrawBuffer& cells;
+  int left;
+  int right;
+
+  void put(int column, Cell cell) {
+    if (column >= left && column < right) {
+      cells[static_cast<size_t>(column - left)] = cell;
+    }
+  }
+};
+
+// The colours of the text: selected bytes in the second.
+struct TextColours {
+  TextOffset selectionStart;
+  TextOffset selectionEnd;
+  uint8_t normal;
+  uint8_t selected;
+
+  uint8_t at(TextOffset offset) const {
+    return (offset >= selectionStart && offset < selectionEnd) ? selected : normal;
+  }
+};
+
+bool isLoneAscii(std::string_view line, size_t i) {
+  const auto b = static_cast<uint8_t>(line[i]);
+  return b >= 0x20 && b < 0x7F &&
+         (i + 1 == line.size() || static_cast<uint8_t>(line[i + 1]) < 0x80);
+}
+
+void placeTab(int& column, uint8_t colour, RowCells& row) {
+  const int stop = (column / TabWidth + 1) * TabWidth;
+  for (; column < stop; ++column) {
+    row.put(column, makeCell(' ', colour));
+  }
+}
+
+// Places the cluster at line[i]; advances `i` and `column` past it.
+void placeCluster(std::string_view line, size_t& i, int& column, uint8_t colour, RowCells& row) {
+  const text::Cluster cluster = text::clusterAt(line, i);
+  i += std::max<size_t>(cluster.bytes, 1);
+  const Cell glyph = cluster.glyph & CellGlyphMask;
+  if (cluster.width == 2 && column >= row.left && column + 1 < row.right) {
+    row.put(column, makeGlyphCell(glyph | CellWide, colour));
+    row.put(column + 1, makeGlyphCell(glyph | CellContinuation, colour));
+  } else if (cluster.width == 2) {
+    // Half of a wide character shows as a blank at either edge.
+    row.put(column, makeCell(' ', colour));
+    row.put(column + 1, makeCell(' ', colour));
+  } else {
+    row.put(column, makeGlyphCell(glyph, colour));
+  }
+  column += std::max(cluster.width, 1);
+}
+
+// Lays out `line`, whose first byte is at `start`, into the row and blanks the rest of it.
+void layOutLine(std::string_view line, TextOffset start, const TextColours& colours,
+                RowCells& row) {
+  int column = 0;
+  size_t i = 0;
+  while (i < line.size() && column < row.right) {
+    if (column < row.left) {
+      const size_t skip =
+          std::min(EditBuffer::plainRun(line, i), static_cast<size_t>(row.left - column));
+      if (skip > 0) {
+        column += static_cast<int>(skip);
+        i += skip;
+        continue;
+      }
+    }
+    const uint8_t colour = colours.at(start + static_cast<TextOffset>(i));
+    if (isLoneAscii(line, i)) {
+      row.put(column, makeGlyphCell(static_cast<uint8_t>(line[i]), colour));
+      ++column;
+      ++i;
+    } else if (static_cast<uint8_t>(line[i]) == Tab) {
+      placeTab(column, colour, row);
+      ++i;
+    } else {
+      placeCluster(line, i, column, colour, row);
+    }
+  }
+  const uint8_t fill = colours.at(start + static_cast<TextOffset>(i));
+  for (int k = std::max(column, row.left); k < row.right; ++k) {
+    row.put(k, makeCell(' ', fill));
+  }
+}
+
+} // namespace
+
 void Editor::drawRows(int row, int count, TextOffset offset) {
   const EditBuffer& c = content;
   if (row < 0 || row >= size.y) {
     return;
   }
-  const uint16_t colours = colourPair(0x0201);
-  const auto normal = static_cast<uint8_t>(colours & 0xFF);
-  const auto selected = static_cast<uint8_t>(colours >> 8);
-  const auto colourAt = [&](TextOffset at) {
-    return (at >= c.selectionStart && at < c.selectionEnd) ? selected : normal;
-  };
+  const uint16_t pair = colourPair(0x0201);
+  const TextColours colours{c.selectionStart, c.selectionEnd,
+                            static_cast<uint8_t>(pair & 0xFF), static_cast<uint8_t>(pair >> 8)};
   const int width = std::min<int>(size.x, static_cast<int>(DrawBuffer::size()));
-  // Only the visible columns are built: a line may be any length.
-  const int left = c.scrollOffset.x;
-  const int right = left + width;
   DrawBuffer cells;
+  // Only the visible columns are built: a line may be any length.
+  RowCells rowCells{cells, c.scrollOffset.x, c.scrollOffset.x + width};
   std::string scratch;
   TextOffset p = offset;
   for (int y = row; y < row + count && y < size.y; ++y) {
     const TextOffset end = c.lineEnd(p);
-    const std::string_view line = c.textRange(p, end, scratch);
-    int column = 0;
-    size_t i = 0;
-    while (i < line.size() && column < right) {
-      if (column < left) {
-        const size_t skip =
-            std::min(EditBuffer::plainRun(line, i), static_cast<size_t>(left - column));
-        if (skip > 0) {
-          column += static_cast<int>(skip);
-          i += skip;
-          continue;
-        }
-      }
-      const uint8_t colour = colourAt(p + static_cast<TextOffset>(i));
-      const auto b = static_cast<uint8_t>(line[i]);
-      if (b >= 0x20 && b < 0x7F &&
-          (i + 1 == line.size() || static_cast<uint8_t>(line[i + 1]) < 0x80)) {
-        if (column >= left) {
-          cells[static_cast<size_t>(column - left)] = makeGlyphCell(b, colour);
-        }
-        ++column;
-        ++i;
-        continue;
-      }
-      if (b == Tab) {
-        const int stop = (column / TabWidth + 1) * TabWidth;
-        for (; column < stop; ++column) {
-          if (column >= left && column < right) {
-            cells[static_cast<size_t>(column - left)] = makeCell(' ', colour);
-          }
-        }
-        ++i;
-        continue;
-      }
-      const text::Cluster cluster = text::clusterAt(line, i);
-      i += std::max<size_t>(cluster.bytes, 1);
-      const Cell glyph = cluster.glyph & CellGlyphMask;
-      if (cluster.width == 2 && column >= left && column + 1 < right) {
-        cells[static_cast<size_t>(column - left)] = makeGlyphCell(glyph | CellWide, colour);
-        cells[static_cast<size_t>(column - left) + 1] =
-            makeGlyphCell(glyph | CellContinuation, colour);
-      } else if (cluster.width == 2) {
-        // Half of a wide character shows as a blank at either edge.
-        for (int k = column; k < column + 2; ++k) {
-          if (k >= left && k < right) {
-            cells[static_cast<size_t>(k - left)] = makeCell(' ', colour);
-          }
-        }
-      } else if (column >= left) {
-        cells[static_cast<size_t>(column - left)] = makeGlyphCell(glyph, colour);
-      }
-      column += std::max(cluster.width, 1);
-    }
-    const uint8_t fill = colourAt(p + static_cast<TextOffset>(i));
-    for (int k = std::max(column, left); k < right; ++k) {
-      cells[static_cast<size_t>(k - left)] = makeCell(' ', fill);
-    }
+    layOutLine(c.textRange(p, end, scratch), p, colours, rowCells);
     writeCells(0, y, width, 1, cells);
     if (width < size.x) {
       DrawBuffer blank;
-      blank.putRepeated(0, ' ', normal, static_cast<uint16_t>(size.x - width));
+      blank.putRepeated(0, ' ', colours.normal, static_cast<uint16_t>(size.x - width));
       writeCells(width, y, size.x - width, 1, blank);
     }
     p = c.nextChar(end);
