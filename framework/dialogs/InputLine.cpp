@@ -328,80 +328,110 @@ bool InputLine::handleKey(const Event& e) {
   return false;
 }
 
+void InputLine::scrollOneCluster(int delta) {
+  scroll = to16(delta < 0 ? previousCluster(scroll) : nextCluster(scroll));
+}
+
+void InputLine::scrollWhileHeld(Event& e, int delta) {
+  do {
+    if (canScroll(delta)) {
+      scrollOneCluster(delta);
+      refresh();
+    }
+  } while (awaitMouse(e, MouseRepeat));
+}
+
+void InputLine::selectWhileDragged(Event& e) {
+  const int anchor = mousePosition(e);
+  do {
+    if (e.what == MouseRepeat) {
+      const int d = mouseDelta(e);
+      if (canScroll(d)) {
+        scrollOneCluster(d);
+      }
+    }
+    cursor = to16(mousePosition(e));
+    selectBetween(anchor, cursor);
+    refresh();
+  } while (awaitMouse(e, MouseMotion | MouseRepeat));
+}
+
+void InputLine::handleMousePress(Event& e) {
+  const int delta = mouseDelta(e);
+  if (canScroll(delta)) {
+    scrollWhileHeld(e, delta);
+  } else if (e.mouse.isDouble != 0) {
+    selectAll(true);
+  } else {
+    selectWhileDragged(e);
+  }
+  consumeEvent(e);
+}
+
+void InputLine::selectBetween(int anchor, int end) {
+  selectionStart = to16(std::min<int>(anchor, end));
+  selectionEnd = to16(std::max<int>(anchor, end));
+}
+
+bool InputLine::extendsSelection(const Event& e) const {
+  const uint16_t motion = controlToMotionKey(e.keyCode);
+  const bool isMove = motion == KbLeft || motion == KbRight || motion == KbHome ||
+                      motion == KbEnd || motion == KbCtrlLeft || motion == KbCtrlRight;
+  return isMove && host() != nullptr && (host()->readShiftState() & ShiftDown) != 0;
+}
+
+int InputLine::selectionAnchor() const {
+  if (selectionStart != selectionEnd && cursor == selectionStart) {
+    return selectionEnd;
+  }
+  if (selectionStart != selectionEnd && cursor == selectionEnd) {
+    return selectionStart;
+  }
+  return cursor;
+}
+
+void InputLine::scrollToCursor() {
+  if (scroll > cursor) {
+    scroll = cursor;
+  }
+  while (scroll < cursor && columnsFromScroll(cursor) > size.x - 2) {
+    scroll = to16(nextCluster(scroll));
+  }
+}
+
+void InputLine::handleKeyPress(Event& e) {
+  if (e.keyCode == KbCtrlIns) {
+    // Copying leaves the line and its selection as they are.
+    copySelection();
+    consumeEvent(e);
+    return;
+  }
+  // Shift with a move extends the selection from the end the cursor is not at.
+  const bool extends = extendsSelection(e);
+  const int anchor = selectionAnchor();
+  if (!handleKey(e)) {
+    return;
+  }
+  if (extends) {
+    selectBetween(anchor, cursor);
+  } else {
+    selectionStart = 0;
+    selectionEnd = 0;
+  }
+  scrollToCursor();
+  refresh();
+  consumeEvent(e);
+}
+
 void InputLine::onEvent(Event& e) {
   View::onEvent(e);
   if ((state & Selected) == 0) {
     return;
   }
-  switch (e.what) {
-  case MousePress: {
-    const int delta = mouseDelta(e);
-    if (canScroll(delta)) {
-      do {
-        if (canScroll(delta)) {
-          scroll = to16(delta < 0 ? previousCluster(scroll) : nextCluster(scroll));
-          refresh();
-        }
-      } while (awaitMouse(e, MouseRepeat));
-    } else if (e.mouse.isDouble != 0) {
-      selectAll(true);
-    } else {
-      const int anchor = mousePosition(e);
-      do {
-        if (e.what == MouseRepeat) {
-          const int d = mouseDelta(e);
-          if (canScroll(d)) {
-            scroll = to16(d < 0 ? previousCluster(scroll) : nextCluster(scroll));
-          }
-        }
-        cursor = to16(mousePosition(e));
-        selectionStart = to16(std::min<int>(anchor, cursor));
-        selectionEnd = to16(std::max<int>(anchor, cursor));
-        refresh();
-      } while (awaitMouse(e, MouseMotion | MouseRepeat));
-    }
-    consumeEvent(e);
-    break;
-  }
-  case KeyPress: {
-    if (e.keyCode == KbCtrlIns) {
-      // Copying leaves the line and its selection as they are.
-      copySelection();
-      consumeEvent(e);
-      break;
-    }
-    // Shift with a move extends the selection from the end the cursor is not at.
-    const uint16_t motion = controlToMotionKey(e.keyCode);
-    const bool extends = (motion == KbLeft || motion == KbRight || motion == KbHome ||
-                          motion == KbEnd || motion == KbCtrlLeft || motion == KbCtrlRight) &&
-                         host() != nullptr && (host()->readShiftState() & ShiftDown) != 0;
-    int anchor = cursor;
-    if (selectionStart != selectionEnd && cursor == selectionStart) {
-      anchor = selectionEnd;
-    } else if (selectionStart != selectionEnd && cursor == selectionEnd) {
-      anchor = selectionStart;
-    }
-    if (!handleKey(e)) {
-      return;
-    }
-    if (extends) {
-      selectionStart = to16(std::min<int>(anchor, cursor));
-      selectionEnd = to16(std::max<int>(anchor, cursor));
-    } else {
-      selectionStart = 0;
-      selectionEnd = 0;
-    }
-    if (scroll > cursor) {
-      scroll = cursor;
-    }
-    while (scroll < cursor && columnsFromScroll(cursor) > size.x - 2) {
-      scroll = to16(nextCluster(scroll));
-    }
-    refresh();
-    consumeEvent(e);
-    break;
-  }
-  default: break;
+  if (e.what == MousePress) {
+    handleMousePress(e);
+  } else if (e.what == KeyPress) {
+    handleKeyPress(e);
   }
 }
 

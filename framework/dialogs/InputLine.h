@@ -81,6 +81,21 @@ private:
   bool insertCharacter(char32_t cp);
   bool handleKey(const Event& e);
   void keepPositionsInText();
+  // One cluster left for a negative `delta`, else one right.
+  void scrollOneCluster(int delta);
+  // Scrolls towards `delta` for as long as the button is held.
+  void scrollWhileHeld(Event& e, int delta);
+  // Selects from the press to wherever the mouse is dragged.
+  void selectWhileDragged(Event& e);
+  void handleMousePress(Event& e);
+  void selectBetween(int anchor, int end);
+  // Whether the key is a move with Shift held.
+  bool extendsSelection(const Event& e) const;
+  // The end of the selection the cursor is not at (the cursor if none).
+  int selectionAnchor() const;
+  // Scrolls so the cursor is in view.
+  void scrollToCursor();
+  void handleKeyPress(Event& e);
 };
 
 } // namespace qv
