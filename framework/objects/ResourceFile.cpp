@@ -44,6 +44,144 @@ int64_t endOf(uint64_t offset, uint64_t length) {
   return static_cast<int64_t>(offset + length);
 }
 
+// An executable image at `base` in a stream, and what its header says of its tables.
+struct ElfImage {
+  Stream& s;
+  int32_t base;
+  int64_t streamSize;
+  bool wide = false;
+  bool bigEndian = false;
+  size_t headerSize = 0;
+  size_t word = 0;
+  size_t programEntry = 0;
+  size_t sectionEntry = 0;
+  uint64_t phoff = 0;
+  uint64_t shoff = 0;
+  uint64_t ehsize = 0;
+  uint64_t phentsize = 0;
+  uint64_t phnum = 0;
+  uint64_t shentsize = 0;
+  uint64_t shnum = 0;
+
+  bool readAt(uint64_t offset, uint8_t* out, size_t n) const {
+    return readInside(s, base + static_cast<int64_t>(offset), out, n, streamSize);
+  }
+  uint64_t numberAt(const uint8_t* p) const { return number(p, word, bigEndian); }
+};
+
+// Reads the identification and the header; false unless it is a 32- or 64-bit image.
+bool readElfHeader(ElfImage& elf) {
+  std::array<uint8_t, 64> header{};
+  if (!elf.readAt(0, header.data(), 16) || header[0] != 0x7F || header[1] != 'E' ||
+      header[2] != 'L' || header[3] != 'F') {
+    return false;
+  }
+  if ((header[4] != 1 && header[4] != 2) || (header[5] != 1 && header[5] != 2)) {
+    return false;
+  }
+  elf.wide = header[4] == 2;
+  elf.bigEndian = header[5] == 2;
+  elf.headerSize = elf.wide ? 64 : 52;
+  if (!elf.readAt(0, header.data(), elf.headerSize)) {
+    return false;
+  }
+  const uint8_t* h = header.data();
+  elf.word = elf.wide ? 8 : 4;
+  elf.phoff = elf.numberAt(h + (elf.wide ? 0x20 : 0x1C));
+  elf.shoff = elf.numberAt(h + (elf.wide ? 0x28 : 0x20));
+  const size_t tail = elf.wide ? 0x34 : 0x28;
+  elf.ehsize = number(h + tail, 2, elf.bigEndian);
+  elf.phentsize = number(h + tail + 2, 2, elf.bigEndian);
+  elf.phnum = number(h + tail + 4, 2, elf.bigEndian);
+  elf.shentsize = number(h + tail + 6, 2, elf.bigEndian);
+  elf.shnum = number(h + tail + 8, 2, elf.bigEndian);
+  elf.programEntry = elf.wide ? 56 : 32;
+  elf.sectionEntry = elf.wide ? 64 : 40;
+  return true;
+}
+
+// Settles the table counts: entries too small are damage, a table at offset 0 is none.
+bool settleTableCounts(ElfImage& elf) {
+  if ((elf.phnum > 0 && elf.phentsize < elf.programEntry) ||
+      (elf.shoff != 0 && elf.shentsize < elf.sectionEntry)) {
+    return false;
+  }
+  // A section count too large for the header is kept in the first section's size.
+  if (elf.shoff != 0 && elf.shnum == 0) {
+    std::array<uint8_t, 64> entry{};
+    if (!elf.readAt(std::min<uint64_t>(elf.shoff, MaxPosition), entry.data(), elf.sectionEntry)) {
+      return false;
+    }
+    elf.shnum = elf.numberAt(entry.data() + (elf.wide ? 0x20 : 0x14));
+  }
+  if (elf.shoff == 0) {
+    elf.shnum = 0;
+  }
+  if (elf.phoff == 0) {
+    elf.phnum = 0;
+  }
+  return true;
+}
+
+// The end of the header and both tables, or -1 when they do not fit in `available`.
+int64_t tablesEnd(const ElfImage& elf, int64_t available) {
+  // Tables with more entries than the stream has room for are damage; checking the
+  // counts first also keeps the products below from overflowing.
+  if ((elf.phnum > 0 && elf.phnum > static_cast<uint64_t>(available) / elf.phentsize) ||
+      (elf.shnum > 0 && elf.shnum > static_cast<uint64_t>(available) / elf.shentsize)) {
+    return -1;
+  }
+  const int64_t programTableEnd = endOf(elf.phoff, elf.phnum * elf.phentsize);
+  const int64_t sectionTableEnd = endOf(elf.shoff, elf.shnum * elf.shentsize);
+  if (programTableEnd < 0 || sectionTableEnd < 0 || programTableEnd > available ||
+      sectionTableEnd > available) {
+    return -1;
+  }
+  const auto header = static_cast<int64_t>(std::max<uint64_t>(elf.ehsize, elf.headerSize));
+  return std::max({header, programTableEnd, sectionTableEnd});
+}
+
+// The end of the furthest segment, at least `length`; -1 when an entry is damaged.
+int64_t segmentsEnd(const ElfImage& elf, int64_t length) {
+  std::array<uint8_t, 64> entry{};
+  for (uint64_t i = 0; i < elf.phnum; ++i) {
+    if (!elf.readAt(elf.phoff + i * elf.phentsize, entry.data(), elf.programEntry)) {
+      return -1;
+    }
+    const uint64_t offset = elf.numberAt(entry.data() + (elf.wide ? 0x08 : 0x04));
+    const uint64_t fileSize = elf.numberAt(entry.data() + (elf.wide ? 0x20 : 0x10));
+    const int64_t end = endOf(offset, fileSize);
+    if (end < 0) {
+      return -1;
+    }
+    length = std::max(length, end);
+  }
+  return length;
+}
+
+// The end of the furthest section with bytes in the file, at least `length`; -1 when
+// an entry is damaged.
+int64_t sectionsEnd(const ElfImage& elf, int64_t length) {
+  constexpr uint64_t NoBits = 8; // a section that occupies no bytes in the file
+  std::array<uint8_t, 64> entry{};
+  for (uint64_t i = 0; i < elf.shnum; ++i) {
+    if (!elf.readAt(elf.shoff + i * elf.shentsize, entry.data(), elf.sectionEntry)) {
+      return -1;
+    }
+    if (number(entry.data() + 4, 4, elf.bigEndian) == NoBits) {
+      continue;
+    }
+    const uint64_t offset = elf.numberAt(entry.data() + (elf.wide ? 0x18 : 0x10));
+    const uint64_t sectionSize = elf.numberAt(entry.data() + (elf.wide ? 0x20 : 0x14));
+    const int64_t end = endOf(offset, sectionSize);
+    if (end < 0) {
+      return -1;
+    }
+    length = std::max(length, end);
+  }
+  return length;
+}
+
 } // namespace
 
 int64_t elfImageLength(Stream& s, int32_t base) {
@@ -52,99 +190,18 @@ int64_t elfImageLength(Stream& s, int32_t base) {
     return 0;
   }
   const int64_t available = streamSize - base;
-  std::array<uint8_t, 64> header{};
-  if (!readInside(s, base, header.data(), 16, streamSize) || header[0] != 0x7F ||
-      header[1] != 'E' || header[2] != 'L' || header[3] != 'F') {
+  ElfImage elf{s, base, streamSize};
+  if (!readElfHeader(elf) || !settleTableCounts(elf)) {
     return 0;
   }
-  const bool wide = header[4] == 2;
-  const bool bigEndian = header[5] == 2;
-  if ((header[4] != 1 && header[4] != 2) || (header[5] != 1 && header[5] != 2)) {
-    return 0;
+  int64_t length = tablesEnd(elf, available);
+  if (length >= 0) {
+    length = segmentsEnd(elf, length);
   }
-  const size_t headerSize = wide ? 64 : 52;
-  if (!readInside(s, base, header.data(), headerSize, streamSize)) {
-    return 0;
+  if (length >= 0) {
+    length = sectionsEnd(elf, length);
   }
-  const uint8_t* h = header.data();
-  const size_t word = wide ? 8 : 4;
-  const uint64_t phoff = number(h + (wide ? 0x20 : 0x1C), word, bigEndian);
-  const uint64_t shoff = number(h + (wide ? 0x28 : 0x20), word, bigEndian);
-  const size_t tail = wide ? 0x34 : 0x28;
-  const uint64_t ehsize = number(h + tail, 2, bigEndian);
-  const uint64_t phentsize = number(h + tail + 2, 2, bigEndian);
-  uint64_t phnum = number(h + tail + 4, 2, bigEndian);
-  const uint64_t shentsize = number(h + tail + 6, 2, bigEndian);
-  uint64_t shnum = number(h + tail + 8, 2, bigEndian);
-
-  const size_t programEntry = wide ? 56 : 32;
-  const size_t sectionEntry = wide ? 64 : 40;
-  if ((phnum > 0 && phentsize < programEntry) || (shoff != 0 && shentsize < sectionEntry)) {
-    return 0;
-  }
-  std::array<uint8_t, 64> entry{};
-  // A section count too large for the header is kept in the first section's size.
-  if (shoff != 0 && shnum == 0) {
-    if (!readInside(s, base + static_cast<int64_t>(std::min<uint64_t>(shoff, MaxPosition)),
-                    entry.data(), sectionEntry, streamSize)) {
-      return 0;
-    }
-    shnum = number(entry.data() + (wide ? 0x20 : 0x14), word, bigEndian);
-  }
-  if (shoff == 0) {
-    shnum = 0;
-  }
-  if (phoff == 0) {
-    phnum = 0;
-  }
-
-  // Tables with more entries than the stream has room for are damage; checking the
-  // counts first also keeps the products below from overflowing.
-  if ((phnum > 0 && phnum > static_cast<uint64_t>(available) / phentsize) ||
-      (shnum > 0 && shnum > static_cast<uint64_t>(available) / shentsize)) {
-    return 0;
-  }
-  int64_t length = static_cast<int64_t>(std::max<uint64_t>(ehsize, headerSize));
-  const int64_t programTableEnd = endOf(phoff, phnum * phentsize);
-  const int64_t sectionTableEnd = endOf(shoff, shnum * shentsize);
-  if (programTableEnd < 0 || sectionTableEnd < 0 || programTableEnd > available ||
-      sectionTableEnd > available) {
-    return 0;
-  }
-  length = std::max({length, programTableEnd, sectionTableEnd});
-
-  for (uint64_t i = 0; i < phnum; ++i) {
-    if (!readInside(s, base + static_cast<int64_t>(phoff + i * phentsize), entry.data(),
-                    programEntry, streamSize)) {
-      return 0;
-    }
-    const uint64_t offset = number(entry.data() + (wide ? 0x08 : 0x04), word, bigEndian);
-    const uint64_t fileSize = number(entry.data() + (wide ? 0x20 : 0x10), word, bigEndian);
-    const int64_t end = endOf(offset, fileSize);
-    if (end < 0) {
-      return 0;
-    }
-    length = std::max(length, end);
-  }
-  constexpr uint64_t NoBits = 8; // a section that occupies no bytes in the file
-  for (uint64_t i = 0; i < shnum; ++i) {
-    if (!readInside(s, base + static_cast<int64_t>(shoff + i * shentsize), entry.data(),
-                    sectionEntry, streamSize)) {
-      return 0;
-    }
-    const uint64_t type = number(entry.data() + 4, 4, bigEndian);
-    if (type == NoBits) {
-      continue;
-    }
-    const uint64_t offset = number(entry.data() + (wide ? 0x18 : 0x10), word, bigEndian);
-    const uint64_t sectionSize = number(entry.data() + (wide ? 0x20 : 0x14), word, bigEndian);
-    const int64_t end = endOf(offset, sectionSize);
-    if (end < 0) {
-      return 0;
-    }
-    length = std::max(length, end);
-  }
-  return length <= available ? length : 0;
+  return length >= 0 && length <= available ? length : 0;
 }
 
 void ResourceIndex::disposeItem(Item item) { delete static_cast<ResourceEntry*>(item); }
