@@ -129,64 +129,73 @@ ScrollBar* Window::addStandardScrollBar(uint16_t barOptions) {
   return bar;
 }
 
+void Window::wheelEdgeBar(Event& e) {
+  // Nothing under the pointer scrolled (the frame, a view without a bar): the
+  // window's own bar along its right or bottom edge takes the notch. A dialog's
+  // lists keep their bars inside, so only the list under the pointer moves.
+  const bool vertical = (e.mouse.wheel & (WheelUp | WheelDown)) != 0;
+  View* edgeBar = findSubview([&](View* p) {
+    return dynamic_cast<ScrollBar*>(p) != nullptr &&
+           (vertical ? p->size.x == 1 && p->origin.x == size.x - 1
+                     : p->size.y == 1 && p->origin.y == size.y - 1);
+  });
+  if (edgeBar == nullptr) {
+    return;
+  }
+  // A list the bar serves scrolls as it does under the pointer (its focus stays);
+  // for other views the bar's value is the scroll.
+  auto* bar = static_cast<ScrollBar*>(edgeBar);
+  if (View* list = findSubview([&](View* p) {
+        auto* l = dynamic_cast<ListPane*>(p);
+        return l != nullptr && (l->vBar == bar || l->hBar == bar);
+      })) {
+    list->onEvent(e);
+  }
+  if (e.what == MouseWheel) {
+    bar->wheelScroll(wheelForward(e));
+    consumeEvent(e);
+  }
+}
+
+void Window::handleCommand(Event& e) {
+  switch (e.message.command) {
+  case ResizeCmd:
+    if ((flags & (CanMove | CanResize)) != 0 && owner != nullptr) {
+      Rect limits = owner->extent();
+      Point min, max;
+      sizeRange(min, max);
+      trackDrag(e, static_cast<uint8_t>(dragMode | (flags & (CanMove | CanResize))), limits, min,
+                max);
+      consumeEvent(e);
+    }
+    break;
+  case CloseCmd:
+    if ((flags & CanClose) != 0 && addressedTo(e, this)) {
+      consumeEvent(e);
+      if ((state & Modal) != 0) {
+        postEvent(Event::command(CancelCmd));
+      } else {
+        closeWindow(); // may destroy this window: nothing may follow
+      }
+    }
+    break;
+  case ZoomCmd:
+    if ((flags & CanZoom) != 0 && addressedTo(e, this)) {
+      toggleZoom();
+      consumeEvent(e);
+    }
+    break;
+  default: break;
+  }
+}
+
 void Window::onEvent(Event& e) {
   Group::onEvent(e);
   if (e.what == MouseWheel) {
-    // Nothing under the pointer scrolled (the frame, a view without a bar): the
-    // window's own bar along its right or bottom edge takes the notch. A dialog's
-    // lists keep their bars inside, so only the list under the pointer moves.
-    const bool vertical = (e.mouse.wheel & (WheelUp | WheelDown)) != 0;
-    View* edgeBar = findSubview([&](View* p) {
-      return dynamic_cast<ScrollBar*>(p) != nullptr &&
-             (vertical ? p->size.x == 1 && p->origin.x == size.x - 1
-                       : p->size.y == 1 && p->origin.y == size.y - 1);
-    });
-    if (edgeBar != nullptr) {
-      // A list the bar serves scrolls as it does under the pointer (its focus stays);
-      // for other views the bar's value is the scroll.
-      auto* bar = static_cast<ScrollBar*>(edgeBar);
-      if (View* list = findSubview([&](View* p) {
-            auto* l = dynamic_cast<ListPane*>(p);
-            return l != nullptr && (l->vBar == bar || l->hBar == bar);
-          })) {
-        list->onEvent(e);
-      }
-      if (e.what == MouseWheel) {
-        bar->wheelScroll(wheelForward(e));
-        consumeEvent(e);
-      }
-    }
+    wheelEdgeBar(e);
   }
   if (e.what == CommandEvent) {
-    switch (e.message.command) {
-    case ResizeCmd:
-      if ((flags & (CanMove | CanResize)) != 0 && owner != nullptr) {
-        Rect limits = owner->extent();
-        Point min, max;
-        sizeRange(min, max);
-        trackDrag(e, static_cast<uint8_t>(dragMode | (flags & (CanMove | CanResize))), limits, min,
-                  max);
-        consumeEvent(e);
-      }
-      break;
-    case CloseCmd:
-      if ((flags & CanClose) != 0 && addressedTo(e, this)) {
-        consumeEvent(e);
-        if ((state & Modal) != 0) {
-          postEvent(Event::command(CancelCmd));
-        } else {
-          closeWindow(); // may destroy this window: nothing may follow
-        }
-      }
-      break;
-    case ZoomCmd:
-      if ((flags & CanZoom) != 0 && addressedTo(e, this)) {
-        toggleZoom();
-        consumeEvent(e);
-      }
-      break;
-    default: break;
-    }
+    handleCommand(e); // may destroy this window: nothing may follow
   } else if (e.what == KeyPress) {
     if (e.keyCode == KbTab || e.keyCode == KbShiftTab) {
       selectNextSubview(e.keyCode == KbShiftTab);

@@ -82,6 +82,11 @@ public:
   int16_t paletteIndex = BlueWindow;
   Frame* frame = nullptr;
   std::string title;
+
+private:
+  // Gives a wheel notch nothing else took to the window's bar along the edge it scrolls.
+  void wheelEdgeBar(Event& e);
+  void handleCommand(Event& e);
 };
 
 } // namespace qv
