@@ -126,59 +126,79 @@ void storeCells(const RowWrite& w, Group* g, int x1, int x2, int sh) {
   }
 }
 
+// Carries the part of [x1, x2) left of column l past the siblings after p and
+// leaves x1 at l; false when all of it lies left of l (and so passes p untouched).
+bool passLeftOf(const RowWrite& w, View* v, Group* g, View* p, int& x1, int x2, int l, int sh) {
+  if (x1 < l) {
+    if (x2 <= l) {
+      return false;
+    }
+    passSiblings(w, v, g, p->next, x1, l, sh);
+    x1 = l;
+  }
+  return true;
+}
+
+// p's shadow reaches column e: [x1, e) is carried on one shade deeper and x1 left
+// at e, or all of [x1, x2) is shaded when it ends before e.
+void shadeUpTo(const RowWrite& w, View* v, Group* g, View* p, int& x1, int x2, int e, int& sh) {
+  if (x1 >= e) {
+    return;
+  }
+  ++sh;
+  if (x2 <= e) {
+    return;
+  }
+  passSiblings(w, v, g, p->next, x1, e, sh);
+  --sh;
+  x1 = e;
+}
+
+// The row crosses p's body: what is under it is hidden, what is right of it may
+// be in its shadow. False when nothing of [x1, x2) is left to show.
+bool cutByBody(const RowWrite& w, View* v, Group* g, View* p, int& x1, int x2, int& sh) {
+  const int l = p->origin.x;
+  const int r = l + p->size.x;
+  if (!passLeftOf(w, v, g, p, x1, x2, l, sh)) {
+    return true;
+  }
+  if (x1 < r) {
+    if (x2 <= r) {
+      return false;
+    }
+    x1 = r;
+  }
+  if ((p->state & Shadowed) != 0 && w.y >= p->origin.y + shadowSize.y) {
+    shadeUpTo(w, v, g, p, x1, x2, r + shadowSize.x, sh);
+  }
+  return true;
+}
+
+// The row is below p's body: it may cross the shadow under it.
+void cutByShadowBelow(const RowWrite& w, View* v, Group* g, View* p, int& x1, int x2, int& sh) {
+  if ((p->state & Shadowed) == 0 || w.y >= p->origin.y + p->size.y + shadowSize.y) {
+    return;
+  }
+  const int l = p->origin.x + shadowSize.x;
+  if (passLeftOf(w, v, g, p, x1, x2, l, sh)) {
+    shadeUpTo(w, v, g, p, x1, x2, l + p->size.x, sh);
+  }
+}
+
 // Steps 5 to 7 from sibling p on: the siblings in front of v cut and shade the
 // row; what is left is stored in g and carried further up.
 void passSiblings(const RowWrite& w, View* v, Group* g, View* p, int x1, int x2, int sh) {
-  const int y = w.y;
   for (; p != v && p != nullptr; p = p->next) {
-    if ((p->state & Visible) == 0 || y < p->origin.y) {
+    if ((p->state & Visible) == 0 || w.y < p->origin.y) {
       continue;
     }
-    int e;
-    if (y < p->origin.y + p->size.y) {
-      int l = p->origin.x;
-      int r = l + p->size.x;
-      if (x1 < l) {
-        if (x2 <= l) {
-          continue;
-        }
-        passSiblings(w, v, g, p->next, x1, l, sh);
-        x1 = l;
+    if (w.y < p->origin.y + p->size.y) {
+      if (!cutByBody(w, v, g, p, x1, x2, sh)) {
+        return;
       }
-      if (x1 < r) {
-        if (x2 <= r) {
-          return;
-        }
-        x1 = r;
-      }
-      if ((p->state & Shadowed) == 0 || y < p->origin.y + shadowSize.y) {
-        continue;
-      }
-      e = r + shadowSize.x;
     } else {
-      if ((p->state & Shadowed) == 0 || y >= p->origin.y + p->size.y + shadowSize.y) {
-        continue;
-      }
-      int l = p->origin.x + shadowSize.x;
-      if (x1 < l) {
-        if (x2 <= l) {
-          continue;
-        }
-        passSiblings(w, v, g, p->next, x1, l, sh);
-        x1 = l;
-      }
-      e = l + p->size.x;
+      cutByShadowBelow(w, v, g, p, x1, x2, sh);
     }
-    if (x1 >= e) {
-      continue;
-    }
-    ++sh;
-    if (x2 <= e) {
-      continue;
-    }
-    passSiblings(w, v, g, p->next, x1, e, sh);
-    --sh;
-    x1 = e;
   }
   storeCells(w, g, x1, x2, sh);
   if (g->lockCount != 0) {
