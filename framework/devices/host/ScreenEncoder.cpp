@@ -338,87 +338,109 @@ void ScreenEncoder::appendOverwrite(int y, int from, int to, std::string& out) {
   }
 }
 
+// A way to move the cursor: absolute, or relative from its column (or column 0
+// after a carriage return), and what it costs.
+struct ScreenEncoder::MovePlan {
+  enum class Horizontal { None, Forward, Back, Backspaces, Overwrite };
+  size_t cost = SIZE_MAX;
+  bool absolute = true;
+  bool carriageReturn = false;
+  int fromX = 0;
+  Horizontal horizontal = Horizontal::None;
+};
+
+namespace {
+
+// The cost of moving dy rows: line feeds or a count down, a count up.
+size_t verticalMoveCost(int dy) {
+  if (dy > 0) {
+    return std::min<size_t>(static_cast<size_t>(dy), csiCountCost(static_cast<unsigned>(dy)));
+  }
+  return dy < 0 ? csiCountCost(static_cast<unsigned>(-dy)) : 0;
+}
+
+} // namespace
+
+ScreenEncoder::MovePlan ScreenEncoder::relativeMove(int x, int y, bool carriageReturn) const {
+  using Horizontal = MovePlan::Horizontal;
+  const int fromX = carriageReturn ? 0 : cursorX_;
+  MovePlan p;
+  p.absolute = false;
+  p.carriageReturn = carriageReturn;
+  p.fromX = fromX;
+  size_t horizontal = 0;
+  if (x > fromX) {
+    horizontal = csiCountCost(static_cast<unsigned>(x - fromX));
+    p.horizontal = Horizontal::Forward;
+    size_t over = 0;
+    if (overwriteCost(y, fromX, x, over) && over <= horizontal) {
+      horizontal = over;
+      p.horizontal = Horizontal::Overwrite;
+    }
+  } else if (x < fromX) {
+    const auto n = static_cast<unsigned>(fromX - x);
+    horizontal = csiCountCost(n);
+    p.horizontal = Horizontal::Back;
+    if (n < horizontal) {
+      horizontal = n;
+      p.horizontal = Horizontal::Backspaces;
+    }
+  }
+  p.cost = (carriageReturn ? 1 : 0) + verticalMoveCost(y - cursorY_) + horizontal;
+  return p;
+}
+
+ScreenEncoder::MovePlan ScreenEncoder::cheapestMove(int x, int y) const {
+  MovePlan best;
+  best.cost = cupCost(x, y);
+  if (cursorY_ < 0 || cursorX_ == -1) {
+    return best;
+  }
+  // A pending wrap: only a carriage return or an absolute move is safe.
+  if (cursorX_ != -2) {
+    if (const MovePlan p = relativeMove(x, y, false); p.cost < best.cost) {
+      best = p;
+    }
+  }
+  if (const MovePlan p = relativeMove(x, y, true); p.cost < best.cost) {
+    best = p;
+  }
+  return best;
+}
+
+void ScreenEncoder::appendRelativeMove(const MovePlan& plan, int x, int y, std::string& out) {
+  using Horizontal = MovePlan::Horizontal;
+  if (plan.carriageReturn) {
+    out += '\r';
+  }
+  const int dy = y - cursorY_;
+  if (dy > 0) {
+    if (static_cast<size_t>(dy) <= csiCountCost(static_cast<unsigned>(dy))) {
+      out.append(static_cast<size_t>(dy), '\n');
+    } else {
+      appendCsiCount(out, static_cast<unsigned>(dy), 'B');
+    }
+  } else if (dy < 0) {
+    appendCsiCount(out, static_cast<unsigned>(-dy), 'A');
+  }
+  switch (plan.horizontal) {
+  case Horizontal::None: break;
+  case Horizontal::Forward: appendCsiCount(out, static_cast<unsigned>(x - plan.fromX), 'C'); break;
+  case Horizontal::Back: appendCsiCount(out, static_cast<unsigned>(plan.fromX - x), 'D'); break;
+  case Horizontal::Backspaces: out.append(static_cast<size_t>(plan.fromX - x), '\b'); break;
+  case Horizontal::Overwrite: appendOverwrite(y, plan.fromX, x, out); break;
+  }
+}
+
 void ScreenEncoder::moveTo(int x, int y, std::string& out) {
   if (cursorY_ == y && cursorX_ == x) {
     return;
   }
-  enum class Horizontal { None, Forward, Back, Backspaces, Overwrite };
-  struct Plan {
-    size_t cost = SIZE_MAX;
-    bool absolute = true;
-    bool carriageReturn = false;
-    int fromX = 0;
-    Horizontal horizontal = Horizontal::None;
-  };
-  Plan best;
-  best.cost = cupCost(x, y);
-  if (cursorY_ >= 0 && cursorX_ != -1) {
-    const int dy = y - cursorY_;
-    size_t vertical = 0;
-    if (dy > 0) {
-      vertical = std::min<size_t>(static_cast<size_t>(dy), csiCountCost(static_cast<unsigned>(dy)));
-    } else if (dy < 0) {
-      vertical = csiCountCost(static_cast<unsigned>(-dy));
-    }
-    for (int start = 0; start < 2; ++start) {
-      const bool cr = start == 1;
-      if (!cr && cursorX_ == -2) {
-        continue; // a pending wrap: only a carriage return or an absolute move is safe
-      }
-      const int fromX = cr ? 0 : cursorX_;
-      Plan p;
-      p.absolute = false;
-      p.carriageReturn = cr;
-      p.fromX = fromX;
-      size_t horizontal = 0;
-      if (x > fromX) {
-        horizontal = csiCountCost(static_cast<unsigned>(x - fromX));
-        p.horizontal = Horizontal::Forward;
-        size_t over = 0;
-        if (overwriteCost(y, fromX, x, over) && over <= horizontal) {
-          horizontal = over;
-          p.horizontal = Horizontal::Overwrite;
-        }
-      } else if (x < fromX) {
-        const auto n = static_cast<unsigned>(fromX - x);
-        horizontal = csiCountCost(n);
-        p.horizontal = Horizontal::Back;
-        if (n < horizontal) {
-          horizontal = n;
-          p.horizontal = Horizontal::Backspaces;
-        }
-      }
-      p.cost = (cr ? 1 : 0) + vertical + horizontal;
-      if (p.cost < best.cost) {
-        best = p;
-      }
-    }
-  }
+  const MovePlan best = cheapestMove(x, y);
   if (best.absolute) {
     appendCup(out, x, y);
   } else {
-    if (best.carriageReturn) {
-      out += '\r';
-    }
-    const int dy = y - cursorY_;
-    if (dy > 0) {
-      if (static_cast<size_t>(dy) <= csiCountCost(static_cast<unsigned>(dy))) {
-        out.append(static_cast<size_t>(dy), '\n');
-      } else {
-        appendCsiCount(out, static_cast<unsigned>(dy), 'B');
-      }
-    } else if (dy < 0) {
-      appendCsiCount(out, static_cast<unsigned>(-dy), 'A');
-    }
-    switch (best.horizontal) {
-    case Horizontal::None: break;
-    case Horizontal::Forward:
-      appendCsiCount(out, static_cast<unsigned>(x - best.fromX), 'C');
-      break;
-    case Horizontal::Back: appendCsiCount(out, static_cast<unsigned>(best.fromX - x), 'D'); break;
-    case Horizontal::Backspaces: out.append(static_cast<size_t>(best.fromX - x), '\b'); break;
-    case Horizontal::Overwrite: appendOverwrite(y, best.fromX, x, out); break;
-    }
+    appendRelativeMove(best, x, y, out);
   }
   cursorX_ = x;
   cursorY_ = y;
@@ -430,84 +452,111 @@ bool ScreenEncoder::rowChanged(int y) const {
          std::memcmp(&next_[at], &shown_[at], size_t{width_} * sizeof(Cell)) != 0;
 }
 
-void ScreenEncoder::writeRow(int y, std::string& out) {
+bool ScreenEncoder::eraseRowFrom(int x, int y, Cell c, int& noEraseBefore, std::string& out) {
+  const int width = width_;
+  const auto attribute = cellAttribute(c);
+  if (x < noEraseBefore || !blankCharacter(c) ||
+      (!options_.colour && (penKey(attribute) & (Reverse | Underline)) != 0)) {
+    return false;
+  }
+  int end = x;
+  while (end < width && next(end, y) == c) {
+    ++end;
+  }
+  noEraseBefore = end; // the run stops short of the end: no need to look inside it again
+  if (end != width || width - x <= 3) {
+    return false;
+  }
+  moveTo(x, y, out);
+  setPen(attribute, out);
+  out += "\x1b[K";
+  Cell* shownRow = &shown_[static_cast<size_t>(y) * width_];
+  std::fill(shownRow + x, shownRow + width, c);
+  return true;
+}
+
+int ScreenEncoder::sendCell(int x, int y, Cell c, std::string& out) {
+  Cell* shownRow = &shown_[static_cast<size_t>(y) * width_];
+  moveTo(x, y, out);
+  setPen(cellAttribute(c), out);
+  appendGlyph(c, out);
+  if (cellIsWide(c)) {
+    shownRow[x] = c;
+    shownRow[x + 1] = next(x + 1, y);
+    return x + 2;
+  }
+  if (x + 1 < width_ && cellIsWide(shownRow[x])) {
+    shownRow[x + 1] = UnknownCell;
+  }
+  shownRow[x] = c;
+  return x + 1;
+}
+
+int ScreenEncoder::repeatRun(int x, int at, int y, Cell c, std::string& out) {
+  // A run of the same cell: the character once, then REP for the rest of the run
+  // up to its last changed cell.
   const bool known = rowKnown_[y] != 0;
   const int width = width_;
   Cell* shownRow = &shown_[static_cast<size_t>(y) * width_];
+  int end = at;
+  int lastChanged = x;
+  while (end < width && next(end, y) == c) {
+    if (!known || shownRow[end] != c) {
+      // REP overwrites one column each: a wide glyph it cuts loses its other half.
+      if (end + 1 < width && cellIsWide(shownRow[end])) {
+        shownRow[end + 1] = UnknownCell;
+      }
+      lastChanged = end;
+    }
+    ++end;
+  }
+  const auto count = static_cast<unsigned>(lastChanged - x);
+  if (count <= 3 + digits(count)) { // the repeated cells cost one byte each
+    return at;
+  }
+  out += "\x1b[";
+  appendNumber(out, count);
+  out += 'b';
+  std::fill(shownRow + at, shownRow + lastChanged + 1, c);
+  return lastChanged + 1;
+}
+
+int ScreenEncoder::wideGlyphStart(int x, int y, int& backFrom) const {
+  // A two-column glyph is sent whole from its left half; writing over half of
+  // one the terminal shows loses the other half, so that is sent again too.
+  if (x == 0 || x == backFrom ||
+      !(cellIsContinuation(next(x, y)) || cellIsContinuation(shown(x, y)))) {
+    return x;
+  }
+  backFrom = x;
+  --x;
+  while (x > 0 && cellIsContinuation(next(x, y))) {
+    --x;
+  }
+  return x;
+}
+
+void ScreenEncoder::writeRow(int y, std::string& out) {
+  const bool known = rowKnown_[y] != 0;
+  const int width = width_;
   int x = 0;
   int noEraseBefore = 0;
   int backFrom = -1; // each column steps back at most once, so the loop always advances
   while (x < width) {
-    Cell c = next(x, y);
-    if (known && c == shownRow[x]) {
+    if (known && next(x, y) == shown(x, y)) {
       ++x;
       continue;
     }
-    // A two-column glyph is sent whole from its left half; writing over half of
-    // one the terminal shows loses the other half, so that is sent again too.
-    if (x > 0 && x != backFrom && (cellIsContinuation(c) || cellIsContinuation(shownRow[x]))) {
-      backFrom = x;
-      --x;
-      while (x > 0 && cellIsContinuation(next(x, y))) {
-        --x;
-      }
-      c = next(x, y);
-    }
-    const auto attribute = cellAttribute(c);
+    x = wideGlyphStart(x, y, backFrom);
+    const Cell c = next(x, y);
     // The rest of the row one blank: erase it (the terminal fills with the background).
-    if (x >= noEraseBefore && blankCharacter(c) &&
-        (options_.colour || (penKey(attribute) & (Reverse | Underline)) == 0)) {
-      int end = x;
-      while (end < width && next(end, y) == c) {
-        ++end;
-      }
-      noEraseBefore = end; // the run stops short of the end: no need to look inside it again
-      if (end == width && width - x > 3) {
-        moveTo(x, y, out);
-        setPen(attribute, out);
-        out += "\x1b[K";
-        std::fill(shownRow + x, shownRow + width, c);
-        break;
-      }
+    if (eraseRowFrom(x, y, c, noEraseBefore, out)) {
+      break;
     }
-    moveTo(x, y, out);
-    setPen(attribute, out);
-    appendGlyph(c, out);
-    int at = x + 1;
-    if (cellIsWide(c)) {
-      shownRow[x] = c;
-      shownRow[x + 1] = next(x + 1, y);
-      at = x + 2;
-    } else {
-      if (x + 1 < width && cellIsWide(shownRow[x])) {
-        shownRow[x + 1] = UnknownCell;
-      }
-      shownRow[x] = c;
-    }
+    int at = sendCell(x, y, c, out);
     // Only a character sent as one byte is repeated: some terminals repeat nothing else.
     if (options_.repeat && oneByte(c)) {
-      // A run of the same cell: the character once, then REP for the rest of the run
-      // up to its last changed cell.
-      int end = at;
-      int lastChanged = x;
-      while (end < width && next(end, y) == c) {
-        if (!known || shownRow[end] != c) {
-          // REP overwrites one column each: a wide glyph it cuts loses its other half.
-          if (end + 1 < width && cellIsWide(shownRow[end])) {
-            shownRow[end + 1] = UnknownCell;
-          }
-          lastChanged = end;
-        }
-        ++end;
-      }
-      const auto count = static_cast<unsigned>(lastChanged - x);
-      if (count > 3 + digits(count)) { // the repeated cells cost one byte each
-        out += "\x1b[";
-        appendNumber(out, count);
-        out += 'b';
-        std::fill(shownRow + at, shownRow + lastChanged + 1, c);
-        at = lastChanged + 1;
-      }
+      at = repeatRun(x, at, y, c, out);
     }
     x = at;
     cursorX_ = x == width ? -2 : x;

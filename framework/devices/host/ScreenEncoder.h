@@ -71,10 +71,23 @@ private:
   void resize(uint16_t width, uint16_t height);
   int penKey(uint8_t attribute) const;
   void setPen(uint8_t attribute, std::string& out);
+  struct MovePlan;
   void moveTo(int x, int y, std::string& out);
+  // The move to (x, y) from the cursor's column, or from column 0 after a carriage return.
+  MovePlan relativeMove(int x, int y, bool carriageReturn) const;
+  MovePlan cheapestMove(int x, int y) const;
+  void appendRelativeMove(const MovePlan& plan, int x, int y, std::string& out);
   bool overwriteCost(int y, int from, int to, size_t& cost) const;
   void appendOverwrite(int y, int from, int to, std::string& out);
   void writeRow(int y, std::string& out);
+  // Where the glyph whose cell at x must be sent starts: at its left half.
+  int wideGlyphStart(int x, int y, int& backFrom) const;
+  // Erases the row from x when the rest of it is one blank worth erasing.
+  bool eraseRowFrom(int x, int y, Cell c, int& noEraseBefore, std::string& out);
+  // Sends cell c at x and records it shown; the column after it.
+  int sendCell(int x, int y, Cell c, std::string& out);
+  // Repeats c, just sent at x, over the run of it; the column after the run.
+  int repeatRun(int x, int at, int y, Cell c, std::string& out);
   Scroll findScroll() const;
   bool applyScroll(const Scroll& s, std::string& out);
   void placeCursor(const CursorState& cursor, std::string& out);
