@@ -698,6 +698,68 @@ void ScreenEncoder::placeCursor(const CursorState& cursor, std::string& out) {
   }
 }
 
+int ScreenEncoder::markChangedRows() {
+  int changedRows = 0;
+  for (int y = 0; y < height_; ++y) {
+    changed_[y] = rowChanged(y) ? 1 : 0;
+    changedRows += changed_[y];
+  }
+  return changedRows;
+}
+
+void ScreenEncoder::hashRows() {
+  // A row that did not change has the hash it had; only changed rows are hashed anew.
+  for (int y = 0; y < height_; ++y) {
+    const size_t at = static_cast<size_t>(y) * width_;
+    if (!shownHashKnown_[y] && rowKnown_[y]) {
+      shownHash_[y] = hashRow(&shown_[at], width_);
+      shownHashKnown_[y] = 1;
+    }
+    nextHash_[y] = changed_[y] ? hashRow(&next_[at], width_) : shownHash_[y];
+  }
+}
+
+void ScreenEncoder::scrollIfWorthIt(std::string& out) {
+  if (const Scroll s = findScroll(); s.shift != 0 && applyScroll(s, out)) {
+    markChangedRows();
+  }
+}
+
+void ScreenEncoder::mendHalfGlyphs(int y, bool hashed) {
+  const std::span<Cell> row(&next_[static_cast<size_t>(y) * width_], width_);
+  Cell flags = 0;
+  for (const Cell c : row) {
+    flags |= c;
+  }
+  if ((flags & (CellWide | CellContinuation)) != 0 && mendWideCells(row)) {
+    changed_[y] = rowChanged(y) ? 1 : 0;
+    if (hashed) {
+      nextHash_[y] = hashRow(row.data(), width_);
+    }
+  }
+}
+
+void ScreenEncoder::sendRows(bool hashed, std::string& out) {
+  for (int y = 0; y < height_; ++y) {
+    // The screen may hold half glyphs (a writer that knew no better): those go
+    // out as blanks, so the terminal and the record agree. Only rows still to be
+    // sent need it: the others equal rows sent (and mended) before.
+    if (changed_[y]) {
+      mendHalfGlyphs(y, hashed);
+    }
+    if (changed_[y]) {
+      writeRow(y, out);
+    }
+    // Every row now shows the new frame, whose hashes are known when they were taken.
+    if (hashed) {
+      shownHash_[y] = nextHash_[y];
+      shownHashKnown_[y] = 1;
+    } else if (changed_[y]) {
+      shownHashKnown_[y] = 0;
+    }
+  }
+}
+
 void ScreenEncoder::encode(std::span<const Cell> cells, uint16_t width, uint16_t height,
                            const CursorState& cursor, std::string& out) {
   if (width != width_ || height != height_) {
@@ -712,57 +774,12 @@ void ScreenEncoder::encode(std::span<const Cell> cells, uint16_t width, uint16_t
     frame_ += "\x1b[?25l";
     cursorVisible_ = 0;
   }
-  int changedRows = 0;
-  for (int y = 0; y < height_; ++y) {
-    changed_[y] = rowChanged(y) ? 1 : 0;
-    changedRows += changed_[y];
+  const bool hashed = markChangedRows() >= 3;
+  if (hashed) {
+    hashRows();
+    scrollIfWorthIt(frame_);
   }
-  bool hashed = false;
-  if (changedRows >= 3) {
-    // A row that did not change has the hash it had; only changed rows are hashed anew.
-    for (int y = 0; y < height_; ++y) {
-      const size_t at = static_cast<size_t>(y) * width_;
-      if (!shownHashKnown_[y] && rowKnown_[y]) {
-        shownHash_[y] = hashRow(&shown_[at], width_);
-        shownHashKnown_[y] = 1;
-      }
-      nextHash_[y] = changed_[y] ? hashRow(&next_[at], width_) : shownHash_[y];
-    }
-    hashed = true;
-    if (const Scroll s = findScroll(); s.shift != 0 && applyScroll(s, frame_)) {
-      for (int y = 0; y < height_; ++y) {
-        changed_[y] = rowChanged(y) ? 1 : 0;
-      }
-    }
-  }
-  for (int y = 0; y < height_; ++y) {
-    // The screen may hold half glyphs (a writer that knew no better): those go
-    // out as blanks, so the terminal and the record agree. Only rows still to be
-    // sent need it: the others equal rows sent (and mended) before.
-    if (changed_[y]) {
-      const std::span<Cell> row(&next_[static_cast<size_t>(y) * width_], width_);
-      Cell flags = 0;
-      for (const Cell c : row) {
-        flags |= c;
-      }
-      if ((flags & (CellWide | CellContinuation)) != 0 && mendWideCells(row)) {
-        changed_[y] = rowChanged(y) ? 1 : 0;
-        if (hashed) {
-          nextHash_[y] = hashRow(row.data(), width_);
-        }
-      }
-    }
-    if (changed_[y]) {
-      writeRow(y, frame_);
-    }
-    // Every row now shows the new frame, whose hashes are known when they were taken.
-    if (hashed) {
-      shownHash_[y] = nextHash_[y];
-      shownHashKnown_[y] = 1;
-    } else if (changed_[y]) {
-      shownHashKnown_[y] = 0;
-    }
-  }
+  sendRows(hashed, frame_);
   placeCursor(cursor, frame_);
   if (frame_.empty()) {
     return;

@@ -94,6 +94,14 @@ private:
   Cell next(int x, int y) const { return next_[static_cast<size_t>(y) * width_ + x]; }
   Cell shown(int x, int y) const { return shown_[static_cast<size_t>(y) * width_ + x]; }
   bool rowChanged(int y) const;
+  // Marks each row changed or not; the number changed.
+  int markChangedRows();
+  void hashRows();
+  // Scrolls the terminal when rows moved and that is cheaper than sending them.
+  void scrollIfWorthIt(std::string& out);
+  // Sends half glyphs in row y as blanks.
+  void mendHalfGlyphs(int y, bool hashed);
+  void sendRows(bool hashed, std::string& out);
 
   ScreenEncoderOptions options_;
   uint16_t width_ = 0;
