@@ -642,41 +642,69 @@ void InputDecoder::kittyKey(std::vector<InputEvent>& out) {
 
 // A key reported with its modifiers spelt out (the keyboard protocol or modifyOtherKeys):
 // the PC key code it has, so Ctrl-I is not Tab, Ctrl-H not Backspace, Ctrl-M not Enter.
+bool InputDecoder::keypadKey(uint32_t& code, uint8_t flags, std::vector<InputEvent>& out) {
+  if (code < KittyKeypadFirst || code > KittyKeypadLast) {
+    return false;
+  }
+  static constexpr char keypadCharacters[] = "0123456789./*-+\r=,";
+  static constexpr EditKey keypadEdit[] = {Left, Right, Up,  Down, PgUp,     PgDn,
+                                           Home, End,   Ins, Del,  NoEditKey};
+  const uint32_t i = code - KittyKeypadFirst;
+  if (i + 1 < sizeof keypadCharacters) {
+    code = static_cast<uint8_t>(keypadCharacters[i]);
+    return false;
+  }
+  const EditKey k = keypadEdit[i - (sizeof keypadCharacters - 1)];
+  if (k != NoEditKey) {
+    key(editKeyCode(k, flags), flags, out);
+  }
+  return true;
+}
+
+bool InputDecoder::controlKey(uint32_t code, uint8_t flags, std::vector<InputEvent>& out) {
+  const bool alt = (flags & AltDown) != 0;
+  const bool ctrl = (flags & CtrlDown) != 0;
+  const bool shift = (flags & ShiftDown) != 0;
+  switch (code) {
+  case 27: key(alt ? 0x0100 : KbEsc, flags, out); return true;
+  case 13: key(alt ? 0x1C00 : ctrl ? KbCtrlEnter : KbEnter, flags, out); return true;
+  case 9: key(alt ? 0xA500 : ctrl ? 0x9400 : shift ? KbShiftTab : KbTab, flags, out); return true;
+  case 8:
+  case 127: key(alt ? 0x0E00 : ctrl ? KbCtrlBack : KbBack, flags, out); return true;
+  default: return false;
+  }
+}
+
+void InputDecoder::nonAsciiKey(uint32_t code, uint8_t flags, std::vector<InputEvent>& out) {
+  if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ||
+      (code >= PrivateUseFirst && code <= PrivateUseLast) || code < 0xA0) {
+    return; // F13 and up, media and lone modifier keys, or no character at all
+  }
+  const int c = unicodeToCp437(static_cast<char32_t>(code));
+  key(c >= 0x80 ? static_cast<uint16_t>(c) : KbCodePoint, flags, out, static_cast<char32_t>(code));
+}
+
+void InputDecoder::ctrlCharacterKey(uint8_t c, uint8_t flags, std::vector<InputEvent>& out) {
+  if (c >= 'A' && c <= 'Z') {
+    const uint8_t lower = static_cast<uint8_t>(c - 'A' + 'a');
+    key(static_cast<uint16_t>(usKeyOf(lower).scan << 8 | (c - 'A' + 1)), flags, out);
+  } else if (c >= 'a' && c <= 'z') {
+    key(static_cast<uint16_t>(usKeyOf(c).scan << 8 | (c - 'a' + 1)), flags, out);
+  } else if (const uint16_t k = ctrlPunctuationCode(c); k != 0) {
+    key(k, flags, out, k == KbSpace ? U' ' : 0);
+  }
+  // Ctrl with any other key has no code: nothing is typed
+}
+
 void InputDecoder::modifiedKey(uint32_t code, uint8_t flags, std::vector<InputEvent>& out) {
   const bool alt = (flags & AltDown) != 0;
   const bool ctrl = (flags & CtrlDown) != 0;
   const bool shift = (flags & ShiftDown) != 0;
-  if (code >= KittyKeypadFirst && code <= KittyKeypadLast) {
-    static constexpr char keypadCharacters[] = "0123456789./*-+\r=,";
-    static constexpr EditKey keypadEdit[] = {Left, Right, Up,  Down, PgUp,     PgDn,
-                                             Home, End,   Ins, Del,  NoEditKey};
-    const uint32_t i = code - KittyKeypadFirst;
-    if (i + 1 < sizeof keypadCharacters) {
-      code = static_cast<uint8_t>(keypadCharacters[i]);
-    } else {
-      const EditKey k = keypadEdit[i - (sizeof keypadCharacters - 1)];
-      if (k != NoEditKey) {
-        key(editKeyCode(k, flags), flags, out);
-      }
-      return;
-    }
-  }
-  switch (code) {
-  case 27: key(alt ? 0x0100 : KbEsc, flags, out); return;
-  case 13: key(alt ? 0x1C00 : ctrl ? KbCtrlEnter : KbEnter, flags, out); return;
-  case 9: key(alt ? 0xA500 : ctrl ? 0x9400 : shift ? KbShiftTab : KbTab, flags, out); return;
-  case 8:
-  case 127: key(alt ? 0x0E00 : ctrl ? KbCtrlBack : KbBack, flags, out); return;
-  default: break;
+  if (keypadKey(code, flags, out) || controlKey(code, flags, out)) {
+    return;
   }
   if (code >= 0x80) {
-    if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ||
-        (code >= PrivateUseFirst && code <= PrivateUseLast) || code < 0xA0) {
-      return; // F13 and up, media and lone modifier keys, or no character at all
-    }
-    const int c = unicodeToCp437(static_cast<char32_t>(code));
-    key(c >= 0x80 ? static_cast<uint16_t>(c) : KbCodePoint, flags, out,
-        static_cast<char32_t>(code));
+    nonAsciiKey(code, flags, out);
     return;
   }
   if (code < 0x20 || code == 0x7F) {
@@ -686,15 +714,8 @@ void InputDecoder::modifiedKey(uint32_t code, uint8_t flags, std::vector<InputEv
   // The keyboard protocol names the unshifted key; modifyOtherKeys the shifted character.
   const uint8_t c = shift ? shifted(static_cast<uint8_t>(code)) : static_cast<uint8_t>(code);
   if (ctrl && !alt) {
-    if (c >= 'A' && c <= 'Z') {
-      const uint8_t lower = static_cast<uint8_t>(c - 'A' + 'a');
-      key(static_cast<uint16_t>(usKeyOf(lower).scan << 8 | (c - 'A' + 1)), flags, out);
-    } else if (c >= 'a' && c <= 'z') {
-      key(static_cast<uint16_t>(usKeyOf(c).scan << 8 | (c - 'a' + 1)), flags, out);
-    } else if (const uint16_t k = ctrlPunctuationCode(c); k != 0) {
-      key(k, flags, out, k == KbSpace ? U' ' : 0);
-    }
-    return; // Ctrl with any other key has no code: nothing is typed
+    ctrlCharacterKey(c, flags, out);
+    return;
   }
   const size_t before = out.size();
   character(c, alt, out);

@@ -129,6 +129,12 @@ private:
   void dcsByte(uint8_t b, std::vector<InputEvent>& out);
   void reply(TerminalReply r, uint32_t value, uint32_t state, std::vector<InputEvent>& out);
   void modifiedKey(uint32_t code, uint8_t flags, std::vector<InputEvent>& out);
+  // A keypad key: true once sent (or dropped); a keypad character becomes its code.
+  bool keypadKey(uint32_t& code, uint8_t flags, std::vector<InputEvent>& out);
+  // Escape, Enter, Tab and Backspace with their modifiers; false for other codes.
+  bool controlKey(uint32_t code, uint8_t flags, std::vector<InputEvent>& out);
+  void nonAsciiKey(uint32_t code, uint8_t flags, std::vector<InputEvent>& out);
+  void ctrlCharacterKey(uint8_t c, uint8_t flags, std::vector<InputEvent>& out);
   void kittyKey(std::vector<InputEvent>& out);
 
   uint64_t escTimeoutMs_;
