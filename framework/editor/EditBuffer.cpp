@@ -914,7 +914,7 @@ bool EditBuffer::findFrom(TextOffset from, std::string_view needle, uint16_t fla
     return false;
   }
   for (size_t i = 0; i < hay.size(); ++i) {
-    const size_t n = matchCase ? exactMatchAt(hay, i, want)
+    const size_t n = matchCase  ? exactMatchAt(hay, i, want)
                      : utf8Text ? foldedMatchAt(hay, i, want)
                                 : loweredMatchAt(hay, i, want);
     if (n == 0) {

@@ -423,8 +423,8 @@ void Editor::drawRows(int row, int count, TextOffset offset) {
     return;
   }
   const uint16_t pair = colourPair(0x0201);
-  const TextColours colours{c.selectionStart, c.selectionEnd,
-                            static_cast<uint8_t>(pair & 0xFF), static_cast<uint8_t>(pair >> 8)};
+  const TextColours colours{c.selectionStart, c.selectionEnd, static_cast<uint8_t>(pair & 0xFF),
+                            static_cast<uint8_t>(pair >> 8)};
   const int width = std::min<int>(size.x, static_cast<int>(DrawBuffer::size()));
   DrawBuffer cells;
   // Only the visible columns are built: a line may be any length.

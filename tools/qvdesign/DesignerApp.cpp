@@ -915,7 +915,7 @@ void DesignerApp::showTabOrder() {
   std::string text;
   for (size_t i = 0; i < list.size() && i < 14; ++i) {
     const View* v = list[i];
-    text += std::to_string(i + 1) + (i + 1 == static_cast<size_t>(design_->selected() + 1) ? "* " : "  ") +
+    text += std::to_string(i + 1) + (static_cast<int>(i) == design_->selected() ? "* " : "  ") +
             controlClass(*v);
     std::string shown;
     if (const auto* b = dynamic_cast<const Button*>(v)) {

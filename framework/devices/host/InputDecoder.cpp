@@ -140,7 +140,7 @@ uint8_t shifted(uint8_t c) {
     return static_cast<uint8_t>(c - 'a' + 'A');
   }
   for (size_t i = 0; i + 1 < sizeof plain; ++i) {
-    if (plain[i] == c) {
+    if (static_cast<uint8_t>(plain[i]) == c) {
       return static_cast<uint8_t>(shift[i]);
     }
   }
