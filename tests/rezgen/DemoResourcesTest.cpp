@@ -9,7 +9,7 @@
 #include "dialogs/History.h"
 #include "dialogs/InputLine.h"
 #include "dialogs/StaticText.h"
-#include "menus/MenuView.h"
+#include "menus/MenuBar.h"
 #include "menus/StatusLine.h"
 #include "objects/FileStream.h"
 #include "objects/ResourceFile.h"
