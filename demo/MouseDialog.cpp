@@ -3,6 +3,7 @@
 #include "devices/EventSource.h"
 #include "dialogs/Button.h"
 #include "dialogs/ChoiceGroup.h"
+#include "dialogs/Label.h"
 #include "views/ScrollBar.h"
 
 namespace qv {

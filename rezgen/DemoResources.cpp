@@ -6,6 +6,7 @@
 #include "devices/Screen.h"
 #include "dialogs/Button.h"
 #include "dialogs/Dialog.h"
+#include "dialogs/Label.h"
 #include "dialogs/StaticText.h"
 #include "menus/Menu.h"
 #include "menus/MenuBar.h"

@@ -2,8 +2,10 @@
 
 #include "dialogs/Button.h"
 #include "dialogs/ChoiceGroup.h"
+#include "dialogs/FormattedText.h"
 #include "dialogs/History.h"
 #include "dialogs/InputLine.h"
+#include "dialogs/Label.h"
 #include "dialogs/ListBox.h"
 #include "dialogs/StaticText.h"
 #include "objects/Stream.h"

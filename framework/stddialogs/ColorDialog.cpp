@@ -10,7 +10,7 @@
 #include "devices/DrawBuffer.h"
 #include "devices/EventSource.h"
 #include "dialogs/Button.h"
-#include "dialogs/StaticText.h"
+#include "dialogs/Label.h"
 #include "objects/Stream.h"
 #include "views/Group.h"
 #include "views/ScrollBar.h"

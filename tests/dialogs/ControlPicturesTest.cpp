@@ -9,6 +9,7 @@
 #include "dialogs/Dialog.h"
 #include "dialogs/History.h"
 #include "dialogs/InputLine.h"
+#include "dialogs/Label.h"
 #include "dialogs/StaticText.h"
 
 namespace qv::test {

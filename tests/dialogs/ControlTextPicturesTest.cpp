@@ -15,6 +15,7 @@
 #include "dialogs/History.h"
 #include "dialogs/HistoryStore.h"
 #include "dialogs/InputLine.h"
+#include "dialogs/Label.h"
 #include "dialogs/ListBox.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/StaticText.h"

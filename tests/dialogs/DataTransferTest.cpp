@@ -7,9 +7,9 @@
 #include "DialogTestSupport.h"
 #include "dialogs/ChoiceGroup.h"
 #include "dialogs/Dialog.h"
+#include "dialogs/FormattedText.h"
 #include "dialogs/InputLine.h"
 #include "dialogs/ListBox.h"
-#include "dialogs/StaticText.h"
 #include "objects/Collection.h"
 #include "views/ScrollBar.h"
 

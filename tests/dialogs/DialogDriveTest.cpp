@@ -13,8 +13,8 @@
 #include "dialogs/ChoiceGroup.h"
 #include "dialogs/Dialog.h"
 #include "dialogs/InputLine.h"
+#include "dialogs/Label.h"
 #include "dialogs/ListBox.h"
-#include "dialogs/StaticText.h"
 #include "objects/Collection.h"
 #include "views/ScrollBar.h"
 

@@ -8,6 +8,7 @@
 #include "dialogs/Dialog.h"
 #include "dialogs/History.h"
 #include "dialogs/InputLine.h"
+#include "dialogs/Label.h"
 #include "dialogs/StaticText.h"
 #include "menus/MenuBar.h"
 #include "menus/StatusLine.h"

@@ -14,6 +14,7 @@
 #include "dialogs/ChoiceGroup.h"
 #include "dialogs/Dialog.h"
 #include "dialogs/InputLine.h"
+#include "dialogs/Label.h"
 #include "dialogs/StaticText.h"
 #include "objects/MemoryStream.h"
 #include "support/DeviceSession.h"

@@ -16,6 +16,7 @@
 #include "dialogs/Dialog.h"
 #include "dialogs/History.h"
 #include "dialogs/InputLine.h"
+#include "dialogs/Label.h"
 #include "dialogs/ListBox.h"
 #include "dialogs/StaticText.h"
 #include "editor/Memo.h"
@@ -190,7 +191,8 @@ std::string generateDialogCode(Dialog& d, const std::string& name) {
   out += "#pragma once\n\n#include <cstdint>\n\n";
   out += "#include \"dialogs/Button.h\"\n#include \"dialogs/ChoiceGroup.h\"\n";
   out += "#include \"dialogs/Dialog.h\"\n#include \"dialogs/History.h\"\n";
-  out += "#include \"dialogs/InputLine.h\"\n#include \"dialogs/ListBox.h\"\n";
+  out += "#include \"dialogs/InputLine.h\"\n#include \"dialogs/Label.h\"\n";
+  out += "#include \"dialogs/ListBox.h\"\n";
   out += "#include \"dialogs/StaticText.h\"\n#include \"editor/Memo.h\"\n";
   out += "#include \"views/ScrollBar.h\"\n\n";
   out += "#pragma pack(push, 1)\n// The dialog's data record, its controls backmost first.\nstruct " + id +

@@ -16,6 +16,7 @@
 #include "dialogs/DialogCommands.h"
 #include "dialogs/History.h"
 #include "dialogs/InputLine.h"
+#include "dialogs/Label.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/StaticText.h"
 #include "menus/DropDownMenu.h"
