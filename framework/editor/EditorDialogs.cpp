@@ -9,7 +9,7 @@
 #include "app/Desktop.h"
 #include "devices/Screen.h"
 #include "dialogs/Button.h"
-#include "dialogs/ChoiceGroup.h"
+#include "dialogs/CheckBoxes.h"
 #include "dialogs/Dialog.h"
 #include "dialogs/DialogCommands.h"
 #include "dialogs/InputLine.h"

@@ -10,11 +10,12 @@
 #include "DialogTestSupport.h"
 #include "devices/EventSource.h"
 #include "dialogs/Button.h"
-#include "dialogs/ChoiceGroup.h"
+#include "dialogs/CheckBoxes.h"
 #include "dialogs/Dialog.h"
 #include "dialogs/InputLine.h"
 #include "dialogs/Label.h"
 #include "dialogs/ListBox.h"
+#include "dialogs/RadioButtons.h"
 #include "objects/Collection.h"
 #include "views/ScrollBar.h"
 

@@ -11,7 +11,7 @@
 #include "app/Desktop.h"
 #include "devices/host/HeadlessHost.h"
 #include "dialogs/Button.h"
-#include "dialogs/ChoiceGroup.h"
+#include "dialogs/CheckBoxes.h"
 #include "dialogs/Dialog.h"
 #include "dialogs/InputLine.h"
 #include "dialogs/Label.h"
