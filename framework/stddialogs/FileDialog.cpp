@@ -282,8 +282,12 @@ void FileChoiceList::onEvent(Event& e) {
   if (e.what != KeyPress || entries() == nullptr || (e.charCode() == 0 && e.codePoint == 0)) {
     return;
   }
-  // searchPos counts the bytes of the focused name matched so far; the cursor
-  // stands after their columns.
+  searchByKey(e);
+}
+
+// searchPos counts the bytes of the focused name matched so far; the cursor
+// stands after their columns.
+void FileChoiceList::searchByKey(Event& e) {
   const uint8_t c = e.charCode();
   std::string current = range > 0 ? itemText(focused, 255) : std::string();
   const uint16_t oldPos = static_cast<uint16_t>(std::min<size_t>(searchPos, current.size()));
@@ -297,16 +301,7 @@ void FileChoiceList::onEvent(Event& e) {
       shiftState = host() != nullptr ? host()->readShiftState() : 0;
     }
   } else if (c == '.') {
-    // Jumps within the focused name to its extension; the focus stays.
-    const size_t dot = current.find('.');
-    searchPos = static_cast<uint16_t>(dot == std::string::npos ? 0 : dot + 1);
-    if (range > 0) {
-      const int columns = text::displayWidth(std::string_view(current).substr(0, searchPos));
-      moveCursor(cursor.x + columns - oldColumns, cursor.y);
-    }
-    if (searchPos != oldPos) {
-      consumeEvent(e);
-    }
+    jumpToExtension(e, current, oldPos, oldColumns);
     return;
   } else {
     if (oldPos == 0) {
@@ -321,25 +316,46 @@ void FileChoiceList::onEvent(Event& e) {
       text::appendUtf8(current, cp437ToUnicode(c));
     }
   }
-  const int index = entries()->firstFrom(searchKey(current));
-  const std::string found = index < entries()->size() ? itemText(index, 255) : std::string();
-  const size_t matched = current.empty() ? 0 : text::matchFoldedAt(found, 0, current);
-  if (index < entries()->size() && (current.empty() || matched > 0)) {
-    searchPos = static_cast<uint16_t>(matched);
-    const int columns = text::displayWidth(std::string_view(found).substr(0, matched));
-    if (index != focused) {
-      focusItem(index);
-      const int height = std::max<int>(size.y, 1);
-      const int shownAt = index - firstShown;
-      moveCursor((shownAt / height) * columnWidth() + 1 + columns, shownAt % height);
-    } else {
-      moveCursor(cursor.x + columns - oldColumns, cursor.y);
-    }
-  } else {
-    searchPos = oldPos;
-  }
+  focusSearchMatch(current, oldPos, oldColumns);
   if (searchPos != oldPos || isLetter(c) || e.keyCode == KbCodePoint) {
     consumeEvent(e);
+  }
+}
+
+// Jumps within the focused name to its extension; the focus stays.
+void FileChoiceList::jumpToExtension(Event& e, const std::string& current, uint16_t oldPos,
+                                     int oldColumns) {
+  const size_t dot = current.find('.');
+  searchPos = static_cast<uint16_t>(dot == std::string::npos ? 0 : dot + 1);
+  if (range > 0) {
+    const int columns = text::displayWidth(std::string_view(current).substr(0, searchPos));
+    moveCursor(cursor.x + columns - oldColumns, cursor.y);
+  }
+  if (searchPos != oldPos) {
+    consumeEvent(e);
+  }
+}
+
+// Focuses the first entry from `searched` on whose name it matches, with the
+// cursor after the matched part; keeps the old place when none matches.
+void FileChoiceList::focusSearchMatch(const std::string& searched, uint16_t oldPos,
+                                      int oldColumns) {
+  const int index = entries()->firstFrom(searchKey(searched));
+  const std::string found = index < entries()->size() ? itemText(index, 255) : std::string();
+  const size_t matched = searched.empty() ? 0 : text::matchFoldedAt(found, 0, searched);
+  if (index >= entries()->size() || (!searched.empty() && matched == 0)) {
+    searchPos = oldPos;
+    return;
+  }
+  searchPos = static_cast<uint16_t>(matched);
+  const int columns = text::displayWidth(std::string_view(found).substr(0, matched));
+  if (index != focused) {
+    focusItem(index);
+    const int height = std::max<int>(size.y, 1);
+    const int shownAt = index - firstShown;
+    moveCursor((shownAt / height) * columnWidth() + 1 + columns, shownAt % height);
+  } else {
+    moveCursor(cursor.x + columns - oldColumns, cursor.y);
   }
 }
 

@@ -113,6 +113,11 @@ public:
   uint8_t shiftState = 0;
 
 private:
+  // The incremental search: key press `e` edits the searched name.
+  void searchByKey(Event& e);
+  void jumpToExtension(Event& e, const std::string& current, uint16_t oldPos, int oldColumns);
+  void focusSearchMatch(const std::string& searched, uint16_t oldPos, int oldColumns);
+
   // The entry the last FileFocusedCmd carried: it lives as long as the broadcast.
   FileEntry broadcastEntry_;
 };
