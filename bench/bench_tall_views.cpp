@@ -11,9 +11,10 @@
 #include "devices/Screen.h"
 #include "devices/host/HeadlessHost.h"
 #include "dialogs/Button.h"
-#include "dialogs/ChoiceGroup.h"
+#include "dialogs/CheckBoxes.h"
 #include "dialogs/Dialog.h"
 #include "dialogs/DialogCommands.h"
+#include "dialogs/RadioButtons.h"
 #include "views/Window.h"
 
 using namespace qv;

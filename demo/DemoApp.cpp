@@ -27,6 +27,7 @@
 #include "dialogs/Dialog.h"
 #include "dialogs/MessageBox.h"
 #include "menus/Menu.h"
+#include "menus/MenuBar.h"
 #include "menus/MenuView.h"
 #include "menus/StatusLine.h"
 #include "objects/Collection.h"

@@ -2,7 +2,8 @@
 
 #include "devices/EventSource.h"
 #include "dialogs/Button.h"
-#include "dialogs/ChoiceGroup.h"
+#include "dialogs/CheckBoxes.h"
+#include "dialogs/Label.h"
 #include "views/ScrollBar.h"
 
 namespace qv {

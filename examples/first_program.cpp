@@ -7,7 +7,7 @@
 #include "devices/Screen.h"
 #include "devices/host/TerminalHost.h"
 #include "dialogs/MessageBox.h"
-#include "menus/MenuView.h"
+#include "menus/MenuBar.h"
 #include "menus/StatusLine.h"
 
 // The program's own command. The framework's lie below 100 and from 500 up;

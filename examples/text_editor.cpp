@@ -15,7 +15,7 @@
 #include "editor/EditorDialogs.h"
 #include "editor/EditorPrompt.h"
 #include "editor/FileEditor.h"
-#include "menus/MenuView.h"
+#include "menus/MenuBar.h"
 #include "menus/StatusLine.h"
 #include "stddialogs/FileDialog.h"
 

@@ -4,9 +4,9 @@
 #include "RecordListWindow.h"
 #include "app/Application.h"
 #include "devices/Event.h"
+#include "dialogs/FormattedText.h"
 #include "dialogs/ListBox.h"
 #include "dialogs/MessageBox.h"
-#include "dialogs/StaticText.h"
 #include "objects/Stream.h"
 
 #include <algorithm>

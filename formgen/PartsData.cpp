@@ -8,7 +8,7 @@
 #include "devices/Screen.h"
 #include "devices/TextFormat.h"
 #include "dialogs/Button.h"
-#include "dialogs/StaticText.h"
+#include "dialogs/Label.h"
 #include "editor/Editor.h"
 #include "editor/Memo.h"
 #include "objects/Collection.h"

@@ -8,7 +8,7 @@
 #include "devices/Screen.h"
 #include "devices/SystemError.h"
 #include "devices/host/Host.h"
-#include "menus/MenuView.h"
+#include "menus/MenuBar.h"
 #include "menus/StatusLine.h"
 
 namespace qv {

@@ -18,7 +18,6 @@ namespace {
 constexpr uint8_t choiceGroupPalette[] = {16, 17, 18, 18};
 constexpr int ColumnGap = 6;
 constexpr int BoxWidth = 5;
-constexpr int MaxMarkedItems = 16;
 
 } // namespace
 
@@ -299,31 +298,6 @@ void ChoiceGroup::onEvent(Event& e) {
     break;
   }
   default: break;
-  }
-}
-
-void RadioButtons::draw() { drawBox(" ( ) ", 7); }
-
-void RadioButtons::importData(std::span<const uint8_t> rec) {
-  if (rec.size() < sizeof value) {
-    return;
-  }
-  std::memcpy(&value, rec.data(), sizeof value);
-  sel = static_cast<int16_t>(value);
-  refresh();
-}
-
-bool RadioButtons::mark(int i) { return i == value; }
-void RadioButtons::pressItem(int i) { value = static_cast<uint16_t>(i); }
-void RadioButtons::movedTo(int i) { value = static_cast<uint16_t>(i); }
-
-void CheckBoxes::draw() { drawBox(" [ ] ", 'X'); }
-
-bool CheckBoxes::mark(int i) { return i >= 0 && i < MaxMarkedItems && (value & (1u << i)) != 0; }
-
-void CheckBoxes::pressItem(int i) {
-  if (i >= 0 && i < MaxMarkedItems) {
-    value = static_cast<uint16_t>(value ^ (1u << i));
   }
 }
 

@@ -1,6 +1,5 @@
 // Clusters: one control showing labelled choices in columns with a cursor on
-// one of them. Radio buttons let exactly one choice be on (the value is its
-// index); check boxes let each of up to 16 choices be on (bit i of the value).
+// one of them (RadioButtons, CheckBoxes).
 // The value is the cluster's 16-bit data record. Item lists are built with
 // nested makeStringItem calls, innermost item last in the list:
 //   new CheckBoxes(r, makeStringItem("~A~lpha", makeStringItem("~B~eta", nullptr)))
@@ -72,27 +71,6 @@ private:
   // Width of the column holding items first .. first + rows - 1, counting "~".
   int columnWidth(int first) const;
   bool moveCursorByKey(uint16_t code);
-};
-
-class RadioButtons : public ChoiceGroup {
-public:
-  using ChoiceGroup::ChoiceGroup;
-
-  void draw() override;
-  // Also moves the cursor to the chosen item.
-  void importData(std::span<const uint8_t> rec) override;
-  bool mark(int i) override;
-  void pressItem(int i) override;
-  void movedTo(int i) override;
-};
-
-class CheckBoxes : public ChoiceGroup {
-public:
-  using ChoiceGroup::ChoiceGroup;
-
-  void draw() override;
-  bool mark(int i) override;
-  void pressItem(int i) override;
 };
 
 } // namespace qv

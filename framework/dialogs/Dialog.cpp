@@ -1,10 +1,14 @@
 #include "dialogs/Dialog.h"
 
 #include "dialogs/Button.h"
+#include "dialogs/CheckBoxes.h"
 #include "dialogs/ChoiceGroup.h"
+#include "dialogs/FormattedText.h"
 #include "dialogs/History.h"
 #include "dialogs/InputLine.h"
+#include "dialogs/Label.h"
 #include "dialogs/ListBox.h"
+#include "dialogs/RadioButtons.h"
 #include "dialogs/StaticText.h"
 #include "objects/Stream.h"
 

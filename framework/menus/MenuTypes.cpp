@@ -1,4 +1,6 @@
 // The menus layer's one registration routine for its storable classes.
+#include "menus/DropDownMenu.h"
+#include "menus/MenuBar.h"
 #include "menus/MenuView.h"
 #include "menus/StatusLine.h"
 #include "objects/Stream.h"

@@ -1,4 +1,4 @@
-// The menu bar and drop-down boxes: drawing, the menu loop, hot letters and
+// What the menu bar and drop-down boxes share: the menu loop, hot letters and
 // shortcut keys, and the stored form of the menu tree. The loop never chooses
 // a disabled item and never waits: every event comes through fetchEvent.
 #include "menus/MenuView.h"
@@ -8,6 +8,7 @@
 #include "devices/DrawBuffer.h"
 #include "devices/EventSource.h"
 #include "devices/TextRule.h"
+#include "menus/DropDownMenu.h"
 #include "menus/HotLetter.h"
 #include "objects/Stream.h"
 #include "views/Group.h"
@@ -24,14 +25,6 @@ constexpr uint16_t SelectedIndexes = 0x0604;
 constexpr uint16_t DisabledIndexes = 0x0202;
 constexpr uint16_t SelectedDisabledIndexes = 0x0505;
 
-// Frame rows of a box: two left cells, the fill cell, two right cells.
-constexpr char FrameTop[] = " \xDA\xC4\xBF ";
-constexpr char FrameBottom[] = " \xC0\xC4\xD9 ";
-constexpr char FrameItem[] = " \xB3 \xB3 ";
-constexpr char FrameSeparator[] = " \xC3\xC4\xB4 ";
-
-constexpr uint8_t SubMenuMark = 0x10;
-
 // Stored form of the tree.
 constexpr uint8_t ItemMarker = 0xFF;
 constexpr uint8_t MenuEnd = 0x00;
@@ -40,12 +33,6 @@ constexpr uint8_t MenuEnd = 0x00;
 // or overflow a box's 16-bit height.
 constexpr int MaxStoredMenuDepth = 32;
 constexpr int MaxStoredMenuItems = MaxScreenHeight;
-
-uint8_t lowByte(uint16_t pair) { return static_cast<uint8_t>(pair & 0xFF); }
-
-// A line is built in one DrawBuffer: a view wider than that (only a loaded one can
-// be) is drawn as wide as the buffer, never read beyond it.
-int drawWidth(int width) { return std::min(width, static_cast<int>(DrawBuffer::size())); }
 
 uint8_t upperAscii(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
 
@@ -158,6 +145,8 @@ Rect MenuView::itemRect(const MenuItem*) { return Rect(); }
 MenuView* MenuView::makeSubMenuView(const Rect& bounds, Menu* subMenu, MenuView* parent) {
   return new DropDownMenu(bounds, subMenu, parent);
 }
+
+int MenuView::drawWidth(int width) { return std::min(width, static_cast<int>(DrawBuffer::size())); }
 
 uint16_t MenuView::normalPair() const { return colourPair(NormalIndexes); }
 
@@ -490,166 +479,6 @@ void MenuView::onEvent(Event& e) {
     break;
   default: break;
   }
-}
-
-// --- MenuBar -------------------------------------------------------------------
-
-MenuBar::MenuBar(const Rect& bounds, Menu* aMenu) : MenuView(bounds) {
-  growMode = TrackRight;
-  options |= PreProcess;
-  menu = aMenu;
-}
-
-MenuBar::MenuBar(Stream& s) : MenuView(s) {}
-
-void MenuBar::destroy() {
-  Menu* tree = menu;
-  menu = nullptr;
-  freeMenu(tree);
-  MenuView::destroy();
-}
-
-void MenuBar::draw() {
-  DrawBuffer b;
-  const int width = drawWidth(size.x);
-  if (width <= 0) {
-    return;
-  }
-  b.putRepeated(0, ' ', lowByte(normalPair()), static_cast<uint16_t>(width));
-  int x = 1;
-  for (const MenuItem* p = menu != nullptr ? menu->items : nullptr; p != nullptr; p = p->next) {
-    if (p->isSeparator()) {
-      continue;
-    }
-    int l = tildeLength(p->name);
-    if (x + l < width) {
-      uint16_t pair = itemPair(p);
-      b.putCell(x, ' ', lowByte(pair));
-      b.putTildeString(x + 1, p->name, pair);
-      b.putCell(x + l + 1, ' ', lowByte(pair));
-    }
-    x += l + 2;
-  }
-  writeCells(0, 0, width, 1, b.data());
-}
-
-Rect MenuBar::itemRect(const MenuItem* item) {
-  int x = 1;
-  for (const MenuItem* p = menu != nullptr ? menu->items : nullptr; p != nullptr; p = p->next) {
-    int l = p->isSeparator() ? 0 : tildeLength(p->name) + 2;
-    if (p == item) {
-      return Rect(x, 0, x + l, 1);
-    }
-    x += l;
-  }
-  return Rect();
-}
-
-// --- DropDownMenu --------------------------------------------------------------
-
-Rect DropDownMenu::boxBounds(const Rect& bounds, const Menu* m) {
-  int width = 10;
-  int height = 2;
-  for (const MenuItem* p = m != nullptr ? m->items : nullptr; p != nullptr; p = p->next) {
-    ++height;
-    if (p->isSeparator()) {
-      continue;
-    }
-    int w = tildeLength(p->name) + 6;
-    if (p->opensSubMenu()) {
-      w += 3;
-    } else if (!p->param.empty()) {
-      w += text::displayWidth(p->param) + 2;
-    }
-    width = std::max(width, w);
-  }
-  Rect r = bounds;
-  if (r.a.x + width < r.b.x) {
-    r.b.x = static_cast<int16_t>(r.a.x + width);
-  } else {
-    r.a.x = static_cast<int16_t>(r.b.x - width);
-  }
-  if (r.a.y + height < r.b.y) {
-    r.b.y = static_cast<int16_t>(r.a.y + height);
-  } else {
-    r.a.y = static_cast<int16_t>(r.b.y - height);
-  }
-  return r;
-}
-
-DropDownMenu::DropDownMenu(const Rect& bounds, Menu* aMenu, MenuView* parent)
-    : MenuView(boxBounds(bounds, aMenu)) {
-  state |= Shadowed;
-  options |= PreProcess;
-  menu = aMenu;
-  parentMenu = parent;
-}
-
-DropDownMenu::DropDownMenu(Stream& s) : MenuView(s), ownsMenu_(true) {}
-
-void DropDownMenu::destroy() {
-  if (ownsMenu_) {
-    Menu* tree = menu;
-    menu = nullptr;
-    freeMenu(tree);
-  }
-  MenuView::destroy();
-}
-
-void DropDownMenu::draw() {
-  DrawBuffer b;
-  const int width = drawWidth(size.x);
-  if (width <= 0) {
-    return;
-  }
-  uint8_t normal = lowByte(normalPair());
-  auto frameRow = [&](const char* row, uint8_t lineColour) {
-    b.putCell(0, static_cast<uint8_t>(row[0]), normal);
-    b.putCell(1, static_cast<uint8_t>(row[1]), normal);
-    if (width > 4) {
-      b.putRepeated(2, static_cast<uint8_t>(row[2]), lineColour, static_cast<uint16_t>(width - 4));
-    }
-    b.putCell(width - 2, static_cast<uint8_t>(row[3]), normal);
-    b.putCell(width - 1, static_cast<uint8_t>(row[4]), normal);
-  };
-
-  int y = 0;
-  frameRow(FrameTop, normal);
-  writeCells(0, y++, width, 1, b.data());
-  for (const MenuItem* p = menu != nullptr ? menu->items : nullptr; p != nullptr; p = p->next) {
-    if (p->isSeparator()) {
-      frameRow(FrameSeparator, normal);
-    } else {
-      uint16_t pair = itemPair(p);
-      uint8_t colour = lowByte(pair);
-      frameRow(FrameItem, colour);
-      b.putTildeString(3, p->name, pair);
-      if (p->opensSubMenu()) {
-        b.putCell(width - 4, SubMenuMark, colour);
-      } else if (!p->param.empty()) {
-        b.putString(width - 3 - text::displayWidth(p->param), p->param, colour);
-      }
-      // In a box cut short by the screen, a wide character the frame or the
-      // shortcut covers in part shows as a blank.
-      b.putCell(width - 2, static_cast<uint8_t>(FrameItem[3]), normal);
-      b.putCell(width - 1, static_cast<uint8_t>(FrameItem[4]), normal);
-      mendWideCells(std::span<Cell>(b.data(), static_cast<size_t>(width)));
-    }
-    writeCells(0, y++, width, 1, b.data());
-  }
-  frameRow(FrameBottom, normal);
-  writeCells(0, y, width, 1, b.data());
-}
-
-Rect DropDownMenu::itemRect(const MenuItem* item) {
-  int y = 1;
-  for (const MenuItem* p = menu != nullptr ? menu->items : nullptr; p != nullptr; p = p->next) {
-    if (p == item) {
-      return Rect(2, y, size.x - 2, y + 1);
-    }
-    ++y;
-  }
-  return Rect();
 }
 
 } // namespace qv

@@ -1,5 +1,4 @@
-// The views that show and run menus: the one-line menu bar that stays in the
-// application, and the framed drop-down boxes it opens, nested to any depth.
+// The base of the views that show and run menus (MenuBar, DropDownMenu).
 // A menu view runs its own modal loop (through its owner's execModal) while the
 // user moves in it and answers one command, or 0 when nothing was chosen.
 // Disabled items are drawn dimmed and never chosen. A drop-down box exists only
@@ -61,6 +60,10 @@ protected:
   // Colour pairs of the four looks of an item.
   uint16_t itemPair(const MenuItem* item) const;
   uint16_t normalPair() const;
+  // A line is built in one DrawBuffer: a view wider than that (only a loaded one can
+  // be) is drawn as wide as the buffer, never read beyond it.
+  static int drawWidth(int width);
+  static uint8_t lowByte(uint16_t pair) { return static_cast<uint8_t>(pair & 0xFF); }
 
 private:
   // How one event of the menu loop ends: go on, choose the current item, or leave.
@@ -81,37 +84,6 @@ private:
   bool mouseInParentMenus(const Event& e) const;
   void step(bool forward);
   void openFrom(Event& e);
-};
-
-class MenuBar : public MenuView {
-public:
-  // Grows to the right with its owner; sees keys before the focused view.
-  MenuBar(const Rect& bounds, Menu* aMenu);
-  explicit MenuBar(Stream& s);
-
-  // Frees the whole menu tree, then the view.
-  void destroy() override;
-  void draw() override;
-  Rect itemRect(const MenuItem* item) override;
-};
-
-class DropDownMenu : public MenuView {
-public:
-  // Sized from the menu and placed inside `bounds` (pushed left or up to fit its
-  // right and bottom edges), shadowed.
-  DropDownMenu(const Rect& bounds, Menu* aMenu, MenuView* parent);
-  // A loaded box owns the menu it read.
-  explicit DropDownMenu(Stream& s);
-
-  void destroy() override;
-  void draw() override;
-  Rect itemRect(const MenuItem* item) override;
-
-  // The rectangle a box for `m` takes when given `bounds`.
-  static Rect boxBounds(const Rect& bounds, const Menu* m);
-
-private:
-  bool ownsMenu_ = false;
 };
 
 // Registers MenuBar (40), DropDownMenu (41) and StatusLine (42) with the streams.

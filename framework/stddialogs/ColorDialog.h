@@ -16,9 +16,13 @@
 #include <string>
 #include <string_view>
 
-#include "dialogs/ChoiceGroup.h"
 #include "dialogs/Dialog.h"
-#include "views/ListPane.h"
+#include "stddialogs/ColorGrid.h"
+#include "stddialogs/ColorGroup.h"
+#include "stddialogs/ColorGroupPane.h"
+#include "stddialogs/ColorItemPane.h"
+#include "stddialogs/ColorSample.h"
+#include "stddialogs/MonoChoice.h"
 
 namespace qv {
 
@@ -31,121 +35,8 @@ constexpr uint16_t ColorSetCmd = 73;          // info: the whole attribute byte
 constexpr uint16_t NewColorItemCmd = 74;      // info: the group's first ColorItem
 constexpr uint16_t NewColorIndexCmd = 75;     // info: the item's palette index
 
-// Selector kinds of a ColorGrid.
-constexpr uint8_t BackgroundSelector = 0;
-constexpr uint8_t ForegroundSelector = 1;
-
 // The palette copy's form: a length byte and up to 255 entries.
 constexpr uint16_t ColorPaletteDataLength = 256;
-
-struct ColorItem {
-  std::string name;
-  uint8_t index = 0; // the palette index it edits, from 1
-  ColorItem* next = nullptr;
-};
-
-struct ColorGroup {
-  std::string name;
-  ColorItem* items = nullptr;
-  ColorGroup* next = nullptr;
-};
-
-// Builders, nested innermost first:
-//   makeColorGroup("Menus", makeColorItem("Normal", 2, makeColorItem("Disabled", 3, nullptr)),
-//                  makeColorGroup("Desktop", makeColorItem("Color", 1, nullptr), nullptr))
-ColorItem* makeColorItem(std::string_view name, uint8_t index, ColorItem* next);
-ColorGroup* makeColorGroup(std::string_view name, ColorItem* items, ColorGroup* next);
-// Frees a group list with all its items.
-void freeColorGroups(ColorGroup* groups);
-
-class ColorGrid : public View {
-public:
-  // Selectable, first click, framed; receives broadcasts.
-  ColorGrid(const Rect& bounds, uint8_t selType, uint8_t color);
-  // The View's form, color, selType.
-  explicit ColorGrid(Stream& s);
-
-  void draw() override;
-  void onEvent(Event& e) override;
-  void store(Stream& s) const override;
-
-  // The highest colour the grid offers: 15 for a foreground, 7 for a background selector.
-  uint8_t maxColor() const;
-  // Tells the dialog the selected colour.
-  void colorChanged();
-
-  uint8_t color = 0;
-  uint8_t selType = ForegroundSelector;
-};
-
-// The four attributes of a monochrome screen, drawn like radio buttons; the
-// value is an attribute byte.
-class MonoChoice : public ChoiceGroup {
-public:
-  explicit MonoChoice(const Rect& bounds);
-  explicit MonoChoice(Stream& s);
-
-  void draw() override;
-  void onEvent(Event& e) override;
-  bool mark(int i) override;
-  void pressItem(int i) override;
-  void movedTo(int i) override;
-
-  // The attribute of item i (0 outside the table).
-  static uint8_t attributeOf(int i);
-  // Tells the dialog both nibbles of the value.
-  void newColor();
-};
-
-class ColorSample : public View {
-public:
-  ColorSample(const Rect& bounds, std::string_view text);
-  // The View's form and the text; no byte is attached.
-  explicit ColorSample(Stream& s);
-
-  void draw() override;
-  void onEvent(Event& e) override;
-  void store(Stream& s) const override;
-
-  // Edits `byte` from now on (none: nothing); tells the selectors its value.
-  virtual void setColor(uint8_t* byte);
-
-  uint8_t* color = nullptr;
-  std::string text;
-};
-
-class ColorGroupPane : public ListPane {
-public:
-  // One column with `vBar`; owns `groups`.
-  ColorGroupPane(const Rect& bounds, ScrollBar* vBar, ColorGroup* groups);
-  // The ListPane's form, then the groups and their items.
-  explicit ColorGroupPane(Stream& s);
-
-  void destroy() override;
-  void focusItem(int i) override;
-  std::string itemText(int i, int maxLength) override;
-  void store(Stream& s) const override;
-
-  ColorGroup* groupAt(int i) const;
-  static int groupCount(const ColorGroup* groups);
-
-  ColorGroup* groups = nullptr;
-};
-
-class ColorItemPane : public ListPane {
-public:
-  ColorItemPane(const Rect& bounds, ScrollBar* vBar, ColorItem* items);
-  explicit ColorItemPane(Stream& s);
-
-  void focusItem(int i) override;
-  std::string itemText(int i, int maxLength) override;
-  void onEvent(Event& e) override;
-
-  ColorItem* itemAt(int i) const;
-  static int itemCount(const ColorItem* items);
-
-  ColorItem* items = nullptr; // not owned
-};
 
 class ColorDialog : public Dialog {
 public:

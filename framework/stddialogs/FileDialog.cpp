@@ -27,8 +27,8 @@
 #include "devices/host/HostFiles.h"
 #include "dialogs/Button.h"
 #include "dialogs/History.h"
+#include "dialogs/Label.h"
 #include "dialogs/MessageBox.h"
-#include "dialogs/StaticText.h"
 #include "menus/Menu.h"
 #include "objects/Stream.h"
 #include "views/Group.h"
@@ -37,11 +37,6 @@
 namespace qv {
 
 namespace {
-
-constexpr std::array<const char*, 12> MonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-constexpr uint8_t DetailsPalette[] = {30};
-constexpr uint16_t DefaultParentDate = 0x0021; // 1 January 1980
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -57,16 +52,6 @@ std::string trimmed(std::string_view s) {
   return std::string(s.substr(start, end - start));
 }
 
-// `s` cut to `columns` display columns (never inside a character) and padded
-// with blanks to that width.
-std::string fittedTo(std::string_view s, int columns) {
-  std::string out(s.substr(0, text::offsetOfColumn(s, columns)));
-  out.append(static_cast<size_t>(std::max(columns - text::displayWidth(out), 0)), ' ');
-  return out;
-}
-
-bool isLetter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
 std::string withSlash(std::string path) {
   if (path.empty() || path.back() != '/') {
     path += '/';
@@ -74,7 +59,8 @@ std::string withSlash(std::string path) {
   return path;
 }
 
-// A path for the host: absolutePath, keeping a trailing '/' that names a directory.
+} // namespace
+
 std::string expandPath(const std::string& path) {
   std::string full = absolutePath(path);
   if (!path.empty() && path.back() == '/' && full != "/") {
@@ -83,11 +69,9 @@ std::string expandPath(const std::string& path) {
   return full;
 }
 
-FileDialog* dialogOf(const View* v) {
+FileDialog* FileDialog::of(const View* v) {
   return v != nullptr ? dynamic_cast<FileDialog*>(v->owner) : nullptr;
 }
-
-} // namespace
 
 bool isWild(std::string_view path) { return hasWildcards(path); }
 
@@ -119,371 +103,6 @@ bool isValidFilePath(const std::string& path) {
   }
   return dir.empty() || directoryExists(dir);
 }
-
-// --- FileNameInput ---------------------------------------------------------------
-
-FileNameInput::FileNameInput(const Rect& bounds, uint16_t aMaxLength)
-    : InputLine(bounds, aMaxLength) {
-  eventMask |= BroadcastEvent;
-}
-
-FileNameInput::FileNameInput(Stream& s) : InputLine(s) {}
-
-void FileNameInput::onEvent(Event& e) {
-  const std::string before = showing_ ? text : std::string();
-  InputLine::onEvent(e);
-  if (showing_ && text != before) {
-    // Edited: even if it comes to look like the name again, it is typed text now.
-    showing_ = false;
-  }
-  if (e.what == BroadcastEvent && e.message.command == FileFocusedCmd && (state & Selected) == 0 &&
-      e.message.infoPtr != nullptr) {
-    const auto* entry = static_cast<const FileEntry*>(e.message.infoPtr);
-    std::string bytes = entry->name;
-    if (entry->isDirectory()) {
-      const FileDialog* dialog = dialogOf(this);
-      bytes += '/';
-      bytes += dialog != nullptr ? dialog->wildCard : std::string("*.*");
-    }
-    showName(bytes);
-    selectAll(false);
-    refresh();
-  }
-}
-
-void FileNameInput::showName(std::string_view bytes) {
-  shownBytes_.assign(cutAtCharacter(bytes, maxLength));
-  text = shownBytes_;
-  shownText_ = text;
-  showing_ = true;
-}
-
-std::optional<std::string> FileNameInput::shownNameBytes() const {
-  if (!showing_ || text != shownText_) {
-    return std::nullopt;
-  }
-  return shownBytes_;
-}
-
-// --- FileChoiceList --------------------------------------------------------------
-
-FileChoiceList::FileChoiceList(const Rect& bounds, ScrollBar* bar) : ListBox(bounds, 2, bar) {}
-
-FileChoiceList::FileChoiceList(Stream& s) : ListBox(s) {
-  if (list != nullptr && dynamic_cast<FileEntryCollection*>(list) == nullptr) {
-    list->destroy();
-    list = nullptr;
-    s.invalidData(0);
-  }
-  const int n = entries() != nullptr ? entries()->size() : 0;
-  range = std::min(range, n);
-}
-
-void FileChoiceList::destroy() {
-  if (list != nullptr) {
-    list->destroy();
-    list = nullptr;
-  }
-  ListBox::destroy();
-}
-
-uint16_t FileChoiceList::dataLength() { return 0; }
-
-void FileChoiceList::exportData(std::span<uint8_t>) {}
-
-void FileChoiceList::importData(std::span<const uint8_t>) {
-  FileDialog* dialog = dialogOf(this);
-  if (dialog == nullptr) {
-    return;
-  }
-  if (dialog->directory.empty()) {
-    dialog->readDirectory();
-  } else {
-    readDirectory(dialog->directory + dialog->wildCard);
-  }
-}
-
-FileEntryCollection* FileChoiceList::entries() const {
-  return static_cast<FileEntryCollection*>(list);
-}
-
-std::optional<FileEntry> FileChoiceList::focusedEntry() const {
-  if (entries() == nullptr || range <= 0) {
-    return std::nullopt;
-  }
-  return entries()->at(focused);
-}
-
-std::string FileChoiceList::itemText(int i, int) {
-  const FileEntryCollection* all = entries();
-  if (all == nullptr || i < 0 || i >= all->size()) {
-    return {};
-  }
-  std::string text(all->nameAt(i));
-  if (all->isDirectoryAt(i)) {
-    text += '/';
-  }
-  return text;
-}
-
-void FileChoiceList::focusItem(int i) {
-  ListBox::focusItem(i);
-  if (entries() == nullptr) {
-    return;
-  }
-  if (std::optional<FileEntry> e = entries()->at(i)) {
-    broadcastEntry_ = std::move(*e);
-    sendMessage(owner, BroadcastEvent, FileFocusedCmd, static_cast<void*>(&broadcastEntry_));
-  }
-}
-
-void FileChoiceList::newList(Collection* aList) {
-  // The base sizes the range from the Collection's own count, which this list
-  // does not use: set the range from the entries before anything is focused.
-  if (aList != nullptr && dynamic_cast<FileEntryCollection*>(aList) == nullptr) {
-    aList->destroy(); // this list shows file entries only
-    aList = nullptr;
-  }
-  if (list != nullptr && list != aList) {
-    list->destroy();
-  }
-  list = aList;
-  setRange(entries() != nullptr ? entries()->size() : 0);
-  if (range > 0) {
-    focusItem(0);
-  }
-  refresh();
-  searchPos = 0;
-}
-
-FileEntry FileChoiceList::searchKey(std::string_view typed) {
-  std::string_view shown = typed;
-  if (!shown.empty() && shown.back() == '/') {
-    shown.remove_suffix(1);
-  }
-  FileEntry key;
-  key.name.assign(shown);
-  const bool directories = (shiftState & ShiftDown) != 0 || (!shown.empty() && shown[0] == '.');
-  key.attribute = directories ? FaDirectory : 0;
-  return key;
-}
-
-void FileChoiceList::onEvent(Event& e) {
-  if (e.what == MousePress && e.mouse.isDouble != 0) {
-    postEvent(Event::command(OkCmd));
-    consumeEvent(e);
-    return;
-  }
-  const int before = focused;
-  ListBox::onEvent(e);
-  if (focused != before) {
-    searchPos = 0;
-  }
-  if (e.what != KeyPress || entries() == nullptr || (e.charCode() == 0 && e.codePoint == 0)) {
-    return;
-  }
-  // searchPos counts the bytes of the focused name matched so far; the cursor
-  // stands after their columns.
-  const uint8_t c = e.charCode();
-  std::string current = range > 0 ? itemText(focused, 255) : std::string();
-  const uint16_t oldPos = static_cast<uint16_t>(std::min<size_t>(searchPos, current.size()));
-  const int oldColumns = text::displayWidth(std::string_view(current).substr(0, oldPos));
-  if (e.keyCode == KbBack) {
-    if (oldPos == 0) {
-      return;
-    }
-    current.resize(text::previousBoundary(current, oldPos));
-    if (current.empty()) {
-      shiftState = host() != nullptr ? host()->readShiftState() : 0;
-    }
-  } else if (c == '.') {
-    // Jumps within the focused name to its extension; the focus stays.
-    const size_t dot = current.find('.');
-    searchPos = static_cast<uint16_t>(dot == std::string::npos ? 0 : dot + 1);
-    if (range > 0) {
-      const int columns = text::displayWidth(std::string_view(current).substr(0, searchPos));
-      moveCursor(cursor.x + columns - oldColumns, cursor.y);
-    }
-    if (searchPos != oldPos) {
-      consumeEvent(e);
-    }
-    return;
-  } else {
-    if (oldPos == 0) {
-      shiftState = host() != nullptr ? host()->readShiftState() : 0;
-    }
-    current.resize(oldPos);
-    if (e.codePoint != 0) {
-      text::appendUtf8(current, e.codePoint);
-    } else if (c < 0x80) {
-      current += static_cast<char>(c);
-    } else {
-      text::appendUtf8(current, cp437ToUnicode(c));
-    }
-  }
-  const int index = entries()->firstFrom(searchKey(current));
-  const std::string found = index < entries()->size() ? itemText(index, 255) : std::string();
-  const size_t matched = current.empty() ? 0 : text::matchFoldedAt(found, 0, current);
-  if (index < entries()->size() && (current.empty() || matched > 0)) {
-    searchPos = static_cast<uint16_t>(matched);
-    const int columns = text::displayWidth(std::string_view(found).substr(0, matched));
-    if (index != focused) {
-      focusItem(index);
-      const int height = std::max<int>(size.y, 1);
-      const int shownAt = index - firstShown;
-      moveCursor((shownAt / height) * columnWidth() + 1 + columns, shownAt % height);
-    } else {
-      moveCursor(cursor.x + columns - oldColumns, cursor.y);
-    }
-  } else {
-    searchPos = oldPos;
-  }
-  if (searchPos != oldPos || isLetter(c) || e.keyCode == KbCodePoint) {
-    consumeEvent(e);
-  }
-}
-
-void FileChoiceList::readDirectory(const std::string& wildcard) {
-  std::string asked = wildcard;
-  if (asked.empty() || asked.back() == '/') {
-    asked += "*.*";
-  }
-  const std::string full = absolutePath(asked);
-  const std::string dir = directoryPart(full);
-  const std::string pattern = namePart(full);
-  auto* collection = new (std::nothrow) FileEntryCollection(0, 5);
-  if (collection == nullptr) {
-    newList(nullptr);
-    messageBox("Too many files.", WarningKind | OkButton);
-    return;
-  }
-  bool outOfMemory = false;
-  collection->setDirectory(dir);
-  DirectoryReader reader(dir);
-  size_t read = 0;
-  while (reader.next()) {
-    // The pool's reserve is the line: the listing stops before memory is gone.
-    if ((++read % 256) == 0 && lowMemory()) {
-      outOfMemory = true;
-      break;
-    }
-    const std::string_view name = reader.name();
-    if (name.empty() || name[0] == '.') {
-      continue; // hidden on this host
-    }
-    const EntryKind kind = reader.kind();
-    bool added = true;
-    if (kind == EntryKind::Directory) {
-      added = collection->append(name, FaDirectory);
-    } else if (kind == EntryKind::File && matchesWildcard(pattern, name)) {
-      added = collection->append(name, FaArchive);
-    }
-    if (!added) {
-      outOfMemory = true;
-      break;
-    }
-  }
-  if (reader.error() == ENOMEM) {
-    outOfMemory = true;
-  }
-  if (dir != "/") {
-    DirectoryEntry parent;
-    uint16_t date = DefaultParentDate;
-    uint16_t time = 0;
-    if (entryDetails(dir + "..", parent) == 0) {
-      date = parent.date;
-      time = parent.time;
-    }
-    if (!collection->append(makeFileEntry("..", FaDirectory, date, time, 0))) {
-      outOfMemory = true;
-    }
-  }
-  collection->sortEntries();
-  newList(collection);
-  if (outOfMemory) {
-    messageBox("Too many files.", WarningKind | OkButton);
-  }
-  if (std::optional<FileEntry> first = collection->at(0)) {
-    broadcastEntry_ = std::move(*first);
-    Event e = Event::broadcast(FileFocusedCmd, &broadcastEntry_);
-    if (owner != nullptr) {
-      owner->onEvent(e);
-    }
-  }
-}
-
-// --- FileDetailsLine -------------------------------------------------------------
-
-FileDetailsLine::FileDetailsLine(const Rect& bounds) : View(bounds) { eventMask |= BroadcastEvent; }
-
-FileDetailsLine::FileDetailsLine(Stream& s) : View(s) {}
-
-Palette FileDetailsLine::palette() const { return Palette(DetailsPalette); }
-
-std::string FileDetailsLine::detailsText(const FileEntry& entry, int width) {
-  const uint16_t date = entry.date();
-  const uint16_t time = entry.time();
-  const int month = (date >> 5) & 0x0F;
-  const std::string monthName = month >= 1 && month <= 12 ? MonthNames[month - 1] : "";
-  const int day = date & 0x1F;
-  const int year = (date >> 9) + 1980;
-  const int hour = time >> 11;
-  const int minute = (time >> 5) & 0x3F;
-  const int shownHour = hour % 12 == 0 ? 12 : hour % 12;
-  const char half = hour >= 12 ? 'p' : 'a';
-  // Sizes beyond 32 bits would not survive the number directive: the size is
-  // a string, its column as wide as its digits. What a wide size needs beyond
-  // the standard row comes out of the name's 12 columns.
-  const std::string sizeText = entry.isDirectory() ? "Directory" : std::to_string(entry.size);
-  const int sizeWidth = std::max<int>(9, static_cast<int>(sizeText.size()));
-  const int rowWidth = 45 - 9 + sizeWidth;
-  const int nameWidth = std::clamp(12 - std::max(rowWidth - width, 0), 1, 12);
-  // The name's column is counted in display columns, which the directive's
-  // byte count cannot do for UTF-8.
-  const std::string name = fittedTo(entry.name, nameWidth);
-  const std::string pattern = " %s %-" + std::to_string(sizeWidth) + "s %3s %2d, %4d  %2d:%02d%cm";
-  return formatText(pattern, {&name, &sizeText, &monthName, day, year, shownHour, minute, half});
-}
-
-void FileDetailsLine::draw() {
-  const uint8_t colour = mapColour(1);
-  const int width = std::clamp<int>(size.x, 0, static_cast<int>(DrawBuffer::size()));
-  DrawBuffer row;
-  // Text stops at the pane's edge: a wide character that does not fit there
-  // becomes a blank, never half a glyph.
-  const auto inPane = [&row, width](int x) {
-    return std::span<Cell>(row.cells).subspan(static_cast<size_t>(std::min(x, width)),
-                                              static_cast<size_t>(std::max(width - x, 0)));
-  };
-  row.putRepeated(0, ' ', colour, static_cast<uint16_t>(width));
-  const FileDialog* dialog = dialogOf(this);
-  if (dialog != nullptr) {
-    qv::putString(inPane(1), expandPath(dialog->directory + dialog->wildCard), colour);
-  }
-  writeCells(0, 0, width, 1, row);
-  if (size.y > 1) {
-    row.putRepeated(0, ' ', colour, static_cast<uint16_t>(width));
-    if (!entry.name.empty()) {
-      qv::putString(inPane(0), detailsText(entry, width), colour);
-    }
-    writeCells(0, 1, width, 1, row);
-  }
-  if (size.y > 2) {
-    row.putRepeated(0, ' ', colour, static_cast<uint16_t>(width));
-    writeRepeated(0, 2, width, size.y - 2, row);
-  }
-}
-
-void FileDetailsLine::onEvent(Event& e) {
-  View::onEvent(e);
-  if (e.what == BroadcastEvent && e.message.command == FileFocusedCmd &&
-      e.message.infoPtr != nullptr) {
-    entry = *static_cast<const FileEntry*>(e.message.infoPtr);
-    refresh();
-  }
-}
-
-// --- FileDialog ------------------------------------------------------------------
 
 FileDialog::FileDialog(std::string_view wildcard, std::string_view aTitle,
                        std::string_view inputLabel, uint16_t options_, uint16_t historyId)

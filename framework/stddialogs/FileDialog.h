@@ -21,9 +21,9 @@
 #include <string_view>
 
 #include "dialogs/Dialog.h"
-#include "dialogs/InputLine.h"
-#include "dialogs/ListBox.h"
-#include "stddialogs/FileEntry.h"
+#include "stddialogs/FileChoiceList.h"
+#include "stddialogs/FileDetailsLine.h"
+#include "stddialogs/FileNameInput.h"
 #include "stddialogs/FileNameLength.h"
 
 namespace qv {
@@ -47,95 +47,6 @@ constexpr uint16_t NoLoadDirectory = 0x0100;
 constexpr uint16_t FileNameDataLength = MaxFileNameLength + 1;
 // The wildcard's room in the stored form, length byte included.
 constexpr uint16_t StoredWildCardBytes = 80;
-
-class FileDialog;
-
-// The name input: also fills itself from the list's focused entry while the
-// user is not typing in it.
-class FileNameInput : public InputLine {
-public:
-  FileNameInput(const Rect& bounds, uint16_t maxLength);
-  explicit FileNameInput(Stream& s);
-
-  void onEvent(Event& e) override;
-
-  // Shows the name given by its own bytes (cut, at a character's end, to the
-  // line's maximum), which the line then stands for until its text changes.
-  void showName(std::string_view bytes);
-  // The bytes of the name shown while the line still holds the text
-  // showName gave it and the user has not edited it; none otherwise.
-  std::optional<std::string> shownNameBytes() const;
-
-private:
-  std::string shownBytes_;
-  std::string shownText_;
-  bool showing_ = false;
-};
-
-class FileChoiceList : public ListBox {
-public:
-  // Two columns, scrolled by `bar` (a horizontal bar pages through the columns).
-  FileChoiceList(const Rect& bounds, ScrollBar* bar);
-  // The ListBox's stored form.
-  explicit FileChoiceList(Stream& s);
-
-  // Also destroys its list.
-  void destroy() override;
-  uint16_t dataLength() override;
-  void exportData(std::span<uint8_t> rec) override;
-  // Re-reads the directory; the record is ignored.
-  void importData(std::span<const uint8_t> rec) override;
-  void onEvent(Event& e) override;
-  void focusItem(int i) override;
-  // The name, with '/' appended for a directory (drawn by the text rule).
-  std::string itemText(int i, int maxLength) override;
-  // Also starts the incremental search afresh. A list of any other class is
-  // destroyed and the box shows none.
-  void newList(Collection* aList) override;
-
-  // The entry to search for when `typed` has been typed.
-  virtual FileEntry searchKey(std::string_view typed);
-
-  // Lists the files matching `wildcard` (a path whose last part may hold '*'
-  // and '?'; relative paths start at the current directory), then the
-  // subdirectories, then ".." unless the directory is the root. Special files
-  // (FIFOs, sockets, devices, links that lead nowhere) are not listed. An
-  // unreadable directory lists as empty. When memory runs out the entries read
-  // so far stay and "Too many files." is shown.
-  void readDirectory(const std::string& wildcard);
-
-  // The entries shown (none before the first listing).
-  FileEntryCollection* entries() const;
-  // The focused entry, none on an empty list.
-  std::optional<FileEntry> focusedEntry() const;
-
-  uint16_t searchPos = 0;
-  uint8_t shiftState = 0;
-
-private:
-  // The entry the last FileFocusedCmd carried: it lives as long as the broadcast.
-  FileEntry broadcastEntry_;
-};
-
-// The pane with the shown directory and the details of the focused entry.
-class FileDetailsLine : public View {
-public:
-  explicit FileDetailsLine(const Rect& bounds);
-  explicit FileDetailsLine(Stream& s);
-
-  void draw() override;
-  // Entry 30 of the dialog palette (the information pane).
-  Palette palette() const override;
-  void onEvent(Event& e) override;
-
-  // The details row for `entry` in a pane `width` columns wide, the name cut
-  // and padded to its column by display width. A size wider than its column
-  // takes its room from the name, never loses a digit.
-  static std::string detailsText(const FileEntry& entry, int width = StandardDetailsWidth);
-  static constexpr int StandardDetailsWidth = 47;
-
-  FileEntry entry;
-};
 
 class FileDialog : public Dialog {
 public:
@@ -169,6 +80,8 @@ public:
   // Whether `path` names an existing directory; otherwise tells the user
   // "Invalid drive or directory." and focuses the input line.
   bool checkDirectory(const std::string& path);
+  // The file dialog `v` is in, or none.
+  static FileDialog* of(const View* v);
 
   FileNameInput* fileName = nullptr;
   FileChoiceList* fileList = nullptr;
@@ -181,6 +94,8 @@ private:
   std::string fullPathOf(const std::string& typed) const;
 };
 
+// A path for the host: absolutePath, keeping a trailing '/' that names a directory.
+std::string expandPath(const std::string& path);
 // Whether `path` holds a wildcard character.
 bool isWild(std::string_view path);
 // The host's test of a file name: the directory part (if any) is an existing

@@ -11,7 +11,7 @@
 #include "app/Application.h"
 #include "app/Desktop.h"
 #include "devices/Screen.h"
-#include "menus/MenuView.h"
+#include "menus/MenuBar.h"
 #include "menus/StatusLine.h"
 #include "support/DeviceSession.h"
 #include "support/ScreenPicture.h"

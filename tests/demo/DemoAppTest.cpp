@@ -17,7 +17,7 @@
 #include "devices/EventSource.h"
 #include "devices/MemoryPool.h"
 #include "menus/Menu.h"
-#include "menus/MenuView.h"
+#include "menus/MenuBar.h"
 #include "menus/StatusLine.h"
 #include "objects/ResourceFile.h"
 #include "stddialogs/ColorDialog.h"

@@ -9,7 +9,7 @@
 #include "MouseDialog.h"
 #include "ToolsTestKit.h"
 #include "devices/EventSource.h"
-#include "dialogs/ChoiceGroup.h"
+#include "dialogs/CheckBoxes.h"
 #include "views/ScrollBar.h"
 
 namespace qv::test {

@@ -17,8 +17,8 @@
 #include "DemoAppTestKit.h"
 #include "DemoCommands.h"
 #include "Gadgets.h"
+#include "menus/DropDownMenu.h"
 #include "menus/Menu.h"
-#include "menus/MenuView.h"
 #include "support/ScreenPicture.h"
 
 namespace qv::test {

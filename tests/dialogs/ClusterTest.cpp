@@ -7,9 +7,10 @@
 #include "DialogTestSupport.h"
 #include "devices/EventSource.h"
 #include "dialogs/Button.h"
-#include "dialogs/ChoiceGroup.h"
+#include "dialogs/CheckBoxes.h"
 #include "dialogs/Dialog.h"
 #include "dialogs/InputLine.h"
+#include "dialogs/RadioButtons.h"
 
 namespace qv::test {
 namespace {

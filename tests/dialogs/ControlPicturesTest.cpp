@@ -5,10 +5,12 @@
 
 #include "DialogTestSupport.h"
 #include "dialogs/Button.h"
-#include "dialogs/ChoiceGroup.h"
+#include "dialogs/CheckBoxes.h"
 #include "dialogs/Dialog.h"
 #include "dialogs/History.h"
 #include "dialogs/InputLine.h"
+#include "dialogs/Label.h"
+#include "dialogs/RadioButtons.h"
 #include "dialogs/StaticText.h"
 
 namespace qv::test {

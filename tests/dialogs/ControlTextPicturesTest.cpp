@@ -10,13 +10,15 @@
 
 #include "DialogTestSupport.h"
 #include "dialogs/Button.h"
-#include "dialogs/ChoiceGroup.h"
+#include "dialogs/CheckBoxes.h"
 #include "dialogs/Dialog.h"
 #include "dialogs/History.h"
 #include "dialogs/HistoryStore.h"
 #include "dialogs/InputLine.h"
+#include "dialogs/Label.h"
 #include "dialogs/ListBox.h"
 #include "dialogs/MessageBox.h"
+#include "dialogs/RadioButtons.h"
 #include "dialogs/StaticText.h"
 #include "views/ScrollBar.h"
 

@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "DialogTestSupport.h"
-#include "dialogs/ChoiceGroup.h"
 #include "dialogs/Dialog.h"
+#include "dialogs/FormattedText.h"
 #include "dialogs/InputLine.h"
 #include "dialogs/ListBox.h"
-#include "dialogs/StaticText.h"
+#include "dialogs/RadioButtons.h"
 #include "objects/Collection.h"
 #include "views/ScrollBar.h"
 

@@ -10,8 +10,9 @@
 #include "RecordCollection.h"
 
 #include "dialogs/Button.h"
+#include "dialogs/FormattedText.h"
+#include "dialogs/Label.h"
 #include "dialogs/ListBox.h"
-#include "dialogs/StaticText.h"
 #include "editor/Editor.h"
 #include "editor/Memo.h"
 #include "objects/Collection.h"

@@ -15,7 +15,7 @@
 #include "devices/MemoryPool.h"
 #include "devices/Screen.h"
 #include "devices/host/HeadlessHost.h"
-#include "menus/MenuView.h"
+#include "menus/MenuBar.h"
 #include "menus/StatusLine.h"
 #include "views/Group.h"
 

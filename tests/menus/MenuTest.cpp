@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "devices/EventSource.h"
+#include "menus/DropDownMenu.h"
+#include "menus/MenuBar.h"
 #include "menus/MenuView.h"
 #include "menus/StatusLine.h"
 #include "objects/MemoryStream.h"

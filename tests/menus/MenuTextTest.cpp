@@ -7,7 +7,8 @@
 #include <string>
 
 #include "devices/EventSource.h"
-#include "menus/MenuView.h"
+#include "menus/DropDownMenu.h"
+#include "menus/MenuBar.h"
 #include "menus/StatusLine.h"
 #include "views/ViewTestKit.h"
 

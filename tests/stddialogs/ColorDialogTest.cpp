@@ -8,6 +8,7 @@
 
 #include "StdDialogTestSupport.h"
 #include "devices/EventSource.h"
+#include "dialogs/Label.h"
 #include "dialogs/StaticText.h"
 #include "stddialogs/ColorDialog.h"
 

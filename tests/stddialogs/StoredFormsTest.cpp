@@ -11,6 +11,7 @@
 #include "dialogs/Button.h"
 #include "dialogs/Dialog.h"
 #include "dialogs/InputLine.h"
+#include "dialogs/Label.h"
 #include "dialogs/StaticText.h"
 #include "objects/Collection.h"
 #include "objects/MemoryStream.h"

@@ -10,7 +10,7 @@
 #include "ResourceDocument.h"
 #include "devices/host/HeadlessHost.h"
 #include "menus/Menu.h"
-#include "menus/MenuView.h"
+#include "menus/MenuBar.h"
 #include "menus/StatusLine.h"
 #include "support/DeviceSession.h"
 #include "support/ScreenPicture.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "menus/Menu.h"
-#include "menus/MenuView.h"
+#include "menus/MenuBar.h"
 #include "menus/StatusLine.h"
 #include "objects/MemoryStream.h"
 

@@ -5,7 +5,7 @@
 #include "app/Desktop.h"
 #include "devices/Screen.h"
 #include "devices/host/TerminalHost.h"
-#include "menus/MenuView.h"
+#include "menus/MenuBar.h"
 #include "menus/StatusLine.h"
 
 namespace {
