@@ -106,8 +106,8 @@ std::vector<Cell> scrolled(int w, int h, int first) {
 
 // A screen of UTF-8 text from line `first`, by the text rule.
 std::vector<Cell> utf8Text(int w, int h, int first) {
-  static const char* words[] = {"café", "naïve", "中文", "日本語", "😀", "résumé",
-                                "über", "한국어", "🎉", "Ελληνικά", "the", "fox"};
+  static const char* words[] = {"café", "naïve",  "中文", "日本語",   "😀",   "résumé",
+                                "über", "한국어", "🎉",    "Ελληνικά", "the", "fox"};
   std::vector<Cell> f(static_cast<size_t>(w) * h, c16(0x1720));
   for (int y = 0; y < h; ++y) {
     std::string line = std::to_string(first + y) + ": ";

@@ -29,7 +29,7 @@ namespace qv {
 
 using Cell = uint32_t;
 
-constexpr Cell CellGlyphMask = 0x003FFFFF;    // scalar value or cluster index with its flag
+constexpr Cell CellGlyphMask = 0x003FFFFF; // scalar value or cluster index with its flag
 constexpr Cell CellClusterFlag = 0x00200000;
 constexpr Cell CellWide = 0x00400000;
 constexpr Cell CellContinuation = 0x00800000;
@@ -76,9 +76,9 @@ void putTildeBytes(std::span<Cell> dest, std::string_view s, uint16_t attributeP
 // The shown width of a tilde string in columns, its "~" characters not counted.
 uint16_t tildeLength(std::string_view s);
 // Makes `cells` whole: a lead without its continuation, a continuation without
-// its lead, a cell marked as both, and the halves of a pair whose attributes differ become blanks in
-// their own attribute; answers whether it changed any. The output path calls it
-// where clipping cuts a row.
+// its lead, a cell marked as both, and the halves of a pair whose attributes differ become blanks
+// in their own attribute; answers whether it changed any. The output path calls it where clipping
+// cuts a row.
 bool mendWideCells(std::span<Cell> cells);
 
 // One row of cells as wide as the widest screen. The members write from column

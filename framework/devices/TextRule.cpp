@@ -65,7 +65,8 @@ struct Cp437Reverse {
   std::array<std::pair<char32_t, uint8_t>, 256> pairs{};
   Cp437Reverse() {
     for (int b = 0; b < 256; ++b) {
-      pairs[static_cast<size_t>(b)] = {cp437ToUnicode(static_cast<uint8_t>(b)), static_cast<uint8_t>(b)};
+      pairs[static_cast<size_t>(b)] = {cp437ToUnicode(static_cast<uint8_t>(b)),
+                                       static_cast<uint8_t>(b)};
     }
     // Byte 0 and the space share U+0020; the space is the one meant.
     pairs[0].second = 0x20;

@@ -16,7 +16,6 @@
 namespace qv::test {
 namespace {
 
-
 std::string fileBytes(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -28,7 +28,6 @@
 
 namespace qv::test {
 
-
 class ToolApp : public test::ScriptedApplication {
 public:
   ToolApp() { idleLimit = 200; }

@@ -127,8 +127,11 @@ TEST(DrawBufferTest, StringsToCellsByTheTextRule) {
 
 TEST(DrawBufferTest, MendingLeavesNoHalfGlyph) {
   Cell row[6];
-  putString(row, "\xE4\xB8\xAD\xE6\x96\x87" "ab", 0x07);
-  row[1] = makeCell('x', 0x07); // the first one loses its right half
+  putString(row,
+            "\xE4\xB8\xAD\xE6\x96\x87"
+            "ab",
+            0x07);
+  row[1] = makeCell('x', 0x07);         // the first one loses its right half
   row[3] = withAttribute(row[3], 0x70); // the second one's halves differ
   mendWideCells(row);
   EXPECT_EQ(cellsText(row), " x  ab");

@@ -7,7 +7,6 @@
 namespace qv::test {
 namespace {
 
-
 struct Seen {
   uint16_t what;
   uint8_t buttons;
@@ -304,9 +303,9 @@ TEST_F(EventSourceTest, TypedCharactersCarryTheirCodePoints) {
     }
     keys.push_back({e.keyCode, e.codePoint});
   }
-  const std::vector<Key> expected = {{0x1E61, U'a'},       {0x0082, U'\u00E9'},
-                                     {KbCodePoint, U'\u20AC'}, {KbCodePoint, U'\U0001F600'},
-                                     {KbEnter, 0},         {0x00B0, U'\u2591'}};
+  const std::vector<Key> expected = {
+      {0x1E61, U'a'}, {0x0082, U'\u00E9'}, {KbCodePoint, U'\u20AC'}, {KbCodePoint, U'\U0001F600'},
+      {KbEnter, 0},   {0x00B0, U'\u2591'}};
   ASSERT_EQ(keys.size(), expected.size());
   for (size_t i = 0; i < keys.size(); ++i) {
     EXPECT_EQ(keys[i].code, expected[i].code) << i;

@@ -82,14 +82,15 @@ TEST(ScreenEncoderTest, OneChangedCell) {
 TEST(ScreenEncoderTest, AttributeChangesOnlyWhereTheAttributeChanges) {
   ScreenEncoder e(plainOptions());
   std::vector<Cell> frame = {cell('a', 0x1E), cell('b', 0x1E), cell('c', 0x1F), cell('d', 0x1F),
-                                 cell('e', 0x4F)};
+                             cell('e', 0x4F)};
   EXPECT_EQ(printable(encode(e, frame, 5, 1)),
             printable("\x1b[?25l\x1b[H\x1b[0;93;44mab\x1b[97mcd\x1b[41me"));
 }
 
 TEST(ScreenEncoderTest, ControlCharacterCellsGoOutAsGlyphs) {
   ScreenEncoder e(plainOptions());
-  const std::vector<Cell> frame = {c16(0x071B), c16(0x0707), c16(0x070D), c16(0x077F), c16(0x0700), c16(0x079B)};
+  const std::vector<Cell> frame = {c16(0x071B), c16(0x0707), c16(0x070D),
+                                   c16(0x077F), c16(0x0700), c16(0x079B)};
   const std::string bytes = encode(e, frame, 6, 1);
   EXPECT_EQ(printable(bytes),
             printable("\x1b[?25l\x1b[H\x1b[0;37;40m"
@@ -199,7 +200,7 @@ TEST(ScreenEncoderTest, MonochromeRendition) {
   o.underline = true;
   ScreenEncoder e(o);
   const std::vector<Cell> frame = {cell('a', 0x07), cell('b', 0x0F), cell('c', 0x70),
-                                       cell('d', 0x01), cell('e', 0x17)};
+                                   cell('d', 0x01), cell('e', 0x17)};
   EXPECT_EQ(printable(encode(e, frame, 5, 1)),
             printable("\x1b[?25l\x1b[H\x1b[0ma\x1b[1mb\x1b[22;7mc\x1b[4;27md\x1b[24me"));
 }
@@ -227,21 +228,31 @@ TEST(ScreenEncoderTest, ClustersGoOutAsTheirUtf8AndWideOnesMoveTwoColumns) {
   // a, 中 (two columns), e with a combining acute, a ZWJ family, a flag, b.
   const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9";
   const std::string flag = "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7";
-  std::vector<Cell> frame = textRow("a\xE4\xB8\xAD" "e\xCC\x81" + family + flag + "b", 10);
+  std::vector<Cell> frame = textRow("a\xE4\xB8\xAD"
+                                    "e\xCC\x81" +
+                                        family + flag + "b",
+                                    10);
   EXPECT_EQ(printable(encode(e, frame, 10, 1)),
-            printable("\x1b[?25l\x1b[H\x1b[0;37;40ma\xE4\xB8\xAD" "e\xCC\x81" + family + flag + "b "));
+            printable("\x1b[?25l\x1b[H\x1b[0;37;40ma\xE4\xB8\xAD"
+                      "e\xCC\x81" +
+                      family + flag + "b "));
   // Nine columns for six clusters: the b is in column 8, reached from the pending wrap.
   frame[8] = makeCell('c', 0x07);
   EXPECT_EQ(printable(encode(e, frame, 10, 1)), printable("\r\x1b[8Cc"));
   // A changed right half sends the whole glyph from its left half.
-  frame = textRow("a\xE6\x96\x87" "c", 10);
+  frame = textRow("a\xE6\x96\x87"
+                  "c",
+                  10);
   frame[0] = makeCell('a', 0x07);
-  EXPECT_EQ(printable(encode(e, frame, 10, 1)), printable("\ra\xE6\x96\x87" "c\x1b[K"));
+  EXPECT_EQ(printable(encode(e, frame, 10, 1)), printable("\ra\xE6\x96\x87"
+                                                          "c\x1b[K"));
 }
 
 TEST(ScreenEncoderTest, HalfGlyphsOnAnInconsistentScreenGoOutAsBlanks) {
   ScreenEncoder e(plainOptions());
-  std::vector<Cell> frame = textRow("\xE4\xB8\xAD\xE6\x96\x87" "ab", 6);
+  std::vector<Cell> frame = textRow("\xE4\xB8\xAD\xE6\x96\x87"
+                                    "ab",
+                                    6);
   frame[1] = makeCell('x', 0x07); // 中 lost its right half
   frame[4] = frame[3];            // a lone right half of 文 after its pair
   EXPECT_EQ(printable(encode(e, frame, 6, 1)),
@@ -257,13 +268,15 @@ TEST(ScreenEncoderTest, RepeatsOnlyOneByteCharacters) {
   ScreenEncoderOptions o = plainOptions();
   o.repeat = true;
   ScreenEncoder e(o);
-  const std::vector<Cell> frame = textRow(
-      "\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD", 12);
+  const std::vector<Cell> frame =
+      textRow("\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD", 12);
   const std::string out = encode(e, frame, 12, 1);
   EXPECT_EQ(out.find("b"), std::string::npos) << printable(out);
-  EXPECT_EQ(printable(out), printable("\x1b[?25l\x1b[H\x1b[0;37;40m" + std::string(6 * 3, ' ').replace(
-                                          0, 18, "\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD"
-                                                 "\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD")));
+  EXPECT_EQ(printable(out), printable("\x1b[?25l\x1b[H\x1b[0;37;40m" +
+                                      std::string(6 * 3, ' ')
+                                          .replace(0, 18,
+                                                   "\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD"
+                                                   "\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD")));
 }
 
 // A terminal as far as the flush uses one: cursor moves, line feed and reverse index
@@ -519,7 +532,9 @@ TEST(ScreenEncoderTest, ManyFramesPlayBackExactly) {
           break;
         }
         case 4: { // wide text somewhere, sometimes with a half glyph left over
-          static const char* pieces[] = {"\xE4\xB8\xAD\xE6\x96\x87", "a\xF0\x9F\x98\x80" "b",
+          static const char* pieces[] = {"\xE4\xB8\xAD\xE6\x96\x87",
+                                         "a\xF0\x9F\x98\x80"
+                                         "b",
                                          "\xE3\x81\x82\xE3\x81\x84x"};
           const int y = random() % h, x0 = random() % w;
           putString(std::span<Cell>(frame).subspan(size_t(y) * w + x0, size_t(w - x0)),

@@ -9,7 +9,6 @@
 namespace qv::test {
 namespace {
 
-
 TEST(ScreenTest, UnusableStartupModeRunsInColourAndIsRestored) {
   DeviceSession session(80, 25, DeviceSession::Start::LayerOnly, 1);
   EXPECT_EQ(screenMode, Colour80);

@@ -15,7 +15,6 @@
 namespace qv::test {
 namespace {
 
-
 class SystemErrorTest : public HeadlessTest {
 protected:
   void SetUp() override { startErrorHandling(); }

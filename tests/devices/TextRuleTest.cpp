@@ -23,7 +23,11 @@ const std::vector<Case> cases = {
     {"ASCII", "ab c", {1, 1, 1, 1}, {1, 1, 1, 1}, "ab c", true},
     {"Latin precomposed", "caf\xC3\xA9", {1, 1, 1, 2}, {1, 1, 1, 1}, "caf\xC3\xA9", true},
     {"combining acute joins its base", "e\xCC\x81x", {3, 1}, {1, 1}, "e\xCC\x81x", true},
-    {"CJK is two columns", "\xE4\xB8\xAD\xE6\x96\x87", {3, 3}, {2, 2}, "\xE4\xB8\xAD\xE6\x96\x87",
+    {"CJK is two columns",
+     "\xE4\xB8\xAD\xE6\x96\x87",
+     {3, 3},
+     {2, 2},
+     "\xE4\xB8\xAD\xE6\x96\x87",
      true},
     {"emoji", "\xF0\x9F\x98\x80!", {4, 1}, {2, 1}, "\xF0\x9F\x98\x80!", true},
     {"ZWJ family is one cluster",
@@ -32,12 +36,24 @@ const std::vector<Case> cases = {
      {2},
      "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7",
      true},
-    {"flag pairs regional indicators", "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7\xF0\x9F\x87\xA9",
-     {8, 4}, {2, 1}, "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7\xF0\x9F\x87\xA9", true},
-    {"a selector does not widen a narrow base", "\xE2\x9D\xA4\xEF\xB8\x8F", {6}, {1},
-     "\xE2\x9D\xA4\xEF\xB8\x8F", true},
+    {"flag pairs regional indicators",
+     "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7\xF0\x9F\x87\xA9",
+     {8, 4},
+     {2, 1},
+     "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7\xF0\x9F\x87\xA9",
+     true},
+    {"a selector does not widen a narrow base",
+     "\xE2\x9D\xA4\xEF\xB8\x8F",
+     {6},
+     {1},
+     "\xE2\x9D\xA4\xEF\xB8\x8F",
+     true},
     {"invalid byte is its cp437 glyph", "a\xFFz", {1, 1, 1}, {1, 1, 1}, "a\xC2\xA0z", false},
-    {"truncated sequence: each byte alone", "\xE4\xB8", {1, 1}, {1, 1}, "\xCE\xA3\xE2\x95\x95",
+    {"truncated sequence: each byte alone",
+     "\xE4\xB8",
+     {1, 1},
+     {1, 1},
+     "\xCE\xA3\xE2\x95\x95",
      false},
     {"over-long slash", "\xC0\xAF", {1, 1}, {1, 1}, "\xE2\x94\x94\xC2\xBB", false},
     {"surrogate", "\xED\xA0\x80", {1, 1, 1}, {1, 1, 1}, "\xCF\x86\xC3\xA1\xC3\x87", false},
@@ -85,7 +101,8 @@ TEST(TextRuleTest, ClustersWidthsAndGlyphs) {
 }
 
 TEST(TextRuleTest, ColumnsAndOffsets) {
-  const std::string s = "a\xE4\xB8\xAD" "b"; // a, a wide CJK character, b
+  const std::string s = "a\xE4\xB8\xAD"
+                        "b"; // a, a wide CJK character, b
   EXPECT_EQ(columnOfOffset(s, 0), 0);
   EXPECT_EQ(columnOfOffset(s, 1), 1);
   EXPECT_EQ(columnOfOffset(s, 2), 1) << "inside the sequence: its cluster's column";
@@ -117,14 +134,26 @@ TEST(TextRuleTest, EncodingAndCodePage) {
 }
 
 TEST(TextRuleTest, CaseFolding) {
-  EXPECT_EQ(foldCase("Stra\xC3\x9F" "E \xC3\x89T\xC3\x89"), "strasse \xC3\xA9t\xC3\xA9");
+  EXPECT_EQ(foldCase("Stra\xC3\x9F"
+                     "E \xC3\x89T\xC3\x89"),
+            "strasse \xC3\xA9t\xC3\xA9");
   EXPECT_EQ(foldCase("\xCE\xA3\xCE\xB9"), "\xCF\x83\xCE\xB9");
-  EXPECT_EQ(foldCase("A\xFF" "B"), "a\xFF" "b") << "bytes that are not UTF-8 stay";
+  EXPECT_EQ(foldCase("A\xFF"
+                     "B"),
+            "a\xFF"
+            "b")
+      << "bytes that are not UTF-8 stay";
   EXPECT_EQ(compareFolded("CAF\xC3\x89", "caf\xC3\xA9"), 0);
   EXPECT_LT(compareFolded("abc", "ABD"), 0);
   const std::string hay = "Grüße aus STRASSE";
-  EXPECT_EQ(matchFoldedAt(hay, 12, "stra\xC3\x9F" "e"), 7u);
-  EXPECT_EQ(matchFoldedAt(hay, 0, "GR\xC3\x9C\xC3\x9F" "E"), 7u);
+  EXPECT_EQ(matchFoldedAt(hay, 12,
+                          "stra\xC3\x9F"
+                          "e"),
+            7u);
+  EXPECT_EQ(matchFoldedAt(hay, 0,
+                          "GR\xC3\x9C\xC3\x9F"
+                          "E"),
+            7u);
   EXPECT_EQ(matchFoldedAt(hay, 1, "gr"), 0u);
   EXPECT_EQ(matchFoldedAt(hay, 0, ""), 0u);
 }

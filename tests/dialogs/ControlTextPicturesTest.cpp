@@ -137,10 +137,10 @@ TEST_F(ControlTextPicturesTest, ListBoxesShowTextByColumnsAndCutAtDividersAndScr
   // Each column shows 6 columns of text from its second column. 中 at columns
   // 6-7 of the first column meets the divider, 😀 at 13-14 the box's right edge:
   // blanks.
-  expectScreen(host(),
-               {" a" + e2 + grin + "  │ dxyz ", " b" + zh + wen + " │      ",
-                " c" + e1 + "    │      "},
-               area(2, 2, 14, 3));
+  expectScreen(
+      host(),
+      {" a" + e2 + grin + "  │ dxyz ", " b" + zh + wen + " │      ", " c" + e1 + "    │      "},
+      area(2, 2, 14, 3));
 
   // A list box scrolled sideways: a wide character its left edge cuts shows as a blank.
   auto* hBar = new ScrollBar(Rect(30, 6, 40, 7));

@@ -256,8 +256,8 @@ TEST_F(InputLineTextTest, AStoredFormNeverPutsTheLineInsideACharacter) {
     ASSERT_NE(loaded, nullptr);
     // With room for 3 bytes 中 cannot be kept whole: the text ends before it.
     EXPECT_EQ(loaded->text, maxLength == 5 ? "a\xE4\xB8\xAD"
-                                           "b"
-                                         : "a");
+                                             "b"
+                                           : "a");
     EXPECT_EQ(loaded->cursor, 1);
     EXPECT_EQ(loaded->scroll, 1);
     EXPECT_EQ(loaded->selectionStart, 1);

@@ -21,7 +21,6 @@
 namespace qv::test {
 namespace {
 
-
 class DataFormTest : public FormTest {
 protected:
   DataFormTest() {

@@ -29,17 +29,54 @@ using namespace qv;
 
 namespace {
 
-constexpr uint16_t Keys[] = {
-    KbEsc,    KbEnter,  KbTab,    KbShiftTab, KbLeft,    KbRight,   KbUp,      KbDown,
-    KbHome,   KbEnd,    KbPgUp,   KbPgDn,     KbIns,     KbDel,     KbBack,    KbSpace,
-    KbF10,    KbAltX,   KbAltSpace, KbCtrlF5, 0x3B00 /* F1 */, 0x3F00 /* F5 */,
-    0x4000 /* F6 */, 0x5900 /* Shift-F6 */, 0x3E00 /* F4 */, 0x3D00 /* F3 */,
-    0x2100 /* Alt-F */, 0x1100 /* Alt-W */, 0x1F00 /* Alt-S */, 0x7800 /* Alt-1 */,
-    0x7900 /* Alt-2 */, 0x0231, 0x0332, 0x0D2B, 0x0C2D, 0x352F, 0x092A, 0x0B30,
-    0x1E61, 0x1265, 0x1F73, 0x2E63, 0x3062, 0x1C0A, 0x0E7F};
-constexpr uint16_t Commands[] = {
-    TileCmd,     CascadeCmd,    NextCmd,      PrevCmd,      ZoomCmd,  CloseCmd, ResizeCmd,
-    PuzzleCmd,   CalendarCmd,   AsciiTableCmd, CalculatorCmd, AboutCmd, HelpCmd, MenuCmd};
+constexpr uint16_t Keys[] = {KbEsc,
+                             KbEnter,
+                             KbTab,
+                             KbShiftTab,
+                             KbLeft,
+                             KbRight,
+                             KbUp,
+                             KbDown,
+                             KbHome,
+                             KbEnd,
+                             KbPgUp,
+                             KbPgDn,
+                             KbIns,
+                             KbDel,
+                             KbBack,
+                             KbSpace,
+                             KbF10,
+                             KbAltX,
+                             KbAltSpace,
+                             KbCtrlF5,
+                             0x3B00 /* F1 */,
+                             0x3F00 /* F5 */,
+                             0x4000 /* F6 */,
+                             0x5900 /* Shift-F6 */,
+                             0x3E00 /* F4 */,
+                             0x3D00 /* F3 */,
+                             0x2100 /* Alt-F */,
+                             0x1100 /* Alt-W */,
+                             0x1F00 /* Alt-S */,
+                             0x7800 /* Alt-1 */,
+                             0x7900 /* Alt-2 */,
+                             0x0231,
+                             0x0332,
+                             0x0D2B,
+                             0x0C2D,
+                             0x352F,
+                             0x092A,
+                             0x0B30,
+                             0x1E61,
+                             0x1265,
+                             0x1F73,
+                             0x2E63,
+                             0x3062,
+                             0x1C0A,
+                             0x0E7F};
+constexpr uint16_t Commands[] = {TileCmd,       CascadeCmd, NextCmd,   PrevCmd,     ZoomCmd,
+                                 CloseCmd,      ResizeCmd,  PuzzleCmd, CalendarCmd, AsciiTableCmd,
+                                 CalculatorCmd, AboutCmd,   HelpCmd,   MenuCmd};
 
 bool dropped(uint16_t command) {
   switch (command) {

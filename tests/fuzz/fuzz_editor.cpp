@@ -32,27 +32,25 @@ namespace {
 constexpr uint16_t BufferSize = 4096;
 
 constexpr uint16_t Keys[] = {
-    KbLeft,     KbRight,   KbUp,        KbDown,     KbHome,     KbEnd,      KbPgUp,
-    KbPgDn,     KbCtrlLeft, KbCtrlRight, KbCtrlHome, KbCtrlEnd, KbCtrlPgUp, KbCtrlPgDn,
-    KbDel,      KbBack,    KbCtrlBack,  KbEnter,    KbTab,      KbIns,      KbCtrlIns,
-    KbShiftIns, KbShiftDel, KbCtrlDel,  KbEsc,
+    KbLeft, KbRight, KbUp, KbDown, KbHome, KbEnd, KbPgUp, KbPgDn, KbCtrlLeft, KbCtrlRight,
+    KbCtrlHome, KbCtrlEnd, KbCtrlPgUp, KbCtrlPgDn, KbDel, KbBack, KbCtrlBack, KbEnter, KbTab, KbIns,
+    KbCtrlIns, KbShiftIns, KbShiftDel, KbCtrlDel, KbEsc,
     // Ctrl-A to Ctrl-Z as the keyboard gives them: scan code and control character.
-    0x1E01,     0x3002,    0x2E03,      0x2004,     0x1205,     0x2106,     0x2207,
-    0x2308,     0x1709,    0x240A,      0x250B,     0x260C,     0x320D,     0x310E,
-    0x180F,     0x1910,    0x1011,      0x1312,     0x1F13,     0x1414,     0x1615,
-    0x2F16,     0x1117,    0x2D18,      0x1519,     0x2C1A};
+    0x1E01, 0x3002, 0x2E03, 0x2004, 0x1205, 0x2106, 0x2207, 0x2308, 0x1709, 0x240A, 0x250B, 0x260C,
+    0x320D, 0x310E, 0x180F, 0x1910, 0x1011, 0x1312, 0x1F13, 0x1414, 0x1615, 0x2F16, 0x1117, 0x2D18,
+    0x1519, 0x2C1A};
 // Letters that follow a prefix, plain and as control keys.
 constexpr uint16_t PrefixKeys[] = {0x3062, 0x3042, 0x246B, 0x234B, 0x2368, 0x2E63, 0x2D78,
                                    0x2079, 0x1F73, 0x2064, 0x1372, 0x2E43, 0x2166, 0x1E41,
                                    0x1579, 0x2348, 0x1F13, 0x2004, 0x1312, 0x2E03, 0x2106,
                                    0x1E01, 0x2308, 0x1579, 0x2D78, 0x1265};
 constexpr uint16_t Commands[] = {
-    CutCmd,         CopyCmd,        PasteCmd,           UndoCmd,           ClearCmd,
-    FindCmd,        ReplaceCmd,     SearchAgainCmd,     CharLeftCmd,       CharRightCmd,
-    WordLeftCmd,    WordRightCmd,   LineStartCmd,       LineEndCmd,        LineUpCmd,
-    LineDownCmd,    PageUpCmd,      PageDownCmd,        TextStartCmd,      TextEndCmd,
-    NewLineCmd,     BackspaceCmd,   DeleteCharCmd,      DeleteWordCmd,     DeleteLineStartCmd,
-    DeleteLineEndCmd, DeleteLineCmd, InsertModeCmd,     StartSelectCmd,    HideSelectCmd,
+    CutCmd,           CopyCmd,       PasteCmd,       UndoCmd,        ClearCmd,
+    FindCmd,          ReplaceCmd,    SearchAgainCmd, CharLeftCmd,    CharRightCmd,
+    WordLeftCmd,      WordRightCmd,  LineStartCmd,   LineEndCmd,     LineUpCmd,
+    LineDownCmd,      PageUpCmd,     PageDownCmd,    TextStartCmd,   TextEndCmd,
+    NewLineCmd,       BackspaceCmd,  DeleteCharCmd,  DeleteWordCmd,  DeleteLineStartCmd,
+    DeleteLineEndCmd, DeleteLineCmd, InsertModeCmd,  StartSelectCmd, HideSelectCmd,
     AutoIndentCmd};
 constexpr uint16_t Answers[] = {OkCmd, YesCmd, NoCmd, CancelCmd};
 

@@ -57,9 +57,11 @@ int main(int argc, char** argv) {
   qv::registerEditorTypes();
   std::ifstream in(argv[1], std::ios::binary);
   std::vector<unsigned char> expected{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  qv::Dialog* d = make)" + id + R"(();
+  qv::Dialog* d = make)" +
+         id + R"(();
   if (d == nullptr) return 3;
-  if (sizeof()" + id + R"(Data) != d->dataLength() && d->dataLength() != 0) return 4;
+  if (sizeof()" +
+         id + R"(Data) != d->dataLength() && d->dataLength() != 0) return 4;
   qv::MemoryStream out;
   out.writeObject(d);
   d->destroy();
@@ -92,8 +94,7 @@ protected:
     writeFile(dir + "/" + id + "_main.cpp", checkProgram(id + ".h", id));
     MemoryStream stored;
     stored.writeObject(&d);
-    writeFile(dir + "/" + id + ".bin",
-              std::string(stored.bytes().begin(), stored.bytes().end()));
+    writeFile(dir + "/" + id + ".bin", std::string(stored.bytes().begin(), stored.bytes().end()));
     const std::string exe = dir + "/" + id + "_check";
     const std::string compile = std::string(QV_CXX) + " -std=c++20 " + QV_CXX_FLAGS + " -I" +
                                 QV_SOURCE_DIR + "/framework " + dir + "/" + id + "_main.cpp -o " +

@@ -23,7 +23,8 @@ std::vector<uint8_t> fileBytes(const std::string& path) {
 
 void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string tempPath(const std::string& name) {
@@ -54,12 +55,14 @@ struct RoundTrip {
 TEST_F(DocumentTest, EveryResourceLoadsAndAnUnchangedSaveWritesTheSameBytes) {
   const std::vector<RoundTrip> cases = {
       {"/rezgen/QVRDEMO.REZ",
-       {"MenuBar", "StatusLine", "FileOpenDialog", "AboutDialog", "ColorSelectDialog", "ChDirDialog"},
+       {"MenuBar", "StatusLine", "FileOpenDialog", "AboutDialog", "ColorSelectDialog",
+        "ChDirDialog"},
        {"MenuBar", "StatusLine", "FileDialog", "Dialog", "ColorDialog", "ChDirDialog"}},
       {"/formgen/PARTS.QVF", {"FormDialog", "FormData"}, {"DataForm", "RecordCollection"}},
       // The demo's executable: the image before the block is kept as it is.
       {"/demo/qvdemo",
-       {"MenuBar", "StatusLine", "FileOpenDialog", "AboutDialog", "ColorSelectDialog", "ChDirDialog"},
+       {"MenuBar", "StatusLine", "FileOpenDialog", "AboutDialog", "ColorSelectDialog",
+        "ChDirDialog"},
        {"MenuBar", "StatusLine", "FileDialog", "Dialog", "ColorDialog", "ChDirDialog"}},
   };
   for (const RoundTrip& c : cases) {
@@ -110,8 +113,8 @@ TEST_F(DocumentTest, RenameDuplicateRemoveAndAddSurviveASave) {
   std::string error;
   ASSERT_TRUE(doc.open(std::string(QV_BINARY_DIR) + "/rezgen/QVRDEMO.REZ", error)) << error;
   EXPECT_TRUE(doc.rename("AboutDialog", "About2"));
-  EXPECT_FALSE(doc.rename("About2", "MenuBar"));       // taken
-  EXPECT_FALSE(doc.rename("Missing", "Other"));        // absent
+  EXPECT_FALSE(doc.rename("About2", "MenuBar"));             // taken
+  EXPECT_FALSE(doc.rename("Missing", "Other"));              // absent
   EXPECT_FALSE(doc.rename("About2", std::string(256, 'k'))); // too long
   EXPECT_TRUE(doc.duplicate("About2", "AboutCopy"));
   EXPECT_TRUE(doc.remove("ChDirDialog"));

@@ -246,17 +246,18 @@ TEST_F(DesignerTest, ThePropertiesDialogEditsTheSelectedControl) {
 }
 
 TEST_F(DesignerTest, AddedControlsTakeTheTabOrderAndRemovingTakesWhatBelongs) {
-  design().select(0); // the static text
+  design().select(0);                    // the static text
   ASSERT_TRUE(design().resizeBy(0, -4)); // room below it: (1,1)-(39,3)
   ASSERT_TRUE(design().add(ControlKind::CheckBoxes, Point{2, 4}));
-  ASSERT_TRUE(design().add(ControlKind::Label, Point{20, 4})); // tied to the check boxes
+  ASSERT_TRUE(design().add(ControlKind::Label, Point{20, 4}));    // tied to the check boxes
   EXPECT_FALSE(design().add(ControlKind::History, Point{20, 5})); // no input line selected
   auto list = design().controls();
   ASSERT_EQ(list.size(), 4u);
   EXPECT_EQ(controlClass(*list[2]), "CheckBoxes");
   EXPECT_EQ(dynamic_cast<Label*>(list[3])->link, list[2]);
   expectScreen(host(),
-               {"║  [ ] One           Label             ║", "║  [ ] Two                             ║",
+               {"║  [ ] One           Label             ║",
+                "║  [ ] Two                             ║",
                 "║  [ ] Three                           ║"},
                Rect(0, 5, 40, 8));
   // The OK button, second, moves last in tab order (and in the data record).

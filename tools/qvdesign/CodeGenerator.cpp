@@ -135,7 +135,8 @@ std::string generateDialogCode(Dialog& d, const std::string& name) {
     } else if (auto* t = dynamic_cast<StaticText*>(v);
                t != nullptr && controlClass(*v) == "StaticText") {
       make = "new qv::StaticText(" + r + ", " + literal(t->text) + ")";
-    } else if (auto* in = dynamic_cast<InputLine*>(v); in != nullptr && controlClass(*v) == "InputLine") {
+    } else if (auto* in = dynamic_cast<InputLine*>(v);
+               in != nullptr && controlClass(*v) == "InputLine") {
       make = "new qv::InputLine(" + r + ", " + std::to_string(in->maxLength) + ")";
     } else if (auto* h = dynamic_cast<HistoryButton*>(v)) {
       make = "new qv::HistoryButton(" + r + ", " + ref(h->link, i) + ", " +
@@ -144,10 +145,12 @@ std::string generateDialogCode(Dialog& d, const std::string& name) {
       make = "new qv::CheckBoxes(" + r + ", " + items(*cb) + ")";
     } else if (auto* rb = dynamic_cast<RadioButtons*>(v)) {
       make = "new qv::RadioButtons(" + r + ", " + items(*rb) + ")";
-    } else if (auto* lb = dynamic_cast<ListBox*>(v); lb != nullptr && controlClass(*v) == "ListBox") {
+    } else if (auto* lb = dynamic_cast<ListBox*>(v);
+               lb != nullptr && controlClass(*v) == "ListBox") {
       make = "new qv::ListBox(" + r + ", " + std::to_string(lb->columnCount) + ", " +
              ref(lb->vBar, i) + ")";
-    } else if (auto* sb = dynamic_cast<ScrollBar*>(v); sb != nullptr && controlClass(*v) == "ScrollBar") {
+    } else if (auto* sb = dynamic_cast<ScrollBar*>(v);
+               sb != nullptr && controlClass(*v) == "ScrollBar") {
       make = "new qv::ScrollBar(" + r + ")";
     } else if (auto* m = dynamic_cast<Memo*>(v)) {
       make = "new qv::Memo(" + r + ", " + ref(m->horizontalScrollBar, i) + ", " +
@@ -172,9 +175,9 @@ std::string generateDialogCode(Dialog& d, const std::string& name) {
     const uint16_t length = v->dataLength();
     if (length > 0) {
       ++fieldNumber;
-      const std::string fieldName =
-          controlClass(*v) == "InputLine" ? "text" + std::to_string(fieldNumber)
-                                          : "field" + std::to_string(fieldNumber);
+      const std::string fieldName = controlClass(*v) == "InputLine"
+                                        ? "text" + std::to_string(fieldNumber)
+                                        : "field" + std::to_string(fieldNumber);
       if (length == 2) {
         fields += "  uint16_t " + fieldName + "; // " + controlClass(*v) + " " + n + "\n";
       } else {
@@ -197,8 +200,10 @@ std::string generateDialogCode(Dialog& d, const std::string& name) {
   out += "#include \"dialogs/ListBox.h\"\n#include \"dialogs/RadioButtons.h\"\n";
   out += "#include \"dialogs/StaticText.h\"\n#include \"editor/Memo.h\"\n";
   out += "#include \"views/ScrollBar.h\"\n\n";
-  out += "#pragma pack(push, 1)\n// The dialog's data record, its controls backmost first.\nstruct " + id +
-         "Data {\n" + (fields.empty() ? "  uint8_t none[1];\n" : fields) + "};\n#pragma pack(pop)\n";
+  out +=
+      "#pragma pack(push, 1)\n// The dialog's data record, its controls backmost first.\nstruct " +
+      id + "Data {\n" + (fields.empty() ? "  uint8_t none[1];\n" : fields) +
+      "};\n#pragma pack(pop)\n";
   if (!fields.empty()) {
     out += "static_assert(sizeof(" + id + "Data) == " + std::to_string(d.dataLength()) +
            ", \"the data record of " + id + "\");\n";

@@ -41,7 +41,6 @@ namespace {
 constexpr uint8_t CtrlZ = 0x1A;
 constexpr uint8_t CtrlY = 0x19;
 
-
 std::string hex16(unsigned v) {
   char text[8];
   std::snprintf(text, sizeof text, "%04X", v & 0xFFFF);
@@ -85,23 +84,22 @@ void DesignerApp::createMenuBar() {
               "New ~m~enu bar", "", 0, DesignNewMenuBarCmd, 0,
               makeMenuItem(
                   "New ~s~tatus line", "", 0, DesignNewStatusLineCmd, 0,
-                  makeMenuItem(
-                      "New string ~l~ist", "", 0, DesignNewStringsCmd, 0,
-                      makeSeparator(makeMenuItem(
-                          "~R~ename", "", 0, DesignRenameCmd, 0,
-                          makeMenuItem("D~u~plicate", "", 0, DesignDuplicateCmd, 0,
-                                       makeMenuItem("D~e~lete", "", 0, DesignDeleteCmd, 0,
-                                                    nullptr))))))))));
-  Menu* control = makeMenu(add(
-      "~B~utton", ControlKind::Button,
-      add("~S~tatic text", ControlKind::StaticText,
-          add("~L~abel", ControlKind::Label,
-              add("~I~nput line", ControlKind::InputLine,
-                  add("~H~istory", ControlKind::History,
-                      add("~C~heck boxes", ControlKind::CheckBoxes,
-                          add("~R~adio buttons", ControlKind::RadioButtons,
-                              add("List ~b~ox", ControlKind::ListBox,
-                                  add("~M~emo", ControlKind::Memo, nullptr))))))))));
+                  makeMenuItem("New string ~l~ist", "", 0, DesignNewStringsCmd, 0,
+                               makeSeparator(makeMenuItem(
+                                   "~R~ename", "", 0, DesignRenameCmd, 0,
+                                   makeMenuItem("D~u~plicate", "", 0, DesignDuplicateCmd, 0,
+                                                makeMenuItem("D~e~lete", "", 0, DesignDeleteCmd, 0,
+                                                             nullptr))))))))));
+  Menu* control =
+      makeMenu(add("~B~utton", ControlKind::Button,
+                   add("~S~tatic text", ControlKind::StaticText,
+                       add("~L~abel", ControlKind::Label,
+                           add("~I~nput line", ControlKind::InputLine,
+                               add("~H~istory", ControlKind::History,
+                                   add("~C~heck boxes", ControlKind::CheckBoxes,
+                                       add("~R~adio buttons", ControlKind::RadioButtons,
+                                           add("List ~b~ox", ControlKind::ListBox,
+                                               add("~M~emo", ControlKind::Memo, nullptr))))))))));
   Menu* edit = makeMenu(makeMenuItem(
       "~U~ndo", "Ctrl-Z", 0, DesignUndoCmd, 0,
       makeMenuItem(
@@ -113,16 +111,19 @@ void DesignerApp::createMenuBar() {
                   makeMenuItem(
                       "Re~m~ove control", "Del", 0, DesignRemoveControlCmd, 0,
                       makeMenuItem("Tab ~o~rder...", "", 0, DesignShowTabOrderCmd, 0,
-                      makeMenuItem("Tab ~e~arlier", "Ctrl-PgUp", 0, DesignTabEarlierCmd, 0,
-                                   makeMenuItem("Tab ~l~ater", "Ctrl-PgDn", 0, DesignTabLaterCmd, 0,
-                                                makeSeparator(makeMenuItem(
-                                                    "~T~est", "F9", KbF9, DesignTestCmd, 0,
-                                                    nullptr))))))))))));
+                                   makeMenuItem(
+                                       "Tab ~e~arlier", "Ctrl-PgUp", 0, DesignTabEarlierCmd, 0,
+                                       makeMenuItem("Tab ~l~ater", "Ctrl-PgDn", 0,
+                                                    DesignTabLaterCmd, 0,
+                                                    makeSeparator(makeMenuItem("~T~est", "F9", KbF9,
+                                                                               DesignTestCmd, 0,
+                                                                               nullptr))))))))))));
   theMenuBar = new MenuBar(
-      r, makeMenu(makeSubMenu(
-             "~F~ile", 0, file,
-             makeSubMenu("~R~esource", 0, resource,
-                         makeSubMenu("~E~dit", 0, edit, makeSubMenu("~A~dd", 0, control, nullptr))))));
+      r,
+      makeMenu(makeSubMenu(
+          "~F~ile", 0, file,
+          makeSubMenu("~R~esource", 0, resource,
+                      makeSubMenu("~E~dit", 0, edit, makeSubMenu("~A~dd", 0, control, nullptr))))));
 }
 
 void DesignerApp::createStatusLine() {
@@ -331,7 +332,9 @@ bool DesignerApp::saveFile() {
   syncDesign();
   std::string error;
   if (!document_.save("", error)) {
-    tell("\x03" "Cannot save: " + plain(error));
+    tell("\x03"
+         "Cannot save: " +
+         plain(error));
     return false;
   }
   refreshList();
@@ -382,7 +385,8 @@ std::string DesignerApp::freeKey(const std::string& stem) const {
 
 bool DesignerApp::designMouse(Event& e) {
   Dialog* d = design_->dialog();
-  if (e.what != MousePress || (e.mouse.buttons & LeftButton) == 0 || !d->coversPoint(e.mouse.where)) {
+  if (e.what != MousePress || (e.mouse.buttons & LeftButton) == 0 ||
+      !d->coversPoint(e.mouse.where)) {
     return false;
   }
   // Only when the dialog is what the pointer sees: nothing in front of it there.
@@ -539,9 +543,8 @@ bool DesignerApp::validate(uint16_t command) {
     syncDesign();
     if (document_.modified()) {
       ++modalDepth_;
-      const uint16_t answer =
-          messageBox("\x03Save the changes to the resource file?", ConfirmKind | YesButton |
-                                                                      NoButton | CancelButton);
+      const uint16_t answer = messageBox("\x03Save the changes to the resource file?",
+                                         ConfirmKind | YesButton | NoButton | CancelButton);
       --modalDepth_;
       if (answer == CancelCmd || (answer == YesCmd && !saveFile())) {
         return false;
@@ -591,12 +594,11 @@ void DesignerApp::onEvent(Event& e) {
                                                  nullptr))));
     break;
   case DesignNewStatusLineCmd:
-    newResource("StatusLine",
-                new StatusLine(Rect(0, 24, 80, 25),
-                               makeStatusRange(0, 0xFFFF,
-                                               makeStatusEntry("~Alt-X~ Exit", KbAltX, QuitCmd,
-                                                               nullptr),
-                                               nullptr)));
+    newResource("StatusLine", new StatusLine(Rect(0, 24, 80, 25),
+                                             makeStatusRange(0, 0xFFFF,
+                                                             makeStatusEntry("~Alt-X~ Exit", KbAltX,
+                                                                             QuitCmd, nullptr),
+                                                             nullptr)));
     break;
   case DesignNewStringsCmd: newResource("Strings", new StringTableWriter()); break;
   case DesignRenameCmd:
@@ -621,7 +623,9 @@ void DesignerApp::onEvent(Event& e) {
   case DesignDeleteCmd:
     if (focused >= 0) {
       ++modalDepth_;
-      const uint16_t answer = messageBox("\x03" "Delete " + plain(focusedKey) + "?",
+      const uint16_t answer = messageBox("\x03"
+                                         "Delete " +
+                                             plain(focusedKey) + "?",
                                          ConfirmKind | YesButton | NoButton);
       --modalDepth_;
       if (answer == YesCmd) {
@@ -765,7 +769,9 @@ void DesignerApp::editProperties() {
     return std::string();
   };
   d->options |= Centered;
-  const std::string shownText = button != nullptr ? button->title : text != nullptr ? text->text : "";
+  const std::string shownText = button != nullptr ? button->title
+                                : text != nullptr ? text->text
+                                                  : "";
   InputLine* textField = field(d, 2, "~T~ext", shownText);
   InputLine* boundsField = field(d, 4, "~B~ounds", boundsText(v->bounds()));
   InputLine* optionsField = field(d, 6, "~O~ptions", "0x" + hex16(v->options));
@@ -774,12 +780,13 @@ void DesignerApp::editProperties() {
       field(d, 10, "~C~ommand", button != nullptr ? std::to_string(button->command) : "");
   InputLine* lengthField =
       field(d, 12, "~M~ax length", input != nullptr ? std::to_string(input->maxLength) : "");
-  InputLine* itemsField = field(d, 14, "~I~tems (a|b)", cluster != nullptr ? itemsText(*cluster) : "");
+  InputLine* itemsField =
+      field(d, 14, "~I~tems (a|b)", cluster != nullptr ? itemsText(*cluster) : "");
   InputLine* historyField =
       field(d, 16, "Histor~y~ id", history != nullptr ? std::to_string(history->historyId) : "");
   // What a label or history button is tied to, by its place in tab order.
   InputLine* linkField = field(d, 18, "Lin~k~ (tab no.)",
-                               label != nullptr ? tabOf(label->link)
+                               label != nullptr     ? tabOf(label->link)
                                : history != nullptr ? tabOf(history->link)
                                                     : "");
   auto* flags = new CheckBoxes(Rect(2, 19, 20, 20), makeStringItem("~D~efault", nullptr));
@@ -813,8 +820,8 @@ void DesignerApp::editProperties() {
         text->text = newText;
       }
       if (input != nullptr) {
-        input->maxLength = static_cast<uint16_t>(
-            std::clamp(number(lengthField->text, input->maxLength), 1, 255));
+        input->maxLength =
+            static_cast<uint16_t>(std::clamp(number(lengthField->text, input->maxLength), 1, 255));
         if (input->text.size() > input->maxLength) {
           input->text.resize(input->maxLength);
         }
@@ -970,8 +977,12 @@ void DesignerApp::generateCode() {
   }
   const std::string code = generateDialogCode(*design_->dialog(), key);
   std::string error;
-  tell(writeTextFile(fileName, code, error) ? "\x03" "Written: " + plain(fileName)
-                                           : "\x03" "Cannot write " + plain(error));
+  tell(writeTextFile(fileName, code, error) ? "\x03"
+                                              "Written: " +
+                                                  plain(fileName)
+                                            : "\x03"
+                                              "Cannot write " +
+                                                  plain(error));
 }
 
 } // namespace qv
@@ -1093,7 +1104,9 @@ bool DesignerApp::menuKey(Event& e) {
   int select = i;
   switch (e.keyCode) {
   case KbEnter: editMenuLine(); return true;
-  case KbIns: select = menuDesign_->insertAfter(i, status ? MenuLineKind::Entry : MenuLineKind::Item); break;
+  case KbIns:
+    select = menuDesign_->insertAfter(i, status ? MenuLineKind::Entry : MenuLineKind::Item);
+    break;
   case KbShiftIns:
     select = menuDesign_->insertAfter(i, status ? MenuLineKind::Range : MenuLineKind::Separator);
     break;

@@ -21,13 +21,13 @@ class View;
 enum class ControlKind : uint8_t {
   Button,
   StaticText,
-  Label,        // tied to the selected control
+  Label, // tied to the selected control
   InputLine,
-  History,      // a history button tied to the selected input line
+  History, // a history button tied to the selected input line
   CheckBoxes,
   RadioButtons,
-  ListBox,      // with its vertical scroll bar
-  Memo,         // with its vertical scroll bar
+  ListBox, // with its vertical scroll bar
+  Memo,    // with its vertical scroll bar
 };
 
 class DialogDesign {
@@ -96,7 +96,7 @@ private:
     std::vector<uint8_t> form;
     int selected = -1;
   };
-  void begin();          // keeps the state before an edit
+  void begin(); // keeps the state before an edit
   void restore(const Snapshot& s);
   bool fits(const Rect& r) const;
   void insert(View* v);

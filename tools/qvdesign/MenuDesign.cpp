@@ -295,11 +295,12 @@ int MenuDesign::insertAfter(int i, MenuLineKind kind) {
   // only when that was a sub-menu: find it by walking the lines again.
   const auto now = lines();
   for (size_t n = 0; n < now.size(); ++n) {
-    const bool isNew = at == nullptr ? n == 0
-                       : at->item != nullptr ? now[n].item == at->item->next
-                       : at->entry != nullptr ? now[n].entry == at->entry->next && now[n].entry != nullptr
-                       : kind == MenuLineKind::Range ? now[n].range == at->range->next && now[n].entry == nullptr
-                                                     : now[n].entry == at->range->items && now[n].entry != nullptr;
+    const bool isNew =
+        at == nullptr                 ? n == 0
+        : at->item != nullptr         ? now[n].item == at->item->next
+        : at->entry != nullptr        ? now[n].entry == at->entry->next && now[n].entry != nullptr
+        : kind == MenuLineKind::Range ? now[n].range == at->range->next && now[n].entry == nullptr
+                                      : now[n].entry == at->range->items && now[n].entry != nullptr;
     if (isNew) {
       return static_cast<int>(n);
     }

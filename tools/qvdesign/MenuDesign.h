@@ -22,9 +22,9 @@ struct StatusRange;
 
 struct MenuLine {
   int depth = 0;
-  Menu* menu = nullptr;          // the menu holding `item`
+  Menu* menu = nullptr; // the menu holding `item`
   MenuItem* item = nullptr;
-  StatusRange* range = nullptr;  // a status range, or the range of `entry`
+  StatusRange* range = nullptr; // a status range, or the range of `entry`
   StatusEntry* entry = nullptr;
 };
 

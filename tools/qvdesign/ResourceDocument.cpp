@@ -181,7 +181,8 @@ bool ResourceDocument::open(const std::string& path, std::string& error) {
     error = path + ": holds no resource block";
     return false;
   }
-  prefix_.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(base, bytes.size())));
+  prefix_.assign(bytes.begin(),
+                 bytes.begin() + static_cast<std::ptrdiff_t>(std::min(base, bytes.size())));
   std::sort(entries.begin(), entries.end(),
             [](const ResourceEntry& a, const ResourceEntry& b) { return a.pos < b.pos; });
   for (const ResourceEntry& e : entries) {
@@ -194,7 +195,8 @@ bool ResourceDocument::open(const std::string& path, std::string& error) {
     DesignResource r;
     r.key = e.key;
     r.record.assign(bytes.begin() + static_cast<std::ptrdiff_t>(start),
-                    bytes.begin() + static_cast<std::ptrdiff_t>(start + static_cast<size_t>(e.size)));
+                    bytes.begin() +
+                        static_cast<std::ptrdiff_t>(start + static_cast<size_t>(e.size)));
     r.object = loadRecord(r.record);
     resources_.push_back(std::move(r));
   }

@@ -17,7 +17,7 @@ namespace qv {
 
 struct DesignResource {
   std::string key;
-  std::vector<uint8_t> record; // the stored record as read (or as last stored)
+  std::vector<uint8_t> record;  // the stored record as read (or as last stored)
   BaseObject* object = nullptr; // owned; none when the class cannot be loaded
   bool edited = false;          // object changed since the record was read
 };

@@ -37,7 +37,10 @@ namespace cp437 {
 constexpr std::array<char32_t, 256> makeGlyphTable() {
   std::array<char32_t, 256> t{};
   for (size_t c = 0; c < 256; ++c) {
-    t[c] = c < 0x20 ? lowGlyphs[c] : c == 0x7F ? char32_t{0x2302} : c < 0x80 ? char32_t(c) : highGlyphs[c - 0x80];
+    t[c] = c < 0x20    ? lowGlyphs[c]
+           : c == 0x7F ? char32_t{0x2302}
+           : c < 0x80  ? char32_t(c)
+                       : highGlyphs[c - 0x80];
   }
   return t;
 }

@@ -448,8 +448,7 @@ void ScreenEncoder::moveTo(int x, int y, std::string& out) {
 
 bool ScreenEncoder::rowChanged(int y) const {
   const size_t at = static_cast<size_t>(y) * width_;
-  return !rowKnown_[y] ||
-         std::memcmp(&next_[at], &shown_[at], size_t{width_} * sizeof(Cell)) != 0;
+  return !rowKnown_[y] || std::memcmp(&next_[at], &shown_[at], size_t{width_} * sizeof(Cell)) != 0;
 }
 
 bool ScreenEncoder::eraseRowFrom(int x, int y, Cell c, int& noEraseBefore, std::string& out) {
