@@ -28,105 +28,18 @@
 #include "devices/TextRule.h"
 #include "devices/host/CodePage437.h"
 #include "support/DeviceSession.h"
+#include "support/PseudoTerminal.h"
 
 namespace qv::test {
 namespace {
 
-// A pseudo-terminal pair: the host gets the terminal side, the test plays the user.
-class Pty {
-public:
-  Pty(int columns = 80, int rows = 25) {
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-    EXPECT_GE(master_, 0);
-    ::grantpt(master_);
-    ::unlockpt(master_);
-    terminal_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
-    EXPECT_GE(terminal_, 0);
-    setSize(columns, rows);
-  }
-  ~Pty() {
-    ::close(terminal_);
-    ::close(master_);
-  }
-  int terminal() const { return terminal_; }
-  int master() const { return master_; }
-  void setSize(int columns, int rows) {
-    winsize w{};
-    w.ws_col = static_cast<unsigned short>(columns);
-    w.ws_row = static_cast<unsigned short>(rows);
-    ::ioctl(master_, TIOCSWINSZ, &w);
-  }
-  // Writes what the user types; `type` also waits until it can be read.
-  void send(std::string_view bytes) {
-    ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-  void type(std::string_view bytes) {
-    send(bytes);
-    pollfd p{terminal_, POLLIN, 0};
-    ::poll(&p, 1, 2000); // until the bytes have crossed over
-  }
-  // What the host wrote so far.
-  std::string output() {
-    std::string s;
-    char buffer[4096];
-    for (;;) {
-      pollfd p{master_, POLLIN, 0};
-      if (::poll(&p, 1, 50) <= 0) {
-        return s;
-      }
-      const ssize_t n = ::read(master_, buffer, sizeof buffer);
-      if (n <= 0) {
-        return s;
-      }
-      s.append(buffer, static_cast<size_t>(n));
-    }
-  }
-  termios settings() const {
-    termios t{};
-    ::tcgetattr(terminal_, &t);
-    return t;
-  }
-
-private:
-  int master_ = -1;
-  int terminal_ = -1;
-};
+using Pty = PseudoTerminal;
+using Environment = ScopedEnvironment;
 
 bool sameSettings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
-
-// Sets (or, with nullptr, unsets) environment variables for one test, then puts them back.
-class Environment {
-public:
-  void set(const char* name, const char* value) {
-    const char* old = std::getenv(name);
-    saved_.push_back({name, old != nullptr, old != nullptr ? old : ""});
-    if (value != nullptr) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~Environment() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->had) {
-        ::setenv(it->name.c_str(), it->value.c_str(), 1);
-      } else {
-        ::unsetenv(it->name.c_str());
-      }
-    }
-  }
-
-private:
-  struct Saved {
-    std::string name;
-    bool had;
-    std::string value;
-  };
-  std::vector<Saved> saved_;
-};
 
 TEST(TerminalHostTest, ModeAndMouseFromTheEnvironment) {
   struct Case {

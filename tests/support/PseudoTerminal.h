@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
@@ -25,10 +26,7 @@ public:
     ::unlockpt(master_);
     terminal_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
     EXPECT_GE(terminal_, 0);
-    winsize w{};
-    w.ws_col = static_cast<unsigned short>(columns);
-    w.ws_row = static_cast<unsigned short>(rows);
-    ::ioctl(master_, TIOCSWINSZ, &w);
+    setSize(columns, rows);
   }
   ~PseudoTerminal() {
     ::close(terminal_);
@@ -38,9 +36,19 @@ public:
   PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
   int terminal() const { return terminal_; }
-  // Bytes as the user's terminal sends them, waited for until they have crossed over.
-  void type(std::string_view bytes) {
+  int master() const { return master_; }
+  void setSize(int columns, int rows) {
+    winsize w{};
+    w.ws_col = static_cast<unsigned short>(columns);
+    w.ws_row = static_cast<unsigned short>(rows);
+    ::ioctl(master_, TIOCSWINSZ, &w);
+  }
+  // Bytes as the user's terminal sends them; `type` also waits until they have crossed over.
+  void send(std::string_view bytes) {
     ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  void type(std::string_view bytes) {
+    send(bytes);
     pollfd p{terminal_, POLLIN, 0};
     ::poll(&p, 1, 2000);
   }
@@ -59,6 +67,11 @@ public:
       }
       s.append(buffer, static_cast<size_t>(n));
     }
+  }
+  termios settings() const {
+    termios t{};
+    ::tcgetattr(terminal_, &t);
+    return t;
   }
 
 private:
