@@ -25,6 +25,8 @@
 #include <string_view>
 #include <vector>
 
+#include "PtyChild.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -54,39 +56,15 @@ struct Child {
 
 Child start(const std::string& program, const Profile& profile, const std::string& folder,
             unsigned short rows) {
-  Child c;
-  c.master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (c.master < 0 || grantpt(c.master) != 0 || unlockpt(c.master) != 0) {
-    std::perror("pty");
-    std::exit(1);
-  }
-  const std::string slaveName = ptsname(c.master);
-  winsize size{};
-  size.ws_col = 80;
-  size.ws_row = rows;
-  ioctl(c.master, TIOCSWINSZ, &size);
-  c.pid = fork();
-  if (c.pid == 0) {
-    setsid();
-    const int slave = open(slaveName.c_str(), O_RDWR);
-    ioctl(slave, TIOCSCTTY, 0);
-    dup2(slave, 0);
-    dup2(slave, 1);
-    dup2(slave, 2);
-    if (slave > 2) {
-      close(slave);
-    }
-    close(c.master);
-    if (chdir(folder.c_str()) != 0) {
-      _exit(126);
-    }
+  const qv::bench::PtyChild pty = qv::bench::startInPty({program}, folder, rows, [&profile] {
     setenv("TERM", profile.term, 1);
     unsetenv("NO_COLOR");
     unsetenv("TMUX");
     unsetenv("QV_LEGACY_KEYS");
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  });
+  Child c;
+  c.pid = pty.pid;
+  c.master = pty.master;
   return c;
 }
 

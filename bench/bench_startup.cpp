@@ -23,48 +23,19 @@
 #include <string>
 #include <vector>
 
+#include "PtyChild.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Child {
-  pid_t pid = -1;
-  int master = -1;
-};
+using Child = qv::bench::PtyChild;
 
 Child startInPty(const std::string& program, const std::string& folder) {
-  Child c;
-  c.master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (c.master < 0 || grantpt(c.master) != 0 || unlockpt(c.master) != 0) {
-    std::perror("pty");
-    std::exit(1);
-  }
-  const std::string slaveName = ptsname(c.master);
-  winsize size{};
-  size.ws_col = 80;
-  size.ws_row = 25;
-  ioctl(c.master, TIOCSWINSZ, &size);
-  c.pid = fork();
-  if (c.pid == 0) {
-    setsid();
-    int slave = open(slaveName.c_str(), O_RDWR);
-    ioctl(slave, TIOCSCTTY, 0);
-    dup2(slave, 0);
-    dup2(slave, 1);
-    dup2(slave, 2);
-    if (slave > 2) {
-      close(slave);
-    }
-    close(c.master);
-    if (chdir(folder.c_str()) != 0) {
-      _exit(126);
-    }
+  return qv::bench::startInPty({program}, folder, 25, [] {
     setenv("TERM", "xterm-256color", 1);
     unsetenv("NO_COLOR");
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  return c;
+  });
 }
 
 // Reads what the program writes for up to `ms` milliseconds, appending to `seen`;

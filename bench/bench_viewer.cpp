@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "PtyChild.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -44,48 +46,15 @@ std::string lineOf(int n) {
   return line;
 }
 
-struct Child {
-  pid_t pid = -1;
-  int master = -1;
-};
+using Child = qv::bench::PtyChild;
 
 Child startInPty(const std::vector<std::string>& argv) {
-  Child c;
-  c.master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (c.master < 0 || grantpt(c.master) != 0 || unlockpt(c.master) != 0) {
-    std::perror("pty");
-    std::exit(1);
-  }
-  const std::string slaveName = ptsname(c.master);
-  winsize size{};
-  size.ws_col = 80;
-  size.ws_row = 25;
-  ioctl(c.master, TIOCSWINSZ, &size);
-  c.pid = fork();
-  if (c.pid == 0) {
-    setsid();
-    int slave = open(slaveName.c_str(), O_RDWR);
-    ioctl(slave, TIOCSCTTY, 0);
-    dup2(slave, 0);
-    dup2(slave, 1);
-    dup2(slave, 2);
-    if (slave > 2) {
-      close(slave);
-    }
-    close(c.master);
+  return qv::bench::startInPty(argv, "", 25, [] {
     setenv("TERM", "xterm-256color", 1);
     setenv("LESSHISTFILE", "-", 1);
     unsetenv("LESS");
     unsetenv("NO_COLOR");
-    std::vector<char*> args;
-    for (const std::string& a : argv) {
-      args.push_back(const_cast<char*>(a.c_str()));
-    }
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  return c;
+  });
 }
 
 // Reads what the program writes until `until` appears (true) or `ms` pass.
