@@ -229,21 +229,7 @@ std::string generateDialogCode(Dialog& d, const std::string& name) {
 }
 
 bool writeTextFile(const std::string& path, const std::string& text, std::string& error) {
-  SafeFileWriter writer(path);
-  HostFile file;
-  int rc = writer.open(file);
-  size_t written = 0;
-  if (rc == 0) {
-    rc = file.write(text.data(), text.size(), written);
-    if (rc == 0 && written != text.size()) {
-      rc = ENOSPC;
-    }
-    if (rc != 0) {
-      writer.discard(file);
-    } else {
-      rc = writer.commit(file);
-    }
-  }
+  const int rc = SafeFileWriter::writeWhole(path, text);
   if (rc != 0) {
     error = path + ": " + std::strerror(rc);
     return false;

@@ -251,21 +251,8 @@ bool ResourceDocument::save(const std::string& path, std::string& error) {
   if (!build(bytes, error)) {
     return false;
   }
-  SafeFileWriter writer(target);
-  HostFile file;
-  int rc = writer.open(file);
-  size_t written = 0;
-  if (rc == 0) {
-    rc = file.write(bytes.data(), bytes.size(), written);
-    if (rc == 0 && written != bytes.size()) {
-      rc = ENOSPC;
-    }
-    if (rc != 0) {
-      writer.discard(file);
-    } else {
-      rc = writer.commit(file);
-    }
-  }
+  const int rc = SafeFileWriter::writeWhole(
+      target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   if (rc != 0) {
     error = target + ": " + errnoText(rc);
     return false;

@@ -148,6 +148,25 @@ int SafeFileWriter::openInPlace(HostFile& file) {
   return file.openForOverwrite(target_);
 }
 
+int SafeFileWriter::writeWhole(const std::string& target, std::string_view bytes) {
+  SafeFileWriter writer(target);
+  HostFile file;
+  int rc = writer.open(file);
+  if (rc != 0) {
+    return rc;
+  }
+  size_t written = 0;
+  rc = file.write(bytes.data(), bytes.size(), written);
+  if (rc == 0 && written != bytes.size()) {
+    rc = ENOSPC;
+  }
+  if (rc != 0) {
+    writer.discard(file);
+    return rc;
+  }
+  return writer.commit(file);
+}
+
 int SafeFileWriter::commit(HostFile& file) {
   if (!file.isOpen()) {
     return EBADF;

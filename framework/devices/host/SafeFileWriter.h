@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "devices/host/HostFiles.h"
 
@@ -54,6 +55,10 @@ public:
   int commit(HostFile& file);
   // Closes `file` and removes the temporary file; the old file stays as it was.
   void discard(HostFile& file);
+  // Replaces `target`'s contents with `bytes` in one go: open, write, commit (or
+  // discard on a failed write). Answers 0 or the errno of the step that failed; a
+  // short write is ENOSPC.
+  static int writeWhole(const std::string& target, std::string_view bytes);
 
   // The file replaced (links resolved).
   const std::string& target() const { return target_; }
