@@ -15,15 +15,15 @@
 #include <vector>
 
 #include "DesktopFile.h"
-#include "app/Application.h"
-#include "app/Desktop.h"
-#include "devices/EventSource.h"
-#include "devices/MemoryPool.h"
-#include "devices/Screen.h"
-#include "devices/host/HeadlessHost.h"
-#include "objects/MemoryStream.h"
-#include "views/ViewRegistration.h"
-#include "views/Window.h"
+#include <quillview/app/Application.h>
+#include <quillview/app/Desktop.h>
+#include <quillview/devices/EventSource.h>
+#include <quillview/devices/MemoryPool.h>
+#include <quillview/devices/Screen.h>
+#include <quillview/devices/host/HeadlessHost.h>
+#include <quillview/objects/MemoryStream.h>
+#include <quillview/views/ViewRegistration.h>
+#include <quillview/views/Window.h>
 
 using namespace qv;
 

@@ -9,13 +9,13 @@
 #include <memory>
 #include <vector>
 
-#include "app/Application.h"
-#include "app/Desktop.h"
-#include "devices/DrawBuffer.h"
-#include "devices/MemoryPool.h"
-#include "devices/Screen.h"
-#include "devices/host/HeadlessHost.h"
-#include "views/Window.h"
+#include <quillview/app/Application.h>
+#include <quillview/app/Desktop.h>
+#include <quillview/devices/DrawBuffer.h>
+#include <quillview/devices/MemoryPool.h>
+#include <quillview/devices/Screen.h>
+#include <quillview/devices/host/HeadlessHost.h>
+#include <quillview/views/Window.h>
 
 using namespace qv;
 

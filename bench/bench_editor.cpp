@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "app/Application.h"
-#include "app/Desktop.h"
-#include "devices/Screen.h"
-#include "devices/host/HeadlessHost.h"
-#include "editor/EditBuffer.h"
-#include "editor/EditWindow.h"
-#include "editor/EditorCommands.h"
-#include "editor/EditorPrompt.h"
-#include "editor/FileEditor.h"
+#include <quillview/app/Application.h>
+#include <quillview/app/Desktop.h>
+#include <quillview/devices/Screen.h>
+#include <quillview/devices/host/HeadlessHost.h>
+#include <quillview/editor/EditBuffer.h>
+#include <quillview/editor/EditWindow.h>
+#include <quillview/editor/EditorCommands.h>
+#include <quillview/editor/EditorPrompt.h>
+#include <quillview/editor/FileEditor.h>
 
 namespace {
 

@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "devices/host/HostDirectory.h"
-#include "stddialogs/ChDirDialog.h"
-#include "stddialogs/FileDialog.h"
-#include "views/ScrollBar.h"
+#include <quillview/devices/host/HostDirectory.h>
+#include <quillview/stddialogs/ChDirDialog.h>
+#include <quillview/stddialogs/FileDialog.h>
+#include <quillview/views/ScrollBar.h>
 
 using namespace qv;
 

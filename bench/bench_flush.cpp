@@ -22,10 +22,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "devices/DrawBuffer.h"
-#include "devices/TextRule.h"
-#include "devices/host/CodePage437.h"
-#include "devices/host/ScreenEncoder.h"
+#include <quillview/devices/DrawBuffer.h>
+#include <quillview/devices/host/CodePage437.h>
+#include <quillview/devices/host/ScreenEncoder.h>
+#include <quillview/devices/host/TextRule.h>
 
 namespace {
 

@@ -2,9 +2,9 @@
 // written and read back through a buffered file stream, and sorted string
 // collections of 100,000 strings in all (a collection holds at most 16,380, so
 // the larger run fills seven) inserted, searched, stored and loaded.
-#include "objects/Collection.h"
-#include "objects/FileStream.h"
-#include "objects/ResourceFile.h"
+#include <quillview/objects/Collection.h>
+#include <quillview/objects/FileStream.h>
+#include <quillview/objects/ResourceFile.h>
 
 #include <benchmark/benchmark.h>
 

@@ -5,17 +5,17 @@
 // the rows inside the owner's clip can show.
 #include <benchmark/benchmark.h>
 
-#include "app/Application.h"
-#include "app/Desktop.h"
-#include "devices/MemoryPool.h"
-#include "devices/Screen.h"
-#include "devices/host/HeadlessHost.h"
-#include "dialogs/Button.h"
-#include "dialogs/CheckBoxes.h"
-#include "dialogs/Dialog.h"
-#include "dialogs/DialogCommands.h"
-#include "dialogs/RadioButtons.h"
-#include "views/Window.h"
+#include <quillview/app/Application.h>
+#include <quillview/app/Desktop.h>
+#include <quillview/devices/MemoryPool.h>
+#include <quillview/devices/Screen.h>
+#include <quillview/devices/host/HeadlessHost.h>
+#include <quillview/dialogs/Button.h>
+#include <quillview/dialogs/CheckBoxes.h>
+#include <quillview/dialogs/Dialog.h>
+#include <quillview/dialogs/DialogCommands.h>
+#include <quillview/dialogs/RadioButtons.h>
+#include <quillview/views/Window.h>
 
 using namespace qv;
 

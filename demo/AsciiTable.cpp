@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "devices/TextFormat.h"
-#include "objects/Stream.h"
-#include "objects/TypeIds.h"
+#include <quillview/devices/TextFormat.h>
+#include <quillview/objects/Stream.h>
+#include <quillview/objects/TypeIds.h>
 
 namespace qv {
 

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "dialogs/Button.h"
-#include "objects/Stream.h"
-#include "objects/TypeIds.h"
+#include <quillview/dialogs/Button.h>
+#include <quillview/objects/Stream.h>
+#include <quillview/objects/TypeIds.h>
 
 namespace qv {
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dialogs/Dialog.h"
+#include <quillview/dialogs/Dialog.h>
 
 namespace qv {
 

@@ -3,9 +3,9 @@
 #include <array>
 #include <string>
 
-#include "devices/host/Host.h"
-#include "objects/Stream.h"
-#include "objects/TypeIds.h"
+#include <quillview/devices/host/Host.h>
+#include <quillview/objects/Stream.h>
+#include <quillview/objects/TypeIds.h>
 
 namespace qv {
 

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "views/Window.h"
+#include <quillview/views/Window.h>
 
 namespace qv {
 

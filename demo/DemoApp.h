@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "DemoCommands.h"
-#include "app/Application.h"
-#include "objects/FileStream.h"
+#include <quillview/app/Application.h>
+#include <quillview/objects/FileStream.h>
 
 namespace qv {
 

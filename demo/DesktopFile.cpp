@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "FileViewer.h"
-#include "app/Application.h"
-#include "app/Desktop.h"
-#include "devices/MemoryPool.h"
-#include "devices/host/HostFiles.h"
-#include "dialogs/MessageBox.h"
-#include "objects/FileStream.h"
-#include "views/Window.h"
+#include <quillview/app/Application.h>
+#include <quillview/app/Desktop.h>
+#include <quillview/devices/MemoryPool.h>
+#include <quillview/devices/host/HostFiles.h>
+#include <quillview/dialogs/MessageBox.h>
+#include <quillview/objects/FileStream.h>
+#include <quillview/views/Window.h>
 
 namespace qv {
 

@@ -8,22 +8,22 @@
 #include <limits>
 #include <span>
 
-#include "app/Application.h"
-#include "app/Desktop.h"
-#include "devices/DrawBuffer.h"
-#include "devices/EventSource.h"
-#include "devices/TextRule.h"
-#include "dialogs/Button.h"
-#include "dialogs/Dialog.h"
-#include "dialogs/DialogCommands.h"
-#include "dialogs/InputLine.h"
-#include "dialogs/Label.h"
-#include "dialogs/MessageBox.h"
-#include "editor/EditorDialogs.h"
-#include "editor/EditorPrompt.h"
-#include "objects/Stream.h"
-#include "objects/TypeIds.h"
-#include "views/ScrollBar.h"
+#include <quillview/app/Application.h>
+#include <quillview/app/Desktop.h>
+#include <quillview/devices/DrawBuffer.h>
+#include <quillview/devices/EventSource.h>
+#include <quillview/devices/host/TextRule.h>
+#include <quillview/dialogs/Button.h>
+#include <quillview/dialogs/Dialog.h>
+#include <quillview/dialogs/DialogCommands.h>
+#include <quillview/dialogs/InputLine.h>
+#include <quillview/dialogs/Label.h>
+#include <quillview/dialogs/MessageBox.h>
+#include <quillview/editor/EditorDialogs.h>
+#include <quillview/editor/EditorPrompt.h>
+#include <quillview/objects/Stream.h>
+#include <quillview/objects/TypeIds.h>
+#include <quillview/views/ScrollBar.h>
 
 namespace qv {
 

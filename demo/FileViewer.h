@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "FileViewerText.h"
-#include "devices/DrawBuffer.h"
-#include "views/ScrollingView.h"
-#include "views/Window.h"
+#include <quillview/devices/DrawBuffer.h>
+#include <quillview/views/ScrollingView.h>
+#include <quillview/views/Window.h>
 
 namespace qv {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "devices/MemoryPool.h"
+#include <quillview/devices/MemoryPool.h>
 
 namespace qv {
 

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "devices/host/HostFiles.h"
+#include <quillview/devices/host/HostFiles.h>
 
 namespace qv {
 

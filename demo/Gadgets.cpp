@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <limits>
 
-#include "devices/MemoryPool.h"
-#include "devices/host/Host.h"
+#include <quillview/devices/MemoryPool.h>
+#include <quillview/devices/host/Host.h>
 
 namespace qv {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "devices/TextRule.h"
-#include "objects/Stream.h"
-#include "objects/TypeIds.h"
+#include <quillview/devices/host/TextRule.h>
+#include <quillview/objects/Stream.h>
+#include <quillview/objects/TypeIds.h>
 
 namespace qv {
 

@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "devices/BaseObject.h"
-#include "devices/Geometry.h"
+#include <quillview/devices/BaseObject.h>
+#include <quillview/devices/Geometry.h>
 
 namespace qv {
 

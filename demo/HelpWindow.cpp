@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "HelpFile.h"
-#include "devices/DrawBuffer.h"
-#include "devices/TextRule.h"
-#include "views/Group.h"
+#include <quillview/devices/DrawBuffer.h>
+#include <quillview/devices/host/TextRule.h>
+#include <quillview/views/Group.h>
 
 namespace qv {
 

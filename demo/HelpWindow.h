@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-#include "views/ScrollingView.h"
-#include "views/Window.h"
+#include <quillview/views/ScrollingView.h>
+#include <quillview/views/Window.h>
 
 namespace qv {
 

@@ -1,10 +1,10 @@
 #include "MouseDialog.h"
 
-#include "devices/EventSource.h"
-#include "dialogs/Button.h"
-#include "dialogs/CheckBoxes.h"
-#include "dialogs/Label.h"
-#include "views/ScrollBar.h"
+#include <quillview/devices/EventSource.h>
+#include <quillview/dialogs/Button.h>
+#include <quillview/dialogs/CheckBoxes.h>
+#include <quillview/dialogs/Label.h>
+#include <quillview/views/ScrollBar.h>
 
 namespace qv {
 

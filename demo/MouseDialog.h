@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "dialogs/Dialog.h"
-#include "dialogs/StaticText.h"
+#include <quillview/dialogs/Dialog.h>
+#include <quillview/dialogs/StaticText.h>
 
 namespace qv {
 

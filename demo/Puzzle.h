@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "views/Window.h"
+#include <quillview/views/Window.h>
 
 namespace qv {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "DemoApp.h"
-#include "devices/Screen.h"
-#include "devices/host/HostProcess.h"
-#include "devices/host/TerminalHost.h"
+#include <quillview/devices/Screen.h>
+#include <quillview/devices/host/HostProcess.h>
+#include <quillview/devices/host/TerminalHost.h>
 
 namespace {
 

@@ -3,13 +3,13 @@
 // drag to move the marker; turn the wheel to change the level shown.
 #include <cstdio>
 
-#include "app/Application.h"
-#include "app/Desktop.h"
-#include "devices/DrawBuffer.h"
-#include "devices/Screen.h"
-#include "devices/host/TerminalHost.h"
-#include "menus/StatusLine.h"
-#include "views/Window.h"
+#include <quillview/app/Application.h>
+#include <quillview/app/Desktop.h>
+#include <quillview/devices/DrawBuffer.h>
+#include <quillview/devices/Screen.h>
+#include <quillview/devices/host/TerminalHost.h>
+#include <quillview/menus/StatusLine.h>
+#include <quillview/views/Window.h>
 
 namespace {
 

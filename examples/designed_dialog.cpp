@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "app/Application.h"
-#include "app/Desktop.h"
-#include "devices/Screen.h"
-#include "devices/host/TerminalHost.h"
-#include "dialogs/Dialog.h"
-#include "editor/Editor.h"
-#include "objects/FileStream.h"
-#include "objects/ResourceFile.h"
-#include "views/ViewRegistration.h"
+#include <quillview/app/Application.h>
+#include <quillview/app/Desktop.h>
+#include <quillview/devices/Screen.h>
+#include <quillview/devices/host/TerminalHost.h>
+#include <quillview/dialogs/Dialog.h>
+#include <quillview/editor/Editor.h>
+#include <quillview/objects/FileStream.h>
+#include <quillview/objects/ResourceFile.h>
+#include <quillview/views/ViewRegistration.h>
 
 namespace {
 

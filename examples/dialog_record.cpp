@@ -16,22 +16,22 @@
 #include <cstring>
 #include <string>
 
-#include "app/Application.h"
-#include "app/Desktop.h"
-#include "devices/Screen.h"
-#include "devices/host/TerminalHost.h"
-#include "dialogs/Button.h"
-#include "dialogs/CheckBoxes.h"
-#include "dialogs/Dialog.h"
-#include "dialogs/InputLine.h"
-#include "dialogs/Label.h"
-#include "dialogs/ListBox.h"
-#include "dialogs/MessageBox.h"
-#include "dialogs/RadioButtons.h"
-#include "menus/MenuView.h"
-#include "menus/StatusLine.h"
-#include "objects/Collection.h"
-#include "views/ScrollBar.h"
+#include <quillview/app/Application.h>
+#include <quillview/app/Desktop.h>
+#include <quillview/devices/Screen.h>
+#include <quillview/devices/host/TerminalHost.h>
+#include <quillview/dialogs/Button.h>
+#include <quillview/dialogs/CheckBoxes.h>
+#include <quillview/dialogs/Dialog.h>
+#include <quillview/dialogs/InputLine.h>
+#include <quillview/dialogs/Label.h>
+#include <quillview/dialogs/ListBox.h>
+#include <quillview/dialogs/MessageBox.h>
+#include <quillview/dialogs/RadioButtons.h>
+#include <quillview/menus/MenuView.h>
+#include <quillview/menus/StatusLine.h>
+#include <quillview/objects/Collection.h>
+#include <quillview/views/ScrollBar.h>
 
 constexpr uint16_t OrderCmd = 100;
 constexpr uint16_t NameLength = 20;

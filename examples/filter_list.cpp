@@ -6,17 +6,17 @@
 #include <string>
 #include <string_view>
 
-#include "app/Application.h"
-#include "app/Desktop.h"
-#include "devices/Screen.h"
-#include "devices/host/TerminalHost.h"
-#include "dialogs/Dialog.h"
-#include "dialogs/InputLine.h"
-#include "dialogs/Label.h"
-#include "dialogs/ListBox.h"
-#include "menus/StatusLine.h"
-#include "objects/Collection.h"
-#include "views/ScrollBar.h"
+#include <quillview/app/Application.h>
+#include <quillview/app/Desktop.h>
+#include <quillview/devices/Screen.h>
+#include <quillview/devices/host/TerminalHost.h>
+#include <quillview/dialogs/Dialog.h>
+#include <quillview/dialogs/InputLine.h>
+#include <quillview/dialogs/Label.h>
+#include <quillview/dialogs/ListBox.h>
+#include <quillview/menus/StatusLine.h>
+#include <quillview/objects/Collection.h>
+#include <quillview/views/ScrollBar.h>
 
 namespace {
 

@@ -2,13 +2,13 @@
 // Shows the start-up sequence every program follows (host, device layer,
 // application, run, destroy, end), a command of the program's own answered in
 // onEvent, and the status-line entry that makes F10 open the menu bar.
-#include "app/Application.h"
-#include "app/Desktop.h"
-#include "devices/Screen.h"
-#include "devices/host/TerminalHost.h"
-#include "dialogs/MessageBox.h"
-#include "menus/MenuBar.h"
-#include "menus/StatusLine.h"
+#include <quillview/app/Application.h>
+#include <quillview/app/Desktop.h>
+#include <quillview/devices/Screen.h>
+#include <quillview/devices/host/TerminalHost.h>
+#include <quillview/dialogs/MessageBox.h>
+#include <quillview/menus/MenuBar.h>
+#include <quillview/menus/StatusLine.h>
 
 // The program's own command. The framework's lie below 100 and from 500 up;
 // 100 to 255 are free and, like every code below 256, can be disabled.

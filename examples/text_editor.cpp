@@ -6,18 +6,18 @@
 #include <cstdint>
 #include <string>
 
-#include "app/Application.h"
-#include "app/Desktop.h"
-#include "devices/Screen.h"
-#include "devices/host/TerminalHost.h"
-#include "editor/EditWindow.h"
-#include "editor/EditorCommands.h"
-#include "editor/EditorDialogs.h"
-#include "editor/EditorPrompt.h"
-#include "editor/FileEditor.h"
-#include "menus/MenuBar.h"
-#include "menus/StatusLine.h"
-#include "stddialogs/FileDialog.h"
+#include <quillview/app/Application.h>
+#include <quillview/app/Desktop.h>
+#include <quillview/devices/Screen.h>
+#include <quillview/devices/host/TerminalHost.h>
+#include <quillview/editor/EditWindow.h>
+#include <quillview/editor/EditorCommands.h>
+#include <quillview/editor/EditorDialogs.h>
+#include <quillview/editor/EditorPrompt.h>
+#include <quillview/editor/FileEditor.h>
+#include <quillview/menus/MenuBar.h>
+#include <quillview/menus/StatusLine.h>
+#include <quillview/stddialogs/FileDialog.h>
 
 namespace {
 

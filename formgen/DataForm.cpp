@@ -2,12 +2,12 @@
 
 #include "RecordCollection.h"
 #include "RecordListWindow.h"
-#include "app/Application.h"
-#include "devices/Event.h"
-#include "dialogs/FormattedText.h"
-#include "dialogs/ListBox.h"
-#include "dialogs/MessageBox.h"
-#include "objects/Stream.h"
+#include <quillview/app/Application.h>
+#include <quillview/devices/Event.h>
+#include <quillview/dialogs/FormattedText.h>
+#include <quillview/dialogs/ListBox.h>
+#include <quillview/dialogs/MessageBox.h>
+#include <quillview/objects/Stream.h>
 
 #include <algorithm>
 #include <cstring>

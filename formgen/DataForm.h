@@ -6,7 +6,7 @@
 // itself; a form in the desktop destroys itself when it is done.
 #pragma once
 
-#include "dialogs/Dialog.h"
+#include <quillview/dialogs/Dialog.h>
 
 #include <cstdint>
 #include <string_view>

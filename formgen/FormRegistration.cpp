@@ -4,7 +4,7 @@
 #include "NumberInputLine.h"
 #include "RecordCollection.h"
 #include "RequiredInputLine.h"
-#include "objects/TypeIds.h"
+#include <quillview/objects/TypeIds.h>
 
 #include <typeinfo>
 

@@ -1,7 +1,7 @@
 #include "NumberInputLine.h"
 
-#include "dialogs/MessageBox.h"
-#include "objects/Stream.h"
+#include <quillview/dialogs/MessageBox.h>
+#include <quillview/objects/Stream.h>
 
 #include <charconv>
 #include <string>

@@ -6,7 +6,7 @@
 
 #include <span>
 
-#include "dialogs/InputLine.h"
+#include <quillview/dialogs/InputLine.h>
 
 #include <cstdint>
 #include <optional>

@@ -5,7 +5,7 @@
 // length (16 bits) and 512 bytes of description, all little-endian.
 #pragma once
 
-#include "objects/FileStream.h"
+#include <quillview/objects/FileStream.h>
 
 #include <array>
 #include <cstdint>

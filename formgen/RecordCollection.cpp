@@ -1,7 +1,7 @@
 #include "RecordCollection.h"
 
-#include "devices/MemoryPool.h"
-#include "devices/RunError.h"
+#include <quillview/devices/MemoryPool.h>
+#include <quillview/devices/host/RunError.h>
 
 #include <algorithm>
 #include <cstring>

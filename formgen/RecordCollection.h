@@ -5,7 +5,7 @@
 // set `status`. A key is never read beyond its record's `itemSize` bytes.
 #pragma once
 
-#include "objects/Collection.h"
+#include <quillview/objects/Collection.h>
 
 #include <cstdint>
 

@@ -2,10 +2,10 @@
 
 #include "DataForm.h"
 #include "RecordCollection.h"
-#include "app/Application.h"
-#include "app/Desktop.h"
-#include "devices/Event.h"
-#include "views/ScrollBar.h"
+#include <quillview/app/Application.h>
+#include <quillview/app/Desktop.h>
+#include <quillview/devices/Event.h>
+#include <quillview/views/ScrollBar.h>
 
 #include <algorithm>
 #include <cstring>

@@ -9,8 +9,8 @@
 // never write one.
 #pragma once
 
-#include "dialogs/Dialog.h"
-#include "views/ListPane.h"
+#include <quillview/dialogs/Dialog.h>
+#include <quillview/views/ListPane.h>
 
 #include <cstdint>
 #include <string>

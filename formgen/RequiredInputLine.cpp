@@ -1,6 +1,6 @@
 #include "RequiredInputLine.h"
 
-#include "dialogs/MessageBox.h"
+#include <quillview/dialogs/MessageBox.h>
 
 namespace qv {
 

@@ -2,7 +2,7 @@
 // brings it to the front, says so and refuses. Cancelling never asks.
 #pragma once
 
-#include "dialogs/InputLine.h"
+#include <quillview/dialogs/InputLine.h>
 
 #include <string_view>
 

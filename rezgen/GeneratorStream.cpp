@@ -1,8 +1,8 @@
 // The generator stream's error report.
 #include "GeneratorStream.h"
 
-#include "devices/RunError.h"
-#include "devices/TextFormat.h"
+#include <quillview/devices/TextFormat.h>
+#include <quillview/devices/host/RunError.h>
 
 namespace qv {
 

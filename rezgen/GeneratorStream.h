@@ -5,7 +5,7 @@
 // only when it is wholly written: after a failure the old file stays as it was.
 #pragma once
 
-#include "objects/FileStream.h"
+#include <quillview/objects/FileStream.h>
 
 #include <cstdint>
 #include <string>

@@ -3,8 +3,8 @@
 // the stream error that stopped it.
 #include "DemoResources.h"
 
-#include "devices/host/Host.h"
-#include "devices/host/TerminalHost.h"
+#include <quillview/devices/host/Host.h>
+#include <quillview/devices/host/TerminalHost.h>
 
 #include <string>
 

@@ -1,15 +1,15 @@
 // The application object: service start and stop, palettes, event fetching,
 // the idle pass, window selection by number, the quit command and new views.
-#include "app/Application.h"
+#include <quillview/app/Application.h>
 
-#include "app/Desktop.h"
-#include "devices/EventSource.h"
-#include "devices/MemoryPool.h"
-#include "devices/Screen.h"
-#include "devices/SystemError.h"
-#include "devices/host/Host.h"
-#include "menus/MenuBar.h"
-#include "menus/StatusLine.h"
+#include <quillview/app/Desktop.h>
+#include <quillview/devices/EventSource.h>
+#include <quillview/devices/MemoryPool.h>
+#include <quillview/devices/Screen.h>
+#include <quillview/devices/SystemError.h>
+#include <quillview/devices/host/Host.h>
+#include <quillview/menus/MenuBar.h>
+#include <quillview/menus/StatusLine.h>
 
 namespace qv {
 

@@ -10,8 +10,8 @@
 #include <array>
 #include <cstdint>
 
-#include "devices/Event.h"
-#include "views/Group.h"
+#include <quillview/devices/Event.h>
+#include <quillview/views/Group.h>
 
 namespace qv {
 

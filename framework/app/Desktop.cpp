@@ -1,10 +1,10 @@
 // The desktop and its background: window cycling, tile and cascade, stored forms.
-#include "app/Desktop.h"
+#include <quillview/app/Desktop.h>
 
 #include <algorithm>
 
-#include "devices/DrawBuffer.h"
-#include "objects/Stream.h"
+#include <quillview/devices/DrawBuffer.h>
+#include <quillview/objects/Stream.h>
 
 namespace qv {
 

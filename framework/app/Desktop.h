@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "views/Group.h"
+#include <quillview/views/Group.h>
 
 namespace qv {
 

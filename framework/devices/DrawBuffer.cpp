@@ -1,13 +1,11 @@
-#include "devices/DrawBuffer.h"
+#include <quillview/devices/DrawBuffer.h>
 
 #include <algorithm>
 
-#include "devices/TextRule.h"
+#include <quillview/devices/host/TextRule.h>
 
 namespace qv {
 namespace {
-
-constexpr Cell AttributeMask = 0xFF000000;
 
 size_t clampCount(std::span<Cell> dest, size_t count) { return std::min(dest.size(), count); }
 
@@ -23,19 +21,19 @@ size_t putClusters(std::span<Cell> dest, size_t out, std::string_view s, uint8_t
     if (c.width == 2) {
       if (out + 1 >= dest.size()) {
         // Half a glyph cannot be shown: the last cell stays blank.
-        dest[out] = attribute != 0 ? (' ' | attr) : ((dest[out] & AttributeMask) | ' ');
+        dest[out] = attribute != 0 ? (' ' | attr) : ((dest[out] & CellAttributeMask) | ' ');
         return out + 1;
       }
       if (attribute != 0) {
         dest[out] = glyph | CellWide | attr;
         dest[out + 1] = glyph | CellContinuation | attr;
       } else {
-        dest[out] = (dest[out] & AttributeMask) | glyph | CellWide;
-        dest[out + 1] = (dest[out + 1] & AttributeMask) | glyph | CellContinuation;
+        dest[out] = (dest[out] & CellAttributeMask) | glyph | CellWide;
+        dest[out + 1] = (dest[out + 1] & CellAttributeMask) | glyph | CellContinuation;
       }
       out += 2;
     } else {
-      dest[out] = attribute != 0 ? (glyph | attr) : ((dest[out] & AttributeMask) | glyph);
+      dest[out] = attribute != 0 ? (glyph | attr) : ((dest[out] & CellAttributeMask) | glyph);
       ++out;
     }
   }
@@ -43,18 +41,6 @@ size_t putClusters(std::span<Cell> dest, size_t out, std::string_view s, uint8_t
 }
 
 } // namespace
-
-uint8_t cellCharacter(Cell cell) {
-  if ((cell & (CellClusterFlag | CellWide | CellContinuation)) != 0) {
-    return 0;
-  }
-  const Cell glyph = cell & CellGlyphMask;
-  if (glyph >= 0x20 && glyph < 0x7F) {
-    return static_cast<uint8_t>(glyph);
-  }
-  const int b = text::cp437ByteOf(glyph);
-  return b < 0 ? 0 : static_cast<uint8_t>(b);
-}
 
 void putBytes(std::span<Cell> dest, const void* source, uint8_t attribute, uint16_t count) {
   const size_t n = clampCount(dest, count);
@@ -69,7 +55,7 @@ void putBytes(std::span<Cell> dest, const void* source, uint8_t attribute, uint1
     }
   } else {
     for (size_t i = 0; i < n; ++i) {
-      dest[i] = (dest[i] & AttributeMask) | GlyphOf[bytes[i]];
+      dest[i] = (dest[i] & CellAttributeMask) | GlyphOf[bytes[i]];
     }
   }
 }
@@ -81,7 +67,7 @@ void putRepeated(std::span<Cell> dest, uint8_t character, uint8_t attribute, uin
   } else if (character != 0) {
     const Cell glyph = GlyphOf[character];
     for (size_t i = 0; i < n; ++i) {
-      dest[i] = (dest[i] & AttributeMask) | glyph;
+      dest[i] = (dest[i] & CellAttributeMask) | glyph;
     }
   } else {
     const Cell attr = static_cast<Cell>(attribute) << CellAttributeShift;
@@ -137,30 +123,6 @@ uint16_t tildeLength(std::string_view s) {
     s.remove_prefix(tilde + 1);
   }
   return static_cast<uint16_t>(std::min(width, 0xFFFF));
-}
-
-bool mendWideCells(std::span<Cell> cells) {
-  const size_t n = cells.size();
-  bool changed = false;
-  for (size_t i = 0; i < n;) {
-    const Cell c = cells[i];
-    if ((c & (CellWide | CellContinuation)) == 0) {
-      ++i;
-      continue;
-    }
-    if ((c & CellWide) != 0 && (c & CellContinuation) == 0 && i + 1 < n) {
-      const Cell d = cells[i + 1];
-      if ((d & CellContinuation) != 0 && (d & CellGlyphMask) == (c & CellGlyphMask) &&
-          (d & AttributeMask) == (c & AttributeMask)) {
-        i += 2;
-        continue;
-      }
-    }
-    cells[i] = (c & AttributeMask) | ' ';
-    changed = true;
-    ++i;
-  }
-  return changed;
 }
 
 } // namespace qv

@@ -1,8 +1,8 @@
-#include "devices/EventSource.h"
+#include <quillview/devices/EventSource.h>
 
 #include <string_view>
 
-#include "devices/host/Host.h"
+#include <quillview/devices/host/Host.h>
 
 namespace qv {
 
@@ -274,29 +274,6 @@ uint16_t controlToMotionKey(uint16_t keyCode) {
     }
   }
   return keyCode;
-}
-
-uint16_t augmentKey(uint8_t scanCode, uint8_t shiftFlags) {
-  struct Row {
-    uint8_t scan;
-    uint8_t flags;
-    uint16_t code;
-  };
-  static constexpr Row rows[] = {
-      {0x39, AltDown, KbAltSpace}, {0x52, CtrlDown, KbCtrlIns},   {0x52, ShiftDown, KbShiftIns},
-      {0x53, CtrlDown, KbCtrlDel}, {0x53, ShiftDown, KbShiftDel},
-  };
-  for (const Row& row : rows) {
-    if (row.scan == scanCode && (shiftFlags & row.flags) != 0) {
-      return row.code;
-    }
-  }
-  return 0;
-}
-
-uint16_t augmentKeyCode(uint16_t keyCode, uint8_t shiftFlags) {
-  const uint16_t code = augmentKey(static_cast<uint8_t>(keyCode >> 8), shiftFlags);
-  return code != 0 ? code : keyCode;
 }
 
 } // namespace qv

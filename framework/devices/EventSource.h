@@ -8,8 +8,9 @@
 #include <array>
 #include <cstdint>
 
-#include "devices/Event.h"
-#include "devices/Geometry.h"
+#include <quillview/devices/Event.h>
+#include <quillview/devices/Geometry.h>
+#include <quillview/devices/host/UsKeyboard.h>
 
 namespace qv {
 
@@ -77,13 +78,5 @@ uint8_t altCharOf(uint16_t keyCode);
 uint16_t altKeyOf(uint8_t c);
 // The WordStar-style control keys as cursor-motion keys; other codes unchanged.
 uint16_t controlToMotionKey(uint16_t keyCode);
-
-// The keyboard augmentation: the framework's own code for a key press with the
-// given scan code and shift flags (Alt-Space 0x0200, Ctrl-Ins 0x0400, Shift-Ins
-// 0x0500, Ctrl-Del 0x0600, Shift-Del 0x0700), or 0 when no row matches. Hosts use it
-// to produce these codes from the keys they decode.
-uint16_t augmentKey(uint8_t scanCode, uint8_t shiftFlags);
-// `keyCode` replaced by its augmented code when one applies, else unchanged.
-uint16_t augmentKeyCode(uint16_t keyCode, uint8_t shiftFlags);
 
 } // namespace qv

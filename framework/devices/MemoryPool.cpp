@@ -1,4 +1,4 @@
-#include "devices/MemoryPool.h"
+#include <quillview/devices/MemoryPool.h>
 
 #include <cstring>
 #include <malloc.h>
@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "devices/RunError.h"
+#include <quillview/devices/host/RunError.h>
 
 namespace qv {
 

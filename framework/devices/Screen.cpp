@@ -1,15 +1,15 @@
-#include "devices/Screen.h"
+#include <quillview/devices/Screen.h>
 
 #include <algorithm>
 #include <span>
 
-#include "devices/EventSource.h"
-#include "devices/RunError.h"
-#include "devices/ScreenLimits.h"
-#include "devices/SystemError.h"
-#include "devices/TextRule.h"
-#include "devices/host/CodePage437.h"
-#include "devices/host/Host.h"
+#include <quillview/devices/EventSource.h>
+#include <quillview/devices/SystemError.h>
+#include <quillview/devices/host/CodePage437.h>
+#include <quillview/devices/host/Host.h>
+#include <quillview/devices/host/RunError.h>
+#include <quillview/devices/host/ScreenLimits.h>
+#include <quillview/devices/host/TextRule.h>
 
 namespace qv {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/DrawBuffer.h"
+#include <quillview/devices/DrawBuffer.h>
 
 namespace qv {
 

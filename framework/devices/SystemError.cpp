@@ -1,16 +1,16 @@
-#include "devices/SystemError.h"
+#include <quillview/devices/SystemError.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <string_view>
 
-#include "devices/DrawBuffer.h"
-#include "devices/Event.h"
-#include "devices/Screen.h"
-#include "devices/TextFormat.h"
-#include "devices/host/Host.h"
-#include "devices/host/HostFiles.h"
+#include <quillview/devices/DrawBuffer.h>
+#include <quillview/devices/Event.h>
+#include <quillview/devices/Screen.h>
+#include <quillview/devices/TextFormat.h>
+#include <quillview/devices/host/Host.h>
+#include <quillview/devices/host/HostFiles.h>
 
 namespace qv {
 

@@ -1,8 +1,8 @@
-#include "devices/TextFormat.h"
+#include <quillview/devices/TextFormat.h>
 
 #include <cstdio>
 
-#include "devices/host/CodePage437.h"
+#include <quillview/devices/host/CodePage437.h>
 
 namespace qv {
 namespace {

@@ -1,12 +1,12 @@
-#include "dialogs/Button.h"
+#include <quillview/dialogs/Button.h>
 
 #include <algorithm>
 
-#include "devices/DrawBuffer.h"
-#include "dialogs/DialogCommands.h"
-#include "dialogs/InputLine.h"
-#include "objects/Stream.h"
-#include "views/Group.h"
+#include <quillview/devices/DrawBuffer.h>
+#include <quillview/dialogs/DialogCommands.h>
+#include <quillview/dialogs/InputLine.h>
+#include <quillview/objects/Stream.h>
+#include <quillview/views/Group.h>
 
 namespace qv {
 

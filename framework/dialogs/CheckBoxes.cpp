@@ -1,4 +1,4 @@
-#include "dialogs/CheckBoxes.h"
+#include <quillview/dialogs/CheckBoxes.h>
 
 namespace qv {
 

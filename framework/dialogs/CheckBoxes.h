@@ -1,7 +1,7 @@
 // A cluster in which each of up to 16 choices may be on: bit i of the value.
 #pragma once
 
-#include "dialogs/ChoiceGroup.h"
+#include <quillview/dialogs/ChoiceGroup.h>
 
 namespace qv {
 

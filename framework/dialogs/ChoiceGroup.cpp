@@ -1,14 +1,14 @@
-#include "dialogs/ChoiceGroup.h"
+#include <quillview/dialogs/ChoiceGroup.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "devices/DrawBuffer.h"
-#include "devices/EventSource.h"
-#include "devices/TextRule.h"
-#include "dialogs/DialogCommands.h"
-#include "objects/Collection.h"
-#include "views/Group.h"
+#include <quillview/devices/DrawBuffer.h>
+#include <quillview/devices/EventSource.h>
+#include <quillview/devices/host/TextRule.h>
+#include <quillview/dialogs/DialogCommands.h>
+#include <quillview/objects/Collection.h>
+#include <quillview/views/Group.h>
 
 namespace qv {
 

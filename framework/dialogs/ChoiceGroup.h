@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "views/View.h"
+#include <quillview/views/View.h>
 
 namespace qv {
 

@@ -1,16 +1,16 @@
-#include "dialogs/Dialog.h"
+#include <quillview/dialogs/Dialog.h>
 
-#include "dialogs/Button.h"
-#include "dialogs/CheckBoxes.h"
-#include "dialogs/ChoiceGroup.h"
-#include "dialogs/FormattedText.h"
-#include "dialogs/History.h"
-#include "dialogs/InputLine.h"
-#include "dialogs/Label.h"
-#include "dialogs/ListBox.h"
-#include "dialogs/RadioButtons.h"
-#include "dialogs/StaticText.h"
-#include "objects/Stream.h"
+#include <quillview/dialogs/Button.h>
+#include <quillview/dialogs/CheckBoxes.h>
+#include <quillview/dialogs/ChoiceGroup.h>
+#include <quillview/dialogs/FormattedText.h>
+#include <quillview/dialogs/History.h>
+#include <quillview/dialogs/InputLine.h>
+#include <quillview/dialogs/Label.h>
+#include <quillview/dialogs/ListBox.h>
+#include <quillview/dialogs/RadioButtons.h>
+#include <quillview/dialogs/StaticText.h>
+#include <quillview/objects/Stream.h>
 
 namespace qv {
 

@@ -6,8 +6,8 @@
 
 #include <string_view>
 
-#include "dialogs/DialogCommands.h"
-#include "views/Window.h"
+#include <quillview/dialogs/DialogCommands.h>
+#include <quillview/views/Window.h>
 
 namespace qv {
 

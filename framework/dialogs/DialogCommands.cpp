@@ -1,7 +1,7 @@
-#include "dialogs/DialogCommands.h"
+#include <quillview/dialogs/DialogCommands.h>
 
-#include "devices/EventSource.h"
-#include "menus/HotLetter.h"
+#include <quillview/devices/EventSource.h>
+#include <quillview/menus/HotLetter.h>
 
 namespace qv {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "devices/Event.h"
-#include "views/View.h"
+#include <quillview/devices/Event.h>
+#include <quillview/views/View.h>
 
 namespace qv {
 

@@ -1,6 +1,6 @@
-#include "dialogs/FormattedText.h"
+#include <quillview/dialogs/FormattedText.h>
 
-#include "objects/Stream.h"
+#include <quillview/objects/Stream.h>
 
 namespace qv {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "devices/TextFormat.h"
-#include "dialogs/StaticText.h"
+#include <quillview/devices/TextFormat.h>
+#include <quillview/dialogs/StaticText.h>
 
 namespace qv {
 

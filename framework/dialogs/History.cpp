@@ -1,17 +1,17 @@
-#include "dialogs/History.h"
+#include <quillview/dialogs/History.h>
 
 #include <algorithm>
 
-#include "app/Application.h"
-#include "devices/DrawBuffer.h"
-#include "devices/EventSource.h"
-#include "devices/TextRule.h"
-#include "dialogs/DialogCommands.h"
-#include "dialogs/HistoryStore.h"
-#include "dialogs/InputLine.h"
-#include "objects/Stream.h"
-#include "views/Group.h"
-#include "views/ScrollBar.h"
+#include <quillview/app/Application.h>
+#include <quillview/devices/DrawBuffer.h>
+#include <quillview/devices/EventSource.h>
+#include <quillview/devices/host/TextRule.h>
+#include <quillview/dialogs/DialogCommands.h>
+#include <quillview/dialogs/HistoryStore.h>
+#include <quillview/dialogs/InputLine.h>
+#include <quillview/objects/Stream.h>
+#include <quillview/views/Group.h>
+#include <quillview/views/ScrollBar.h>
 
 namespace qv {
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "views/ListPane.h"
-#include "views/Window.h"
+#include <quillview/views/ListPane.h>
+#include <quillview/views/Window.h>
 
 namespace qv {
 

@@ -1,10 +1,10 @@
 // The block layout: byte 0 is always 0; from byte 1 the entries, newest first,
 // each 0x00, id, length n (>= 1) and n characters. Entries are found by walking
 // forward from byte 1, so ids and characters of any value are safe.
-#include "dialogs/HistoryStore.h"
+#include <quillview/dialogs/HistoryStore.h>
 
-#include "app/Application.h"
-#include "dialogs/InputLine.h"
+#include <quillview/app/Application.h>
+#include <quillview/dialogs/InputLine.h>
 
 #include <algorithm>
 #include <cstring>

@@ -1,14 +1,14 @@
-#include "dialogs/InputLine.h"
+#include <quillview/dialogs/InputLine.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 
-#include "devices/DrawBuffer.h"
-#include "devices/EventSource.h"
-#include "devices/TextRule.h"
-#include "devices/host/Host.h"
-#include "objects/Stream.h"
+#include <quillview/devices/DrawBuffer.h>
+#include <quillview/devices/EventSource.h>
+#include <quillview/devices/host/Host.h>
+#include <quillview/devices/host/TextRule.h>
+#include <quillview/objects/Stream.h>
 
 namespace qv {
 

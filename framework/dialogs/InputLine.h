@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "views/View.h"
+#include <quillview/views/View.h>
 
 namespace qv {
 

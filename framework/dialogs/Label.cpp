@@ -1,12 +1,12 @@
-#include "dialogs/Label.h"
+#include <quillview/dialogs/Label.h>
 
 #include <algorithm>
 
-#include "devices/DrawBuffer.h"
-#include "devices/TextRule.h"
-#include "dialogs/DialogCommands.h"
-#include "objects/Stream.h"
-#include "views/Group.h"
+#include <quillview/devices/DrawBuffer.h>
+#include <quillview/devices/host/TextRule.h>
+#include <quillview/dialogs/DialogCommands.h>
+#include <quillview/objects/Stream.h>
+#include <quillview/views/Group.h>
 
 namespace qv {
 

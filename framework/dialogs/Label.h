@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "dialogs/StaticText.h"
+#include <quillview/dialogs/StaticText.h>
 
 namespace qv {
 

@@ -1,11 +1,11 @@
-#include "dialogs/ListBox.h"
+#include <quillview/dialogs/ListBox.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
-#include "objects/Collection.h"
-#include "objects/Stream.h"
+#include <quillview/objects/Collection.h>
+#include <quillview/objects/Stream.h>
 
 namespace qv {
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "views/ListPane.h"
+#include <quillview/views/ListPane.h>
 
 namespace qv {
 

@@ -1,12 +1,12 @@
-#include "dialogs/MessageBox.h"
+#include <quillview/dialogs/MessageBox.h>
 
 #include <array>
 
-#include "app/Application.h"
-#include "app/Desktop.h"
-#include "dialogs/Button.h"
-#include "dialogs/Dialog.h"
-#include "dialogs/StaticText.h"
+#include <quillview/app/Application.h>
+#include <quillview/app/Desktop.h>
+#include <quillview/dialogs/Button.h>
+#include <quillview/dialogs/Dialog.h>
+#include <quillview/dialogs/StaticText.h>
 
 namespace qv {
 

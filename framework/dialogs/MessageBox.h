@@ -9,8 +9,8 @@
 #include <span>
 #include <string_view>
 
-#include "devices/Geometry.h"
-#include "devices/TextFormat.h"
+#include <quillview/devices/Geometry.h>
+#include <quillview/devices/TextFormat.h>
 
 namespace qv {
 

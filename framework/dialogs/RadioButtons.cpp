@@ -1,4 +1,4 @@
-#include "dialogs/RadioButtons.h"
+#include <quillview/dialogs/RadioButtons.h>
 
 #include <cstring>
 

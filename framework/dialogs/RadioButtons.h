@@ -3,7 +3,7 @@
 
 #include <span>
 
-#include "dialogs/ChoiceGroup.h"
+#include <quillview/dialogs/ChoiceGroup.h>
 
 namespace qv {
 

@@ -1,11 +1,11 @@
-#include "dialogs/StaticText.h"
+#include <quillview/dialogs/StaticText.h>
 
 #include <algorithm>
 #include <string_view>
 
-#include "devices/DrawBuffer.h"
-#include "devices/TextRule.h"
-#include "objects/Stream.h"
+#include <quillview/devices/DrawBuffer.h>
+#include <quillview/devices/host/TextRule.h>
+#include <quillview/objects/Stream.h>
 
 namespace qv {
 

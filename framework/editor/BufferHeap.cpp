@@ -1,11 +1,11 @@
 // The buffer heap. Each buffer is a block of the memory pool with a header in
 // front of its data: the owner's reference and the data size.
-#include "editor/BufferHeap.h"
+#include <quillview/editor/BufferHeap.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "devices/MemoryPool.h"
+#include <quillview/devices/MemoryPool.h>
 
 namespace qv {
 

@@ -1,7 +1,7 @@
 // The gap-buffer text engine. Every change goes through `insertBuffer` and every
 // cursor movement through `setSelection`; the gap moves only there, by one block
 // copy, and lines are counted only in the bytes moved or inserted.
-#include "editor/EditBuffer.h"
+#include <quillview/editor/EditBuffer.h>
 
 #include <utf8proc.h>
 
@@ -10,11 +10,11 @@
 #include <limits>
 #include <vector>
 
-#include "devices/TextRule.h"
-#include "devices/host/CodePage437.h"
+#include <quillview/devices/host/CodePage437.h>
+#include <quillview/devices/host/TextRule.h>
 
-#include "editor/EditorCommands.h"
-#include "editor/EditorPrompt.h"
+#include <quillview/editor/EditorCommands.h>
+#include <quillview/editor/EditorPrompt.h>
 
 namespace qv {
 

@@ -16,7 +16,7 @@
 // Offsets are 32-bit, lines and columns `int`: a buffer is limited by its heap,
 // not by a 16-bit count.
 //
-// Text is read by the text rule (devices/TextRule.h): the cursor moves, deletes
+// Text is read by the text rule (devices/host/TextRule.h): the cursor moves, deletes
 // and selects by cluster, columns are display columns (a wide cluster takes
 // two) and a tab reaches the next multiple of TabWidth. A text that is valid
 // UTF-8 when it is set (or empty) takes typed characters as UTF-8; any other
@@ -29,7 +29,7 @@
 #include <string>
 #include <string_view>
 
-#include "devices/Geometry.h"
+#include <quillview/devices/Geometry.h>
 
 namespace qv {
 

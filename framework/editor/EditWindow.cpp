@@ -1,10 +1,10 @@
 // The edit window.
-#include "editor/EditWindow.h"
+#include <quillview/editor/EditWindow.h>
 
-#include "editor/FileEditor.h"
-#include "objects/Stream.h"
-#include "views/Frame.h"
-#include "views/ScrollBar.h"
+#include <quillview/editor/FileEditor.h>
+#include <quillview/objects/Stream.h>
+#include <quillview/views/Frame.h>
+#include <quillview/views/ScrollBar.h>
 
 namespace qv {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "views/Window.h"
+#include <quillview/views/Window.h>
 
 namespace qv {
 

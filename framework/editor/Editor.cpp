@@ -1,22 +1,22 @@
 // The editor view: key maps, mouse, drawing, clipboard, scroll bars and the
 // indicator around the text engine. Every command runs under the engine's lock,
 // so the screen is brought up to date once, at the final unlock.
-#include "editor/Editor.h"
+#include <quillview/editor/Editor.h>
 
 #include <algorithm>
 #include <array>
 #include <climits>
 
-#include "devices/DrawBuffer.h"
-#include "devices/MemoryPool.h"
-#include "devices/ScreenLimits.h"
-#include "devices/TextFormat.h"
-#include "devices/TextRule.h"
-#include "devices/host/Host.h"
-#include "editor/BufferHeap.h"
-#include "objects/Stream.h"
-#include "views/Group.h"
-#include "views/ScrollBar.h"
+#include <quillview/devices/DrawBuffer.h>
+#include <quillview/devices/MemoryPool.h>
+#include <quillview/devices/TextFormat.h>
+#include <quillview/devices/host/Host.h>
+#include <quillview/devices/host/ScreenLimits.h>
+#include <quillview/devices/host/TextRule.h>
+#include <quillview/editor/BufferHeap.h>
+#include <quillview/objects/Stream.h>
+#include <quillview/views/Group.h>
+#include <quillview/views/ScrollBar.h>
 
 namespace qv {
 

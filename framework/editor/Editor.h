@@ -13,10 +13,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "editor/EditBuffer.h"
-#include "editor/EditorCommands.h"
-#include "editor/EditorPrompt.h"
-#include "views/View.h"
+#include <quillview/editor/EditBuffer.h>
+#include <quillview/editor/EditorCommands.h>
+#include <quillview/editor/EditorPrompt.h>
+#include <quillview/views/View.h>
 
 namespace qv {
 

@@ -1,23 +1,23 @@
 // The standard editor dialogs.
-#include "editor/EditorDialogs.h"
+#include <quillview/editor/EditorDialogs.h>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "app/Application.h"
-#include "app/Desktop.h"
-#include "devices/Screen.h"
-#include "dialogs/Button.h"
-#include "dialogs/CheckBoxes.h"
-#include "dialogs/Dialog.h"
-#include "dialogs/DialogCommands.h"
-#include "dialogs/InputLine.h"
-#include "dialogs/Label.h"
-#include "dialogs/MessageBox.h"
-#include "editor/EditorPrompt.h"
-#include "stddialogs/FileDialog.h"
-#include "stddialogs/FileEntry.h"
+#include <quillview/app/Application.h>
+#include <quillview/app/Desktop.h>
+#include <quillview/devices/Screen.h>
+#include <quillview/dialogs/Button.h>
+#include <quillview/dialogs/CheckBoxes.h>
+#include <quillview/dialogs/Dialog.h>
+#include <quillview/dialogs/DialogCommands.h>
+#include <quillview/dialogs/InputLine.h>
+#include <quillview/dialogs/Label.h>
+#include <quillview/dialogs/MessageBox.h>
+#include <quillview/editor/EditorPrompt.h>
+#include <quillview/stddialogs/FileDialog.h>
+#include <quillview/stddialogs/FileEntry.h>
 
 namespace qv {
 

@@ -1,5 +1,5 @@
 // The editor family's settings and the dialog records' byte accessors.
-#include "editor/EditorPrompt.h"
+#include <quillview/editor/EditorPrompt.h>
 
 #include <algorithm>
 #include <cstring>

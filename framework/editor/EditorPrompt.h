@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "stddialogs/FileNameLength.h"
+#include <quillview/stddialogs/FileNameLength.h>
 
 namespace qv {
 

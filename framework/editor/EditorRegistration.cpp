@@ -1,10 +1,10 @@
 // The editor family's one registration routine.
-#include "editor/EditWindow.h"
-#include "editor/Editor.h"
-#include "editor/FileEditor.h"
-#include "editor/Memo.h"
-#include "objects/Stream.h"
-#include "objects/TypeIds.h"
+#include <quillview/editor/EditWindow.h>
+#include <quillview/editor/Editor.h>
+#include <quillview/editor/FileEditor.h>
+#include <quillview/editor/Memo.h>
+#include <quillview/objects/Stream.h>
+#include <quillview/objects/TypeIds.h>
 
 namespace qv {
 

@@ -1,19 +1,19 @@
 // The file editor. Reading, writing and renaming go through the host's file
 // services; nothing here touches a file descriptor directly.
-#include "editor/FileEditor.h"
+#include <quillview/editor/FileEditor.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
-#include "devices/host/HostDirectory.h"
-#include "devices/host/HostFiles.h"
-#include "devices/host/SafeFileWriter.h"
-#include "dialogs/DialogCommands.h"
-#include "editor/BufferHeap.h"
-#include "objects/Stream.h"
-#include "views/Group.h"
+#include <quillview/devices/host/HostDirectory.h>
+#include <quillview/devices/host/HostFiles.h>
+#include <quillview/devices/host/SafeFileWriter.h>
+#include <quillview/dialogs/DialogCommands.h>
+#include <quillview/editor/BufferHeap.h>
+#include <quillview/objects/Stream.h>
+#include <quillview/views/Group.h>
 
 namespace qv {
 

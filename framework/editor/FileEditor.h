@@ -14,7 +14,7 @@
 
 #include <string>
 
-#include "editor/Editor.h"
+#include <quillview/editor/Editor.h>
 
 namespace qv {
 

@@ -1,11 +1,11 @@
 // The memo control.
-#include "editor/Memo.h"
+#include <quillview/editor/Memo.h>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-#include "objects/Stream.h"
+#include <quillview/objects/Stream.h>
 
 namespace qv {
 

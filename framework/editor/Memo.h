@@ -5,7 +5,7 @@
 
 #include <span>
 
-#include "editor/Editor.h"
+#include <quillview/editor/Editor.h>
 
 namespace qv {
 

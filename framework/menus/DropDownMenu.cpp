@@ -1,10 +1,10 @@
-#include "menus/DropDownMenu.h"
+#include <quillview/menus/DropDownMenu.h>
 
 #include <algorithm>
 #include <span>
 
-#include "devices/DrawBuffer.h"
-#include "devices/TextRule.h"
+#include <quillview/devices/DrawBuffer.h>
+#include <quillview/devices/host/TextRule.h>
 
 namespace qv {
 

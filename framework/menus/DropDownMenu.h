@@ -2,7 +2,7 @@
 // only while it runs.
 #pragma once
 
-#include "menus/MenuView.h"
+#include <quillview/menus/MenuView.h>
 
 namespace qv {
 

@@ -1,7 +1,7 @@
-#include "menus/HotLetter.h"
+#include <quillview/menus/HotLetter.h>
 
-#include "devices/TextRule.h"
-#include "devices/host/CodePage437.h"
+#include <quillview/devices/host/CodePage437.h>
+#include <quillview/devices/host/TextRule.h>
 
 namespace qv {
 

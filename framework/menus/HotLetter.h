@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "devices/Event.h"
+#include <quillview/devices/Event.h>
 
 namespace qv {
 

@@ -1,8 +1,8 @@
 // Builders of the menu tree, and its release.
-#include "menus/Menu.h"
+#include <quillview/menus/Menu.h>
 
-#include "devices/TextRule.h"
-#include "views/View.h"
+#include <quillview/devices/host/TextRule.h>
+#include <quillview/views/View.h>
 
 namespace qv {
 

@@ -1,7 +1,7 @@
-#include "menus/MenuBar.h"
+#include <quillview/menus/MenuBar.h>
 
-#include "devices/DrawBuffer.h"
-#include "devices/TextRule.h"
+#include <quillview/devices/DrawBuffer.h>
+#include <quillview/devices/host/TextRule.h>
 
 namespace qv {
 

@@ -1,7 +1,7 @@
 // The one-line menu bar that stays in the application and owns the menu tree.
 #pragma once
 
-#include "menus/MenuView.h"
+#include <quillview/menus/MenuView.h>
 
 namespace qv {
 

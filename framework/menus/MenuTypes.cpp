@@ -1,9 +1,9 @@
 // The menus layer's one registration routine for its storable classes.
-#include "menus/DropDownMenu.h"
-#include "menus/MenuBar.h"
-#include "menus/MenuView.h"
-#include "menus/StatusLine.h"
-#include "objects/Stream.h"
+#include <quillview/menus/DropDownMenu.h>
+#include <quillview/menus/MenuBar.h>
+#include <quillview/menus/MenuView.h>
+#include <quillview/menus/StatusLine.h>
+#include <quillview/objects/Stream.h>
 
 namespace qv {
 

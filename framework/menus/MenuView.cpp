@@ -1,17 +1,17 @@
 // What the menu bar and drop-down boxes share: the menu loop, hot letters and
 // shortcut keys, and the stored form of the menu tree. The loop never chooses
 // a disabled item and never waits: every event comes through fetchEvent.
-#include "menus/MenuView.h"
+#include <quillview/menus/MenuView.h>
 
 #include <algorithm>
 
-#include "devices/DrawBuffer.h"
-#include "devices/EventSource.h"
-#include "devices/TextRule.h"
-#include "menus/DropDownMenu.h"
-#include "menus/HotLetter.h"
-#include "objects/Stream.h"
-#include "views/Group.h"
+#include <quillview/devices/DrawBuffer.h>
+#include <quillview/devices/EventSource.h>
+#include <quillview/devices/host/TextRule.h>
+#include <quillview/menus/DropDownMenu.h>
+#include <quillview/menus/HotLetter.h>
+#include <quillview/objects/Stream.h>
+#include <quillview/views/Group.h>
 
 namespace qv {
 

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "menus/Menu.h"
-#include "views/View.h"
+#include <quillview/menus/Menu.h>
+#include <quillview/views/View.h>
 
 namespace qv {
 

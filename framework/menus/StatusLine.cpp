@@ -1,10 +1,10 @@
 // The status line's definitions, drawing, hot keys, mouse tracking and stored form.
-#include "menus/StatusLine.h"
+#include <quillview/menus/StatusLine.h>
 
 #include <algorithm>
 
-#include "devices/DrawBuffer.h"
-#include "objects/Stream.h"
+#include <quillview/devices/DrawBuffer.h>
+#include <quillview/objects/Stream.h>
 
 namespace qv {
 

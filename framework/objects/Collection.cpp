@@ -1,9 +1,9 @@
 // Collections: growth, block moves of the reference array, search by halving
 // and the stored forms.
-#include "objects/Collection.h"
+#include <quillview/objects/Collection.h>
 
-#include "devices/RunError.h"
-#include "objects/TypeIds.h"
+#include <quillview/devices/host/RunError.h>
+#include <quillview/objects/TypeIds.h>
 
 #include <algorithm>
 #include <cstring>

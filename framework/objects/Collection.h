@@ -12,8 +12,8 @@
 // loads nothing.
 #pragma once
 
-#include "devices/BaseObject.h"
-#include "objects/Stream.h"
+#include <quillview/devices/BaseObject.h>
+#include <quillview/objects/Stream.h>
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 // File streams. The buffered stream keeps its buffer in one of three states
 // (empty, read-ahead, pending output) and settles it before every change of
 // direction, so the OS file position and the caller's position never drift.
-#include "objects/FileStream.h"
+#include <quillview/objects/FileStream.h>
 
 #include <algorithm>
 #include <cerrno>

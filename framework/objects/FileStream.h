@@ -4,9 +4,9 @@
 // never let a failed read leave stale bytes in the caller's buffer.
 #pragma once
 
-#include "devices/host/HostFiles.h"
-#include "devices/host/SafeFileWriter.h"
-#include "objects/Stream.h"
+#include <quillview/devices/host/HostFiles.h>
+#include <quillview/devices/host/SafeFileWriter.h>
+#include <quillview/objects/Stream.h>
 
 #include <cstdint>
 #include <memory>

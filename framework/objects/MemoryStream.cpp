@@ -1,5 +1,5 @@
 // A stream over a byte vector, with the same error behaviour as a file stream.
-#include "objects/MemoryStream.h"
+#include <quillview/objects/MemoryStream.h>
 
 #include <algorithm>
 #include <cerrno>

@@ -4,7 +4,7 @@
 // what a 32-bit signed position can address.
 #pragma once
 
-#include "objects/Stream.h"
+#include <quillview/objects/Stream.h>
 
 #include <cstdint>
 #include <span>

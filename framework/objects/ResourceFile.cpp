@@ -1,5 +1,5 @@
 // Resource files: the block walk, the keyed index and the header.
-#include "objects/ResourceFile.h"
+#include <quillview/objects/ResourceFile.h>
 
 #include <algorithm>
 #include <array>

@@ -12,9 +12,9 @@
 // block as dead bytes until the file is copied with `switchTo(..., true)`.
 #pragma once
 
-#include "devices/BaseObject.h"
-#include "objects/Collection.h"
-#include "objects/Stream.h"
+#include <quillview/devices/BaseObject.h>
+#include <quillview/objects/Collection.h>
+#include <quillview/objects/Stream.h>
 
 #include <cstdint>
 #include <string>

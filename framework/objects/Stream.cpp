@@ -1,8 +1,8 @@
 // The stream base: numbers, strings and object records on top of the raw
 // operations, and the registry of storable classes.
-#include "objects/Stream.h"
+#include <quillview/objects/Stream.h>
 
-#include "devices/RunError.h"
+#include <quillview/devices/host/RunError.h>
 
 #include <array>
 #include <cstdint>

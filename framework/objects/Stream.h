@@ -10,8 +10,8 @@
 // checked against what the stream can still hold (`checkCount`).
 #pragma once
 
-#include "devices/BaseObject.h"
-#include "devices/Geometry.h"
+#include <quillview/devices/BaseObject.h>
+#include <quillview/devices/Geometry.h>
 
 #include <cstddef>
 #include <cstdint>

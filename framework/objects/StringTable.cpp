@@ -1,7 +1,7 @@
 // String lists: building, storing, loading and lookup.
-#include "objects/StringTable.h"
+#include <quillview/objects/StringTable.h>
 
-#include "objects/TypeIds.h"
+#include <quillview/objects/TypeIds.h>
 
 namespace qv {
 

@@ -10,8 +10,8 @@
 // stored one after the other from `offset` in the string data.
 #pragma once
 
-#include "devices/BaseObject.h"
-#include "objects/Stream.h"
+#include <quillview/devices/BaseObject.h>
+#include <quillview/objects/Stream.h>
 
 #include <cstdint>
 #include <string>

@@ -1,17 +1,17 @@
-#include "stddialogs/ChDirDialog.h"
+#include <quillview/stddialogs/ChDirDialog.h>
 
 #include <algorithm>
 
-#include "devices/host/HostDirectory.h"
-#include "dialogs/Button.h"
-#include "dialogs/History.h"
-#include "dialogs/InputLine.h"
-#include "dialogs/Label.h"
-#include "dialogs/MessageBox.h"
-#include "menus/Menu.h"
-#include "objects/Stream.h"
-#include "stddialogs/FileEntry.h"
-#include "views/ScrollBar.h"
+#include <quillview/devices/host/HostDirectory.h>
+#include <quillview/dialogs/Button.h>
+#include <quillview/dialogs/History.h>
+#include <quillview/dialogs/InputLine.h>
+#include <quillview/dialogs/Label.h>
+#include <quillview/dialogs/MessageBox.h>
+#include <quillview/menus/Menu.h>
+#include <quillview/objects/Stream.h>
+#include <quillview/stddialogs/FileEntry.h>
+#include <quillview/views/ScrollBar.h>
 
 namespace qv {
 

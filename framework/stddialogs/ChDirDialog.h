@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <string>
 
-#include "dialogs/Dialog.h"
-#include "stddialogs/DirectoryTree.h"
+#include <quillview/dialogs/Dialog.h>
+#include <quillview/stddialogs/DirectoryTree.h>
 
 namespace qv {
 

@@ -16,13 +16,13 @@
 #include <string>
 #include <string_view>
 
-#include "dialogs/Dialog.h"
-#include "stddialogs/ColorGrid.h"
-#include "stddialogs/ColorGroup.h"
-#include "stddialogs/ColorGroupPane.h"
-#include "stddialogs/ColorItemPane.h"
-#include "stddialogs/ColorSample.h"
-#include "stddialogs/MonoChoice.h"
+#include <quillview/dialogs/Dialog.h>
+#include <quillview/stddialogs/ColorGrid.h>
+#include <quillview/stddialogs/ColorGroup.h>
+#include <quillview/stddialogs/ColorGroupPane.h>
+#include <quillview/stddialogs/ColorItemPane.h>
+#include <quillview/stddialogs/ColorSample.h>
+#include <quillview/stddialogs/MonoChoice.h>
 
 namespace qv {
 

@@ -1,19 +1,19 @@
 // The grids draw raw screen attributes (each colour on black), never mapped
 // through palettes: they show the colours themselves.
-#include "stddialogs/ColorGrid.h"
+#include <quillview/stddialogs/ColorGrid.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "devices/DrawBuffer.h"
-#include "devices/EventSource.h"
-#include "dialogs/Button.h"
-#include "dialogs/Label.h"
-#include "objects/Stream.h"
-#include "views/Group.h"
-#include "views/ScrollBar.h"
+#include <quillview/devices/DrawBuffer.h>
+#include <quillview/devices/EventSource.h>
+#include <quillview/dialogs/Button.h>
+#include <quillview/dialogs/Label.h>
+#include <quillview/objects/Stream.h>
+#include <quillview/views/Group.h>
+#include <quillview/views/ScrollBar.h>
 
-#include "stddialogs/ColorDialog.h"
+#include <quillview/stddialogs/ColorDialog.h>
 
 namespace qv {
 

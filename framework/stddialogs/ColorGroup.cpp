@@ -1,4 +1,4 @@
-#include "stddialogs/ColorGroup.h"
+#include <quillview/stddialogs/ColorGroup.h>
 
 namespace qv {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "stddialogs/ColorGroup.h"
-#include "views/ListPane.h"
+#include <quillview/stddialogs/ColorGroup.h>
+#include <quillview/views/ListPane.h>
 
 namespace qv {
 

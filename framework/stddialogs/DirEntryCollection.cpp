@@ -1,9 +1,9 @@
-#include "stddialogs/DirEntryCollection.h"
+#include <quillview/stddialogs/DirEntryCollection.h>
 
 #include <algorithm>
 
-#include "devices/host/CodePage437.h"
-#include "objects/Stream.h"
+#include <quillview/devices/host/CodePage437.h>
+#include <quillview/objects/Stream.h>
 
 namespace qv {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "objects/Collection.h"
+#include <quillview/objects/Collection.h>
 
 namespace qv {
 

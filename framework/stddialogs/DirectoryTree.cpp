@@ -1,12 +1,12 @@
-#include "stddialogs/DirectoryTree.h"
+#include <quillview/stddialogs/DirectoryTree.h>
 
 #include <algorithm>
 
-#include "devices/host/HostDirectory.h"
-#include "dialogs/Button.h"
-#include "objects/Stream.h"
-#include "stddialogs/ChDirDialog.h"
-#include "stddialogs/FileEntry.h"
+#include <quillview/devices/host/HostDirectory.h>
+#include <quillview/dialogs/Button.h>
+#include <quillview/objects/Stream.h>
+#include <quillview/stddialogs/ChDirDialog.h>
+#include <quillview/stddialogs/FileEntry.h>
 
 namespace qv {
 

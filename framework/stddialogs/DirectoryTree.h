@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "dialogs/ListBox.h"
-#include "stddialogs/DirEntryCollection.h"
+#include <quillview/dialogs/ListBox.h>
+#include <quillview/stddialogs/DirEntryCollection.h>
 
 namespace qv {
 

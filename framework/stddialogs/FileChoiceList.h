@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "dialogs/ListBox.h"
-#include "stddialogs/FileEntry.h"
+#include <quillview/dialogs/ListBox.h>
+#include <quillview/stddialogs/FileEntry.h>
 
 namespace qv {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "stddialogs/FileEntry.h"
-#include "views/View.h"
+#include <quillview/stddialogs/FileEntry.h>
+#include <quillview/views/View.h>
 
 namespace qv {
 

@@ -10,7 +10,7 @@
 //      gets the wildcard's extension, a plain name the wildcard's extension
 //      without its '*' and '?' (nothing when that leaves only the dot, so
 //      "notes" under "*.*" stays "notes" rather than becoming another file).
-#include "stddialogs/FileDialog.h"
+#include <quillview/stddialogs/FileDialog.h>
 
 #include <algorithm>
 #include <array>
@@ -18,21 +18,21 @@
 #include <cstring>
 #include <new>
 
-#include "devices/MemoryPool.h"
-#include "devices/TextFormat.h"
-#include "devices/TextRule.h"
-#include "devices/host/CodePage437.h"
-#include "devices/host/Host.h"
-#include "devices/host/HostDirectory.h"
-#include "devices/host/HostFiles.h"
-#include "dialogs/Button.h"
-#include "dialogs/History.h"
-#include "dialogs/Label.h"
-#include "dialogs/MessageBox.h"
-#include "menus/Menu.h"
-#include "objects/Stream.h"
-#include "views/Group.h"
-#include "views/ScrollBar.h"
+#include <quillview/devices/MemoryPool.h>
+#include <quillview/devices/TextFormat.h>
+#include <quillview/devices/host/CodePage437.h>
+#include <quillview/devices/host/Host.h>
+#include <quillview/devices/host/HostDirectory.h>
+#include <quillview/devices/host/HostFiles.h>
+#include <quillview/devices/host/TextRule.h>
+#include <quillview/dialogs/Button.h>
+#include <quillview/dialogs/History.h>
+#include <quillview/dialogs/Label.h>
+#include <quillview/dialogs/MessageBox.h>
+#include <quillview/menus/Menu.h>
+#include <quillview/objects/Stream.h>
+#include <quillview/views/Group.h>
+#include <quillview/views/ScrollBar.h>
 
 namespace qv {
 

@@ -20,11 +20,11 @@
 #include <string>
 #include <string_view>
 
-#include "dialogs/Dialog.h"
-#include "stddialogs/FileChoiceList.h"
-#include "stddialogs/FileDetailsLine.h"
-#include "stddialogs/FileNameInput.h"
-#include "stddialogs/FileNameLength.h"
+#include <quillview/dialogs/Dialog.h>
+#include <quillview/stddialogs/FileChoiceList.h>
+#include <quillview/stddialogs/FileDetailsLine.h>
+#include <quillview/stddialogs/FileNameInput.h>
+#include <quillview/stddialogs/FileNameLength.h>
 
 namespace qv {
 

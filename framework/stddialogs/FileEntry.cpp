@@ -2,15 +2,15 @@
 // (std::sort of the records, then one pass for repeated names); single inserts
 // use a binary search. Loading trusts no stored count: it is checked against
 // the stream.
-#include "stddialogs/FileEntry.h"
+#include <quillview/stddialogs/FileEntry.h>
 
 #include <algorithm>
 #include <cctype>
 
-#include "devices/TextRule.h"
-#include "devices/host/CodePage437.h"
-#include "devices/host/HostDirectory.h"
-#include "objects/Stream.h"
+#include <quillview/devices/host/CodePage437.h>
+#include <quillview/devices/host/HostDirectory.h>
+#include <quillview/devices/host/TextRule.h>
+#include <quillview/objects/Stream.h>
 
 namespace qv {
 

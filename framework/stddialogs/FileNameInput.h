@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "dialogs/InputLine.h"
+#include <quillview/dialogs/InputLine.h>
 
 namespace qv {
 

@@ -1,17 +1,17 @@
-#include "stddialogs/MonoChoice.h"
+#include <quillview/stddialogs/MonoChoice.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "devices/DrawBuffer.h"
-#include "devices/EventSource.h"
-#include "dialogs/Button.h"
-#include "dialogs/Label.h"
-#include "objects/Stream.h"
-#include "views/Group.h"
-#include "views/ScrollBar.h"
+#include <quillview/devices/DrawBuffer.h>
+#include <quillview/devices/EventSource.h>
+#include <quillview/dialogs/Button.h>
+#include <quillview/dialogs/Label.h>
+#include <quillview/objects/Stream.h>
+#include <quillview/views/Group.h>
+#include <quillview/views/ScrollBar.h>
 
-#include "stddialogs/ColorDialog.h"
+#include <quillview/stddialogs/ColorDialog.h>
 
 namespace qv {
 

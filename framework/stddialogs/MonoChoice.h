@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "dialogs/ChoiceGroup.h"
+#include <quillview/dialogs/ChoiceGroup.h>
 
 namespace qv {
 

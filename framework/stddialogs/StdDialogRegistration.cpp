@@ -1,8 +1,8 @@
-#include "stddialogs/StdDialogRegistration.h"
+#include <quillview/stddialogs/StdDialogRegistration.h>
 
-#include "stddialogs/ChDirDialog.h"
-#include "stddialogs/ColorDialog.h"
-#include "stddialogs/FileDialog.h"
+#include <quillview/stddialogs/ChDirDialog.h>
+#include <quillview/stddialogs/ColorDialog.h>
+#include <quillview/stddialogs/FileDialog.h>
 
 namespace qv {
 

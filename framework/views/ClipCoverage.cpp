@@ -1,9 +1,9 @@
-#include "views/ClipCoverage.h"
+#include <quillview/views/ClipCoverage.h>
 
 #include <algorithm>
 #include <bit>
 
-#include "views/View.h"
+#include <quillview/views/View.h>
 
 namespace qv {
 

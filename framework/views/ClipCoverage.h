@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "devices/Geometry.h"
+#include <quillview/devices/Geometry.h>
 
 namespace qv {
 

@@ -1,13 +1,13 @@
 // Frame drawing (line masks, title, number, icons) and its mouse handling.
-#include "views/Frame.h"
+#include <quillview/views/Frame.h>
 
 #include <algorithm>
 #include <string>
 
-#include "devices/DrawBuffer.h"
-#include "devices/TextRule.h"
-#include "objects/Stream.h"
-#include "views/Window.h"
+#include <quillview/devices/DrawBuffer.h>
+#include <quillview/devices/host/TextRule.h>
+#include <quillview/objects/Stream.h>
+#include <quillview/views/Window.h>
 
 namespace qv {
 

@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdint>
 
-#include "views/View.h"
+#include <quillview/views/View.h>
 
 namespace qv {
 

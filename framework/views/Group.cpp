@@ -1,7 +1,7 @@
 // The group: its ring of subviews, selection and focus, event routing, modal
 // loops, drawing through its cache buffer, resizing by grow modes, and the
 // stored form with references between subviews resolved by index.
-#include "views/Group.h"
+#include <quillview/views/Group.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -9,10 +9,10 @@
 #include <optional>
 #include <vector>
 
-#include "devices/MemoryPool.h"
-#include "objects/Stream.h"
-#include "views/ClipCoverage.h"
-#include "views/PeerFixupTable.h"
+#include <quillview/devices/MemoryPool.h>
+#include <quillview/objects/Stream.h>
+#include <quillview/views/ClipCoverage.h>
+#include <quillview/views/PeerFixupTable.h>
 
 namespace qv {
 

@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "views/View.h"
+#include <quillview/views/View.h>
 
 namespace qv {
 

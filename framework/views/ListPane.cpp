@@ -1,16 +1,16 @@
 // List pane: column arithmetic, focus, drawing and navigation.
-#include "views/ListPane.h"
+#include <quillview/views/ListPane.h>
 
 #include <algorithm>
 #include <climits>
 
-#include "devices/DrawBuffer.h"
-#include "devices/EventSource.h"
-#include "devices/RunError.h"
-#include "devices/TextRule.h"
-#include "objects/Stream.h"
-#include "views/Group.h"
-#include "views/ScrollBar.h"
+#include <quillview/devices/DrawBuffer.h>
+#include <quillview/devices/EventSource.h>
+#include <quillview/devices/host/RunError.h>
+#include <quillview/devices/host/TextRule.h>
+#include <quillview/objects/Stream.h>
+#include <quillview/views/Group.h>
+#include <quillview/views/ScrollBar.h>
 
 namespace qv {
 

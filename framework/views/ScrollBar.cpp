@@ -1,17 +1,17 @@
 // Scroll bar value arithmetic, drawing and mouse/key handling.
-#include "views/ScrollBar.h"
+#include <quillview/views/ScrollBar.h>
 
 #include <algorithm>
 #include <climits>
 #include <span>
 #include <vector>
 
-#include "devices/DrawBuffer.h"
-#include "devices/EventSource.h"
-#include "objects/Stream.h"
-#include "views/Group.h"
-#include "views/ListPane.h"
-#include "views/ScrollingView.h"
+#include <quillview/devices/DrawBuffer.h>
+#include <quillview/devices/EventSource.h>
+#include <quillview/objects/Stream.h>
+#include <quillview/views/Group.h>
+#include <quillview/views/ListPane.h>
+#include <quillview/views/ScrollingView.h>
 
 namespace qv {
 

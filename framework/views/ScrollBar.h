@@ -13,7 +13,7 @@
 #include <array>
 #include <cstdint>
 
-#include "views/View.h"
+#include <quillview/views/View.h>
 
 namespace qv {
 

@@ -1,12 +1,12 @@
 // Scrolling view: the link between a contents offset and two sibling bars.
-#include "views/ScrollingView.h"
+#include <quillview/views/ScrollingView.h>
 
 #include <algorithm>
 #include <climits>
 
-#include "objects/Stream.h"
-#include "views/Group.h"
-#include "views/ScrollBar.h"
+#include <quillview/objects/Stream.h>
+#include <quillview/views/Group.h>
+#include <quillview/views/ScrollBar.h>
 
 namespace qv {
 

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "views/View.h"
+#include <quillview/views/View.h>
 
 namespace qv {
 

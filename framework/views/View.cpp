@@ -1,16 +1,16 @@
 // The base view: geometry, state changes and their side effects, the cursor,
 // events, the enabled-command set, dragging and the stored form. The output
 // path (mapColour, the cell writer, exposure and redraws) is in ViewWriter.cpp.
-#include "views/View.h"
+#include <quillview/views/View.h>
 
 #include <algorithm>
 
-#include "devices/Screen.h"
-#include "devices/ScreenLimits.h"
-#include "devices/host/Host.h"
-#include "objects/Stream.h"
-#include "views/Group.h"
-#include "views/PeerFixupTable.h"
+#include <quillview/devices/Screen.h>
+#include <quillview/devices/host/Host.h>
+#include <quillview/devices/host/ScreenLimits.h>
+#include <quillview/objects/Stream.h>
+#include <quillview/views/Group.h>
+#include <quillview/views/PeerFixupTable.h>
 
 namespace qv {
 

@@ -15,13 +15,13 @@
 #include <string_view>
 #include <type_traits>
 
-#include "devices/BaseObject.h"
-#include "devices/DrawBuffer.h"
-#include "devices/Event.h"
-#include "devices/Geometry.h"
-#include "objects/TypeIds.h"
-#include "views/CommandSet.h"
-#include "views/Palette.h"
+#include <quillview/devices/BaseObject.h>
+#include <quillview/devices/DrawBuffer.h>
+#include <quillview/devices/Event.h>
+#include <quillview/devices/Geometry.h>
+#include <quillview/objects/TypeIds.h>
+#include <quillview/views/CommandSet.h>
+#include <quillview/views/Palette.h>
 
 namespace qv {
 

@@ -1,15 +1,15 @@
 // Registers the seven storable classes of the view system.
-#include "views/ViewRegistration.h"
+#include <quillview/views/ViewRegistration.h>
 
-#include "objects/Stream.h"
-#include "objects/TypeIds.h"
-#include "views/Frame.h"
-#include "views/Group.h"
-#include "views/ListPane.h"
-#include "views/ScrollBar.h"
-#include "views/ScrollingView.h"
-#include "views/View.h"
-#include "views/Window.h"
+#include <quillview/objects/Stream.h>
+#include <quillview/objects/TypeIds.h>
+#include <quillview/views/Frame.h>
+#include <quillview/views/Group.h>
+#include <quillview/views/ListPane.h>
+#include <quillview/views/ScrollBar.h>
+#include <quillview/views/ScrollingView.h>
+#include <quillview/views/View.h>
+#include <quillview/views/Window.h>
 
 namespace qv {
 

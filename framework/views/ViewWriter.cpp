@@ -8,11 +8,11 @@
 // never writes outside a cache buffer, whatever coordinates a view passes.
 #include <algorithm>
 
-#include "devices/DrawBuffer.h"
-#include "devices/EventSource.h"
-#include "devices/Screen.h"
-#include "views/Group.h"
-#include "views/View.h"
+#include <quillview/devices/DrawBuffer.h>
+#include <quillview/devices/EventSource.h>
+#include <quillview/devices/Screen.h>
+#include <quillview/views/Group.h>
+#include <quillview/views/View.h>
 
 namespace qv {
 

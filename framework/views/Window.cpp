@@ -1,13 +1,13 @@
 // Window: frame ownership, window commands, zoom, keyboard resize, the
 // selection side effects and the stored form.
-#include "views/Window.h"
+#include <quillview/views/Window.h>
 
 #include <algorithm>
 
-#include "objects/Stream.h"
-#include "views/Frame.h"
-#include "views/ListPane.h"
-#include "views/ScrollBar.h"
+#include <quillview/objects/Stream.h>
+#include <quillview/views/Frame.h>
+#include <quillview/views/ListPane.h>
+#include <quillview/views/ScrollBar.h>
 
 namespace qv {
 

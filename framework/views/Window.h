@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "views/Group.h"
+#include <quillview/views/Group.h>
 
 namespace qv {
 

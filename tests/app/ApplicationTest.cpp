@@ -3,10 +3,10 @@
 // new views and the re-layout after the screen changed size.
 #include "TestApplication.h"
 
-#include "devices/MemoryPool.h"
-#include "devices/Screen.h"
-#include "devices/ScreenLimits.h"
-#include "views/Window.h"
+#include <quillview/devices/MemoryPool.h>
+#include <quillview/devices/Screen.h>
+#include <quillview/devices/host/ScreenLimits.h>
+#include <quillview/views/Window.h>
 
 namespace qv::test {
 namespace {

@@ -2,9 +2,9 @@
 // windows with too little room reported, window cycling, and the stored forms.
 #include "TestApplication.h"
 
-#include "objects/MemoryStream.h"
-#include "views/ViewRegistration.h"
-#include "views/Window.h"
+#include <quillview/objects/MemoryStream.h>
+#include <quillview/views/ViewRegistration.h>
+#include <quillview/views/Window.h>
 
 namespace qv::test {
 namespace {

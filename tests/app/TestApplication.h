@@ -8,13 +8,13 @@
 #include <functional>
 #include <vector>
 
-#include "app/Application.h"
-#include "app/Desktop.h"
-#include "devices/Screen.h"
-#include "menus/MenuBar.h"
-#include "menus/StatusLine.h"
 #include "support/DeviceSession.h"
 #include "support/ScreenPicture.h"
+#include <quillview/app/Application.h>
+#include <quillview/app/Desktop.h>
+#include <quillview/devices/Screen.h>
+#include <quillview/menus/MenuBar.h>
+#include <quillview/menus/StatusLine.h>
 
 namespace qv::test {
 

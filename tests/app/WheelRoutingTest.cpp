@@ -6,13 +6,13 @@
 #include <string>
 
 #include "app/TestApplication.h"
-#include "dialogs/Dialog.h"
-#include "dialogs/ListBox.h"
-#include "dialogs/StaticText.h"
-#include "objects/Collection.h"
-#include "views/ScrollBar.h"
-#include "views/ScrollingView.h"
-#include "views/Window.h"
+#include <quillview/dialogs/Dialog.h>
+#include <quillview/dialogs/ListBox.h>
+#include <quillview/dialogs/StaticText.h>
+#include <quillview/objects/Collection.h>
+#include <quillview/views/ScrollBar.h>
+#include <quillview/views/ScrollingView.h>
+#include <quillview/views/Window.h>
 
 namespace qv::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ToolsTestKit.h"
-#include "devices/host/CodePage437.h"
+#include <quillview/devices/host/CodePage437.h>
 
 namespace qv::test {
 namespace {

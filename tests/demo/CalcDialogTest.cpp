@@ -7,7 +7,7 @@
 #include <string>
 
 #include "ToolsTestKit.h"
-#include "dialogs/Button.h"
+#include <quillview/dialogs/Button.h>
 
 namespace qv::test {
 namespace {

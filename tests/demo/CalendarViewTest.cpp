@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ToolsTestKit.h"
-#include "devices/EventSource.h"
+#include <quillview/devices/EventSource.h>
 
 namespace qv::test {
 namespace {

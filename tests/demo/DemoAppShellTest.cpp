@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "DemoAppTestKit.h"
-#include "devices/EventSource.h"
-#include "devices/host/HostProcess.h"
+#include <quillview/devices/EventSource.h>
+#include <quillview/devices/host/HostProcess.h>
 
 namespace qv::test {
 namespace {

@@ -14,15 +14,15 @@
 #include "Gadgets.h"
 #include "HelpWindow.h"
 #include "MouseDialog.h"
-#include "devices/EventSource.h"
-#include "devices/MemoryPool.h"
-#include "menus/Menu.h"
-#include "menus/MenuBar.h"
-#include "menus/StatusLine.h"
-#include "objects/ResourceFile.h"
-#include "stddialogs/ColorDialog.h"
-#include "stddialogs/FileDialog.h"
 #include "support/FifoWatchdog.h"
+#include <quillview/devices/EventSource.h>
+#include <quillview/devices/MemoryPool.h>
+#include <quillview/menus/Menu.h>
+#include <quillview/menus/MenuBar.h>
+#include <quillview/menus/StatusLine.h>
+#include <quillview/objects/ResourceFile.h>
+#include <quillview/stddialogs/ColorDialog.h>
+#include <quillview/stddialogs/FileDialog.h>
 
 namespace qv::test {
 namespace {

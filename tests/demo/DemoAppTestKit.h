@@ -18,13 +18,13 @@
 #include "DemoApp.h"
 #include "FileViewer.h"
 #include "Puzzle.h"
-#include "app/Desktop.h"
-#include "devices/Screen.h"
-#include "devices/host/HeadlessHost.h"
-#include "dialogs/StaticText.h"
 #include "support/DeviceSession.h"
 #include "support/ScriptedApplication.h"
-#include "views/Window.h"
+#include <quillview/app/Desktop.h>
+#include <quillview/devices/Screen.h>
+#include <quillview/devices/host/HeadlessHost.h>
+#include <quillview/dialogs/StaticText.h>
+#include <quillview/views/Window.h>
 
 namespace qv::test {
 

@@ -4,7 +4,7 @@
 
 #include "DemoAppTestKit.h"
 #include "FileViewer.h"
-#include "menus/StatusLine.h"
+#include <quillview/menus/StatusLine.h>
 
 namespace qv::test {
 namespace {

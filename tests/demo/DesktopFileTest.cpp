@@ -11,10 +11,10 @@
 
 #include "DemoAppTestKit.h"
 #include "DesktopFile.h"
-#include "devices/MemoryPool.h"
-#include "devices/host/SafeFileWriter.h"
-#include "objects/MemoryStream.h"
 #include "support/FifoWatchdog.h"
+#include <quillview/devices/MemoryPool.h>
+#include <quillview/devices/host/SafeFileWriter.h>
+#include <quillview/objects/MemoryStream.h>
 
 namespace qv::test {
 namespace {

@@ -12,12 +12,12 @@
 
 #include "FileViewer.h"
 #include "ToolsTestKit.h"
-#include "devices/MemoryPool.h"
-#include "devices/TextRule.h"
-#include "devices/host/CodePage437.h"
-#include "devices/host/HostFiles.h"
-#include "editor/EditorPrompt.h"
-#include "views/ScrollBar.h"
+#include <quillview/devices/MemoryPool.h>
+#include <quillview/devices/host/CodePage437.h>
+#include <quillview/devices/host/HostFiles.h>
+#include <quillview/devices/host/TextRule.h>
+#include <quillview/editor/EditorPrompt.h>
+#include <quillview/views/ScrollBar.h>
 
 namespace qv::test {
 namespace {

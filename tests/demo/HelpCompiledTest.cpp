@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "HelpFile.h"
-#include "objects/FileStream.h"
 #include "support/HelpFixture.h"
+#include <quillview/objects/FileStream.h>
 
 namespace qv::test {
 namespace {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "HelpFile.h"
-#include "objects/MemoryStream.h"
-#include "objects/Stream.h"
 #include "support/HelpFixture.h"
+#include <quillview/objects/MemoryStream.h>
+#include <quillview/objects/Stream.h>
 
 namespace qv::test {
 namespace {

@@ -7,8 +7,8 @@
 #include "HelpFile.h"
 #include "HelpWindow.h"
 #include "ToolsTestKit.h"
-#include "devices/TextRule.h"
 #include "support/HelpFixture.h"
+#include <quillview/devices/host/TextRule.h>
 
 namespace qv::test {
 namespace {

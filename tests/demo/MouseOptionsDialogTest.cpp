@@ -8,9 +8,9 @@
 
 #include "MouseDialog.h"
 #include "ToolsTestKit.h"
-#include "devices/EventSource.h"
-#include "dialogs/CheckBoxes.h"
-#include "views/ScrollBar.h"
+#include <quillview/devices/EventSource.h>
+#include <quillview/dialogs/CheckBoxes.h>
+#include <quillview/views/ScrollBar.h>
 
 namespace qv::test {
 namespace {

@@ -17,9 +17,9 @@
 #include "DemoAppTestKit.h"
 #include "DemoCommands.h"
 #include "Gadgets.h"
-#include "menus/DropDownMenu.h"
-#include "menus/Menu.h"
 #include "support/ScreenPicture.h"
+#include <quillview/menus/DropDownMenu.h>
+#include <quillview/menus/Menu.h>
 
 namespace qv::test {
 namespace {

@@ -12,9 +12,9 @@
 #include "Calendar.h"
 #include "Puzzle.h"
 #include "ToolsTestKit.h"
-#include "devices/host/CodePage437.h"
-#include "dialogs/Button.h"
-#include "dialogs/DialogCommands.h"
+#include <quillview/devices/host/CodePage437.h>
+#include <quillview/dialogs/Button.h>
+#include <quillview/dialogs/DialogCommands.h>
 
 namespace qv::test {
 namespace {

@@ -15,16 +15,16 @@
 #include "Calculator.h"
 #include "Calendar.h"
 #include "Puzzle.h"
-#include "app/Application.h"
-#include "app/Desktop.h"
-#include "devices/MemoryPool.h"
-#include "devices/host/Host.h"
-#include "dialogs/Dialog.h"
-#include "objects/MemoryStream.h"
 #include "support/DeviceSession.h"
 #include "support/ScreenPicture.h"
 #include "support/ScriptedApplication.h"
-#include "views/ViewRegistration.h"
+#include <quillview/app/Application.h>
+#include <quillview/app/Desktop.h>
+#include <quillview/devices/MemoryPool.h>
+#include <quillview/devices/host/Host.h>
+#include <quillview/dialogs/Dialog.h>
+#include <quillview/objects/MemoryStream.h>
+#include <quillview/views/ViewRegistration.h>
 
 namespace qv::test {
 

@@ -1,4 +1,4 @@
-#include "devices/host/CodePage437.h"
+#include <quillview/devices/host/CodePage437.h>
 
 #include <gtest/gtest.h>
 

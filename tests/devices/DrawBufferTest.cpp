@@ -1,11 +1,11 @@
-#include "devices/DrawBuffer.h"
+#include <quillview/devices/DrawBuffer.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "devices/TextRule.h"
+#include <quillview/devices/host/TextRule.h>
 
 namespace qv::test {
 namespace {

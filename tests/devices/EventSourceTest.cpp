@@ -1,4 +1,4 @@
-#include "devices/EventSource.h"
+#include <quillview/devices/EventSource.h>
 
 #include <gtest/gtest.h>
 

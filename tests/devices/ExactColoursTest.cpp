@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "devices/DrawBuffer.h"
-#include "devices/host/ScreenEncoder.h"
-#include "devices/host/TerminalHost.h"
 #include "support/PseudoTerminal.h"
+#include <quillview/devices/DrawBuffer.h>
+#include <quillview/devices/host/ScreenEncoder.h>
+#include <quillview/devices/host/TerminalHost.h>
 
 namespace qv::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "devices/Geometry.h"
+#include <quillview/devices/Geometry.h>
 
 #include <gtest/gtest.h>
 

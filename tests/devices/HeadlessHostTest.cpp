@@ -1,10 +1,10 @@
-#include "devices/host/HeadlessHost.h"
+#include <quillview/devices/host/HeadlessHost.h>
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "devices/Event.h"
+#include <quillview/devices/Event.h>
 
 namespace qv::test {
 namespace {

@@ -1,7 +1,7 @@
 // Terminal input bytes to PC key codes, shift states and mouse reports. Every
 // case is fed whole, byte by byte and in chunks of several sizes, and must decode
 // the same way; the lone-Esc wait is driven by explicit times.
-#include "devices/host/InputDecoder.h"
+#include <quillview/devices/host/InputDecoder.h>
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "devices/Event.h"
+#include <quillview/devices/Event.h>
 
 namespace qv::test {
 namespace {

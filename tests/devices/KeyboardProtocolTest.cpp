@@ -1,7 +1,7 @@
 // Keys as the keyboard protocol (CSI code ; mods u) and xterm's modifyOtherKeys
 // (CSI 27 ; mods ; code ~) report them, decoded to the PC key codes: every key of the
 // key table with each modifier, each case fed whole, byte by byte and in chunks.
-#include "devices/host/InputDecoder.h"
+#include <quillview/devices/host/InputDecoder.h>
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "devices/Event.h"
+#include <quillview/devices/Event.h>
 
 namespace qv::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "devices/MemoryPool.h"
+#include <quillview/devices/MemoryPool.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The fatal-error exit: its code, its line on standard error, and the
 // end-of-program steps it runs first.
-#include "devices/RunError.h"
+#include <quillview/devices/host/RunError.h>
 
 #include <cstdio>
 #include <gtest/gtest.h>

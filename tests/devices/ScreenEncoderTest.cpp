@@ -1,7 +1,7 @@
 // The flush: exact bytes for small frames, and a small terminal model that plays
 // the bytes back, so that long runs of changing frames are checked to end up on
 // the screen cell for cell (character and attribute).
-#include "devices/host/ScreenEncoder.h"
+#include <quillview/devices/host/ScreenEncoder.h>
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "devices/TextRule.h"
-#include "devices/host/CodePage437.h"
+#include <quillview/devices/DrawBuffer.h>
+#include <quillview/devices/host/CodePage437.h>
+#include <quillview/devices/host/TextRule.h>
 
 namespace qv::test {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "devices/DrawBuffer.h"
+#include <quillview/devices/DrawBuffer.h>
 
 namespace qv::test {
 namespace {

@@ -1,10 +1,10 @@
-#include "devices/Screen.h"
+#include <quillview/devices/Screen.h>
 
 #include <gtest/gtest.h>
 
-#include "devices/EventSource.h"
 #include "support/DeviceSession.h"
 #include "support/ScreenPicture.h"
+#include <quillview/devices/EventSource.h>
 
 namespace qv::test {
 namespace {

@@ -2,14 +2,14 @@
 // code page 437 bytes and line ends made what other programs expect), the size
 // bound (a longer copy empties the clipboard), and the terminal host queueing the
 // control string after the next frame, unless the environment or the terminal says no.
-#include "devices/host/Osc52.h"
+#include <quillview/devices/host/Osc52.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "devices/host/TerminalHost.h"
 #include "support/PseudoTerminal.h"
+#include <quillview/devices/host/TerminalHost.h>
 
 namespace qv::test {
 namespace {

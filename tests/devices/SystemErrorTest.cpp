@@ -1,16 +1,16 @@
-#include "devices/SystemError.h"
+#include <quillview/devices/SystemError.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <string>
 
-#include "devices/DrawBuffer.h"
-#include "devices/Event.h"
-#include "devices/Screen.h"
-#include "devices/host/HostFiles.h"
 #include "support/DeviceSession.h"
 #include "support/ScreenPicture.h"
+#include <quillview/devices/DrawBuffer.h>
+#include <quillview/devices/Event.h>
+#include <quillview/devices/Screen.h>
+#include <quillview/devices/host/HostFiles.h>
 
 namespace qv::test {
 namespace {

@@ -1,7 +1,7 @@
 // The terminal's answers to the start-up questions: decoded whole, split, late,
 // mixed with keys, missing or garbled, never typed as keys; the features they choose;
 // and on a pseudo-terminal, the keyboard mode they switch on, popped on every way out.
-#include "devices/host/TerminalCapabilities.h"
+#include <quillview/devices/host/TerminalCapabilities.h>
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "devices/Event.h"
-#include "devices/RunError.h"
-#include "devices/host/InputDecoder.h"
-#include "devices/host/TerminalHost.h"
 #include "support/PseudoTerminal.h"
+#include <quillview/devices/Event.h>
+#include <quillview/devices/host/InputDecoder.h>
+#include <quillview/devices/host/RunError.h>
+#include <quillview/devices/host/TerminalHost.h>
 
 namespace qv::test {
 namespace {

@@ -4,7 +4,7 @@
 // prompt), the resize signal and the size after a stop, the break flag, and the
 // restore on every fatal signal, on the fatal-error exit and around a stop (in a
 // child process).
-#include "devices/host/TerminalHost.h"
+#include <quillview/devices/host/TerminalHost.h>
 
 #include <gtest/gtest.h>
 
@@ -21,14 +21,14 @@
 #include <thread>
 #include <unistd.h>
 
-#include "devices/Event.h"
-#include "devices/RunError.h"
-#include "devices/Screen.h"
-#include "devices/SystemError.h"
-#include "devices/TextRule.h"
-#include "devices/host/CodePage437.h"
 #include "support/DeviceSession.h"
 #include "support/PseudoTerminal.h"
+#include <quillview/devices/Event.h>
+#include <quillview/devices/Screen.h>
+#include <quillview/devices/SystemError.h>
+#include <quillview/devices/host/CodePage437.h>
+#include <quillview/devices/host/RunError.h>
+#include <quillview/devices/host/TextRule.h>
 
 namespace qv::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "devices/TextFormat.h"
+#include <quillview/devices/TextFormat.h>
 
 #include <gtest/gtest.h>
 

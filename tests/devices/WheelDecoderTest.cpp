@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "devices/EventSource.h"
-#include "devices/host/InputDecoder.h"
-#include "devices/host/TerminalHost.h"
 #include "support/DeviceSession.h"
 #include "support/PseudoTerminal.h"
+#include <quillview/devices/EventSource.h>
+#include <quillview/devices/host/InputDecoder.h>
+#include <quillview/devices/host/TerminalHost.h>
 
 namespace qv::test {
 namespace {

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "DialogTestSupport.h"
-#include "devices/EventSource.h"
-#include "dialogs/Button.h"
-#include "dialogs/Dialog.h"
+#include <quillview/devices/EventSource.h>
+#include <quillview/dialogs/Button.h>
+#include <quillview/dialogs/Dialog.h>
 
 namespace qv::test {
 namespace {

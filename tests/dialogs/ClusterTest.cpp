@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "DialogTestSupport.h"
-#include "devices/EventSource.h"
-#include "dialogs/Button.h"
-#include "dialogs/CheckBoxes.h"
-#include "dialogs/Dialog.h"
-#include "dialogs/InputLine.h"
-#include "dialogs/RadioButtons.h"
+#include <quillview/devices/EventSource.h>
+#include <quillview/dialogs/Button.h>
+#include <quillview/dialogs/CheckBoxes.h>
+#include <quillview/dialogs/Dialog.h>
+#include <quillview/dialogs/InputLine.h>
+#include <quillview/dialogs/RadioButtons.h>
 
 namespace qv::test {
 namespace {

@@ -4,14 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "DialogTestSupport.h"
-#include "dialogs/Button.h"
-#include "dialogs/CheckBoxes.h"
-#include "dialogs/Dialog.h"
-#include "dialogs/History.h"
-#include "dialogs/InputLine.h"
-#include "dialogs/Label.h"
-#include "dialogs/RadioButtons.h"
-#include "dialogs/StaticText.h"
+#include <quillview/dialogs/Button.h>
+#include <quillview/dialogs/CheckBoxes.h>
+#include <quillview/dialogs/Dialog.h>
+#include <quillview/dialogs/History.h>
+#include <quillview/dialogs/InputLine.h>
+#include <quillview/dialogs/Label.h>
+#include <quillview/dialogs/RadioButtons.h>
+#include <quillview/dialogs/StaticText.h>
 
 namespace qv::test {
 namespace {

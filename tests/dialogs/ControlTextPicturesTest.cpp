@@ -9,18 +9,18 @@
 #include <vector>
 
 #include "DialogTestSupport.h"
-#include "dialogs/Button.h"
-#include "dialogs/CheckBoxes.h"
-#include "dialogs/Dialog.h"
-#include "dialogs/History.h"
-#include "dialogs/HistoryStore.h"
-#include "dialogs/InputLine.h"
-#include "dialogs/Label.h"
-#include "dialogs/ListBox.h"
-#include "dialogs/MessageBox.h"
-#include "dialogs/RadioButtons.h"
-#include "dialogs/StaticText.h"
-#include "views/ScrollBar.h"
+#include <quillview/dialogs/Button.h>
+#include <quillview/dialogs/CheckBoxes.h>
+#include <quillview/dialogs/Dialog.h>
+#include <quillview/dialogs/History.h>
+#include <quillview/dialogs/HistoryStore.h>
+#include <quillview/dialogs/InputLine.h>
+#include <quillview/dialogs/Label.h>
+#include <quillview/dialogs/ListBox.h>
+#include <quillview/dialogs/MessageBox.h>
+#include <quillview/dialogs/RadioButtons.h>
+#include <quillview/dialogs/StaticText.h>
+#include <quillview/views/ScrollBar.h>
 
 namespace qv::test {
 namespace {

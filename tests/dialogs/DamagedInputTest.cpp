@@ -10,20 +10,20 @@
 #include <vector>
 
 #include "DialogTestSupport.h"
-#include "dialogs/Button.h"
-#include "dialogs/CheckBoxes.h"
-#include "dialogs/Dialog.h"
-#include "dialogs/FormattedText.h"
-#include "dialogs/History.h"
-#include "dialogs/InputLine.h"
-#include "dialogs/Label.h"
-#include "dialogs/ListBox.h"
-#include "dialogs/RadioButtons.h"
-#include "dialogs/StaticText.h"
-#include "objects/Collection.h"
-#include "objects/MemoryStream.h"
-#include "views/ScrollBar.h"
-#include "views/ViewRegistration.h"
+#include <quillview/dialogs/Button.h>
+#include <quillview/dialogs/CheckBoxes.h>
+#include <quillview/dialogs/Dialog.h>
+#include <quillview/dialogs/FormattedText.h>
+#include <quillview/dialogs/History.h>
+#include <quillview/dialogs/InputLine.h>
+#include <quillview/dialogs/Label.h>
+#include <quillview/dialogs/ListBox.h>
+#include <quillview/dialogs/RadioButtons.h>
+#include <quillview/dialogs/StaticText.h>
+#include <quillview/objects/Collection.h>
+#include <quillview/objects/MemoryStream.h>
+#include <quillview/views/ScrollBar.h>
+#include <quillview/views/ViewRegistration.h>
 
 namespace qv::test {
 namespace {

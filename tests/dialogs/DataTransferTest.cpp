@@ -5,13 +5,13 @@
 #include <cstring>
 
 #include "DialogTestSupport.h"
-#include "dialogs/Dialog.h"
-#include "dialogs/FormattedText.h"
-#include "dialogs/InputLine.h"
-#include "dialogs/ListBox.h"
-#include "dialogs/RadioButtons.h"
-#include "objects/Collection.h"
-#include "views/ScrollBar.h"
+#include <quillview/dialogs/Dialog.h>
+#include <quillview/dialogs/FormattedText.h>
+#include <quillview/dialogs/InputLine.h>
+#include <quillview/dialogs/ListBox.h>
+#include <quillview/dialogs/RadioButtons.h>
+#include <quillview/objects/Collection.h>
+#include <quillview/views/ScrollBar.h>
 
 namespace qv::test {
 namespace {

@@ -8,16 +8,16 @@
 #include <string>
 
 #include "DialogTestSupport.h"
-#include "devices/EventSource.h"
-#include "dialogs/Button.h"
-#include "dialogs/CheckBoxes.h"
-#include "dialogs/Dialog.h"
-#include "dialogs/InputLine.h"
-#include "dialogs/Label.h"
-#include "dialogs/ListBox.h"
-#include "dialogs/RadioButtons.h"
-#include "objects/Collection.h"
-#include "views/ScrollBar.h"
+#include <quillview/devices/EventSource.h>
+#include <quillview/dialogs/Button.h>
+#include <quillview/dialogs/CheckBoxes.h>
+#include <quillview/dialogs/Dialog.h>
+#include <quillview/dialogs/InputLine.h>
+#include <quillview/dialogs/Label.h>
+#include <quillview/dialogs/ListBox.h>
+#include <quillview/dialogs/RadioButtons.h>
+#include <quillview/objects/Collection.h>
+#include <quillview/views/ScrollBar.h>
 
 namespace qv::test {
 namespace {

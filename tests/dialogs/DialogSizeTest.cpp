@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "DialogTestSupport.h"
-#include "app/Desktop.h"
-#include "dialogs/Dialog.h"
+#include <quillview/app/Desktop.h>
+#include <quillview/dialogs/Dialog.h>
 
 namespace qv::test {
 namespace {

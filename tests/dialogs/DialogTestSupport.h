@@ -8,15 +8,15 @@
 
 #include <functional>
 
-#include "app/Application.h"
-#include "app/Desktop.h"
-#include "devices/host/Host.h"
-#include "dialogs/Dialog.h"
-#include "objects/Collection.h"
 #include "support/DeviceSession.h"
 #include "support/ScreenPicture.h"
 #include "support/ScriptedApplication.h"
-#include "views/ViewRegistration.h"
+#include <quillview/app/Application.h>
+#include <quillview/app/Desktop.h>
+#include <quillview/devices/host/Host.h>
+#include <quillview/dialogs/Dialog.h>
+#include <quillview/objects/Collection.h>
+#include <quillview/views/ViewRegistration.h>
 
 namespace qv::test {
 

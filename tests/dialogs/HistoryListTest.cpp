@@ -5,11 +5,11 @@
 #include <string>
 
 #include "DialogTestSupport.h"
-#include "dialogs/Button.h"
-#include "dialogs/Dialog.h"
-#include "dialogs/History.h"
-#include "dialogs/HistoryStore.h"
-#include "dialogs/InputLine.h"
+#include <quillview/dialogs/Button.h>
+#include <quillview/dialogs/Dialog.h>
+#include <quillview/dialogs/History.h>
+#include <quillview/dialogs/HistoryStore.h>
+#include <quillview/dialogs/InputLine.h>
 
 namespace qv::test {
 namespace {

@@ -1,5 +1,5 @@
 // The shared history block: order, duplicates, separate lists, the full block.
-#include "dialogs/HistoryStore.h"
+#include <quillview/dialogs/HistoryStore.h>
 
 #include "DialogTestSupport.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "devices/EventSource.h"
-#include "dialogs/DialogCommands.h"
+#include <quillview/devices/EventSource.h>
+#include <quillview/dialogs/DialogCommands.h>
 
 namespace qv::test {
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "DialogTestSupport.h"
-#include "dialogs/Dialog.h"
-#include "dialogs/InputLine.h"
+#include <quillview/dialogs/Dialog.h>
+#include <quillview/dialogs/InputLine.h>
 
 namespace qv::test {
 namespace {

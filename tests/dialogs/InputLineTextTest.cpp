@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "DialogTestSupport.h"
-#include "dialogs/Dialog.h"
-#include "dialogs/InputLine.h"
-#include "objects/MemoryStream.h"
+#include <quillview/dialogs/Dialog.h>
+#include <quillview/dialogs/InputLine.h>
+#include <quillview/objects/MemoryStream.h>
 
 namespace qv::test {
 namespace {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "DialogTestSupport.h"
-#include "dialogs/Button.h"
-#include "dialogs/Dialog.h"
-#include "dialogs/MessageBox.h"
+#include <quillview/dialogs/Button.h>
+#include <quillview/dialogs/Dialog.h>
+#include <quillview/dialogs/MessageBox.h>
 
 namespace qv::test {
 namespace {

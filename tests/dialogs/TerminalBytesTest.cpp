@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "DialogTestSupport.h"
-#include "dialogs/Button.h"
-#include "dialogs/Dialog.h"
-#include "dialogs/DialogCommands.h"
-#include "dialogs/InputLine.h"
-#include "dialogs/ListBox.h"
-#include "objects/Collection.h"
-#include "views/ScrollBar.h"
+#include <quillview/dialogs/Button.h>
+#include <quillview/dialogs/Dialog.h>
+#include <quillview/dialogs/DialogCommands.h>
+#include <quillview/dialogs/InputLine.h>
+#include <quillview/dialogs/ListBox.h>
+#include <quillview/objects/Collection.h>
+#include <quillview/views/ScrollBar.h>
 
 namespace qv::test {
 namespace {

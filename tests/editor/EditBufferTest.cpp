@@ -1,6 +1,6 @@
 // The text engine on its own: motions, editing commands, undo, search and
 // replace, the buffer limits, and a model check of the gap and the line counts.
-#include "editor/EditBuffer.h"
+#include <quillview/editor/EditBuffer.h>
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "devices/TextRule.h"
-#include "editor/EditorCommands.h"
-#include "editor/EditorPrompt.h"
+#include <quillview/devices/host/TextRule.h>
+#include <quillview/editor/EditorCommands.h>
+#include <quillview/editor/EditorPrompt.h>
 
 namespace qv::test {
 namespace {

@@ -11,18 +11,18 @@
 #include <iterator>
 #include <string>
 
-#include "app/Application.h"
-#include "app/Desktop.h"
-#include "dialogs/Dialog.h"
-#include "dialogs/DialogCommands.h"
-#include "editor/EditWindow.h"
-#include "editor/EditorDialogs.h"
 #include "editor/EditorTestKit.h"
-#include "editor/FileEditor.h"
-#include "stddialogs/FileDialog.h"
 #include "support/DeviceSession.h"
 #include "support/ScreenPicture.h"
 #include "support/ScriptedApplication.h"
+#include <quillview/app/Application.h>
+#include <quillview/app/Desktop.h>
+#include <quillview/dialogs/Dialog.h>
+#include <quillview/dialogs/DialogCommands.h>
+#include <quillview/editor/EditWindow.h>
+#include <quillview/editor/EditorDialogs.h>
+#include <quillview/editor/FileEditor.h>
+#include <quillview/stddialogs/FileDialog.h>
 
 namespace qv::test {
 namespace {

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "devices/EventSource.h"
-#include "devices/Screen.h"
-#include "editor/Editor.h"
-#include "editor/EditorPrompt.h"
 #include "support/DeviceSession.h"
-#include "views/Group.h"
+#include <quillview/devices/EventSource.h>
+#include <quillview/devices/Screen.h>
+#include <quillview/editor/Editor.h>
+#include <quillview/editor/EditorPrompt.h>
+#include <quillview/views/Group.h>
 
 namespace qv::test {
 

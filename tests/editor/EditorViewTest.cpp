@@ -3,10 +3,10 @@
 // enabled commands.
 #include <gtest/gtest.h>
 
-#include "devices/MemoryPool.h"
 #include "editor/EditorTestKit.h"
 #include "support/ScreenPicture.h"
-#include "views/ScrollBar.h"
+#include <quillview/devices/MemoryPool.h>
+#include <quillview/views/ScrollBar.h>
 
 namespace qv::test {
 namespace {

@@ -14,13 +14,13 @@
 #include <iterator>
 #include <string>
 
-#include "devices/host/SafeFileWriter.h"
-#include "editor/BufferHeap.h"
 #include "editor/EditorTestKit.h"
-#include "editor/FileEditor.h"
 #include "stddialogs/OrdinaryUser.h"
 #include "support/FileFaults.h"
-#include "views/ViewRegistration.h"
+#include <quillview/devices/host/SafeFileWriter.h>
+#include <quillview/editor/BufferHeap.h>
+#include <quillview/editor/FileEditor.h>
+#include <quillview/views/ViewRegistration.h>
 
 namespace qv::test {
 namespace {

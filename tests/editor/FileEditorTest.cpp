@@ -11,16 +11,16 @@
 #include <iterator>
 #include <string>
 
-#include "devices/TextRule.h"
-#include "devices/host/SafeFileWriter.h"
-#include "editor/BufferHeap.h"
-#include "editor/EditWindow.h"
 #include "editor/EditorTestKit.h"
-#include "editor/FileEditor.h"
-#include "objects/MemoryStream.h"
 #include "stddialogs/OrdinaryUser.h"
-#include "views/Frame.h"
-#include "views/ViewRegistration.h"
+#include <quillview/devices/host/SafeFileWriter.h>
+#include <quillview/devices/host/TextRule.h>
+#include <quillview/editor/BufferHeap.h>
+#include <quillview/editor/EditWindow.h>
+#include <quillview/editor/FileEditor.h>
+#include <quillview/objects/MemoryStream.h>
+#include <quillview/views/Frame.h>
+#include <quillview/views/ViewRegistration.h>
 
 namespace qv::test {
 namespace {

@@ -3,12 +3,12 @@
 
 #include <vector>
 
-#include "devices/MemoryPool.h"
-#include "dialogs/Dialog.h"
-#include "dialogs/InputLine.h"
 #include "editor/EditorTestKit.h"
-#include "editor/Memo.h"
-#include "objects/MemoryStream.h"
+#include <quillview/devices/MemoryPool.h>
+#include <quillview/dialogs/Dialog.h>
+#include <quillview/dialogs/InputLine.h>
+#include <quillview/editor/Memo.h>
+#include <quillview/objects/MemoryStream.h>
 
 namespace qv::test {
 namespace {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "EditorTestKit.h"
-#include "dialogs/InputLine.h"
-#include "editor/Memo.h"
 #include "support/ScreenPicture.h"
-#include "views/ScrollBar.h"
+#include <quillview/dialogs/InputLine.h>
+#include <quillview/editor/Memo.h>
+#include <quillview/views/ScrollBar.h>
 
 namespace qv::test {
 namespace {

@@ -10,9 +10,9 @@
 #include "RecordListWindow.h"
 #include "RequiredInputLine.h"
 
-#include "devices/MemoryPool.h"
-#include "dialogs/DialogCommands.h"
-#include "dialogs/MessageBox.h"
+#include <quillview/devices/MemoryPool.h>
+#include <quillview/dialogs/DialogCommands.h>
+#include <quillview/dialogs/MessageBox.h>
 
 #include <cstring>
 #include <string>

@@ -13,15 +13,15 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/Application.h"
-#include "app/Desktop.h"
-#include "devices/host/HeadlessHost.h"
-#include "devices/host/Host.h"
-#include "dialogs/Button.h"
-#include "dialogs/Dialog.h"
-#include "dialogs/StaticText.h"
 #include "support/DeviceSession.h"
 #include "support/ScriptedApplication.h"
+#include <quillview/app/Application.h>
+#include <quillview/app/Desktop.h>
+#include <quillview/devices/host/HeadlessHost.h>
+#include <quillview/devices/host/Host.h>
+#include <quillview/dialogs/Button.h>
+#include <quillview/dialogs/Dialog.h>
+#include <quillview/dialogs/StaticText.h>
 
 namespace qv::test {
 

@@ -9,19 +9,19 @@
 #include "PartsData.h"
 #include "RecordCollection.h"
 
-#include "dialogs/Button.h"
-#include "dialogs/FormattedText.h"
-#include "dialogs/Label.h"
-#include "dialogs/ListBox.h"
-#include "editor/Editor.h"
-#include "editor/Memo.h"
-#include "objects/Collection.h"
-#include "objects/FileStream.h"
-#include "objects/MemoryStream.h"
-#include "objects/ResourceFile.h"
-#include "views/Frame.h"
-#include "views/ScrollBar.h"
-#include "views/ViewRegistration.h"
+#include <quillview/dialogs/Button.h>
+#include <quillview/dialogs/FormattedText.h>
+#include <quillview/dialogs/Label.h>
+#include <quillview/dialogs/ListBox.h>
+#include <quillview/editor/Editor.h>
+#include <quillview/editor/Memo.h>
+#include <quillview/objects/Collection.h>
+#include <quillview/objects/FileStream.h>
+#include <quillview/objects/MemoryStream.h>
+#include <quillview/objects/ResourceFile.h>
+#include <quillview/views/Frame.h>
+#include <quillview/views/ScrollBar.h>
+#include <quillview/views/ViewRegistration.h>
 
 #include <fstream>
 #include <iterator>

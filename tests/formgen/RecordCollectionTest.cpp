@@ -4,9 +4,9 @@
 #include "RecordCollection.h"
 #include "FormRegistration.h"
 
-#include "devices/MemoryPool.h"
-#include "objects/Collection.h"
-#include "objects/MemoryStream.h"
+#include <quillview/devices/MemoryPool.h>
+#include <quillview/objects/Collection.h>
+#include <quillview/objects/MemoryStream.h>
 
 #include <gtest/gtest.h>
 

@@ -18,12 +18,12 @@
 #include "DemoApp.h"
 #include "DesktopFile.h"
 #include "Puzzle.h"
-#include "app/Desktop.h"
-#include "devices/EventSource.h"
-#include "devices/Screen.h"
-#include "devices/host/HeadlessHost.h"
-#include "menus/Menu.h"
-#include "objects/MemoryStream.h"
+#include <quillview/app/Desktop.h>
+#include <quillview/devices/EventSource.h>
+#include <quillview/devices/Screen.h>
+#include <quillview/devices/host/HeadlessHost.h>
+#include <quillview/menus/Menu.h>
+#include <quillview/objects/MemoryStream.h>
 
 using namespace qv;
 

@@ -14,16 +14,16 @@
 #include <span>
 #include <string>
 
-#include "app/Application.h"
-#include "devices/EventSource.h"
-#include "devices/MemoryPool.h"
-#include "devices/Screen.h"
-#include "devices/host/HeadlessHost.h"
-#include "dialogs/DialogCommands.h"
-#include "editor/Editor.h"
-#include "editor/EditorPrompt.h"
-#include "views/Group.h"
-#include "views/ScrollBar.h"
+#include <quillview/app/Application.h>
+#include <quillview/devices/EventSource.h>
+#include <quillview/devices/MemoryPool.h>
+#include <quillview/devices/Screen.h>
+#include <quillview/devices/host/HeadlessHost.h>
+#include <quillview/dialogs/DialogCommands.h>
+#include <quillview/editor/Editor.h>
+#include <quillview/editor/EditorPrompt.h>
+#include <quillview/views/Group.h>
+#include <quillview/views/ScrollBar.h>
 
 using namespace qv;
 

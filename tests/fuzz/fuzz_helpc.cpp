@@ -6,7 +6,7 @@
 // as is anything the sanitizers see.
 #include "HelpCompiler.h"
 #include "HelpFile.h"
-#include "objects/MemoryStream.h"
+#include <quillview/objects/MemoryStream.h>
 
 #include <algorithm>
 #include <cstddef>

@@ -3,7 +3,7 @@
 // reference located. Any input must give topics (the invalid one at worst) or
 // a stream in error; the sanitizers catch the rest.
 #include "HelpFile.h"
-#include "objects/MemoryStream.h"
+#include <quillview/objects/MemoryStream.h>
 
 #include <algorithm>
 #include <cstddef>

@@ -2,7 +2,7 @@
 // whatever the chunking and timing, with every event well formed. The first byte
 // of the input chooses chunk sizes and time steps, so one input also tests a
 // sequence split between reads and a lone Esc timing out mid-sequence.
-#include "devices/host/InputDecoder.h"
+#include <quillview/devices/host/InputDecoder.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "devices/ScreenLimits.h"
+#include <quillview/devices/host/ScreenLimits.h>
 
 using namespace qv;
 

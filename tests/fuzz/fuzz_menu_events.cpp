@@ -10,14 +10,14 @@
 #include <cstdlib>
 #include <span>
 
-#include "app/Application.h"
-#include "devices/EventSource.h"
-#include "devices/MemoryPool.h"
-#include "devices/Screen.h"
-#include "devices/host/HeadlessHost.h"
-#include "menus/MenuBar.h"
-#include "menus/StatusLine.h"
-#include "views/Group.h"
+#include <quillview/app/Application.h>
+#include <quillview/devices/EventSource.h>
+#include <quillview/devices/MemoryPool.h>
+#include <quillview/devices/Screen.h>
+#include <quillview/devices/host/HeadlessHost.h>
+#include <quillview/menus/MenuBar.h>
+#include <quillview/menus/StatusLine.h>
+#include <quillview/views/Group.h>
 
 using namespace qv;
 

@@ -19,19 +19,19 @@
 #include "FormRegistration.h"
 #include "RecordCollection.h"
 #include "RecordListWindow.h"
-#include "app/Application.h"
-#include "app/Desktop.h"
-#include "devices/EventSource.h"
-#include "devices/Screen.h"
-#include "devices/host/HeadlessHost.h"
-#include "dialogs/Dialog.h"
-#include "dialogs/DialogCommands.h"
-#include "editor/Editor.h"
-#include "objects/Collection.h"
-#include "objects/MemoryStream.h"
-#include "objects/ResourceFile.h"
-#include "views/ListPane.h"
-#include "views/ViewRegistration.h"
+#include <quillview/app/Application.h>
+#include <quillview/app/Desktop.h>
+#include <quillview/devices/EventSource.h>
+#include <quillview/devices/Screen.h>
+#include <quillview/devices/host/HeadlessHost.h>
+#include <quillview/dialogs/Dialog.h>
+#include <quillview/dialogs/DialogCommands.h>
+#include <quillview/editor/Editor.h>
+#include <quillview/objects/Collection.h>
+#include <quillview/objects/MemoryStream.h>
+#include <quillview/objects/ResourceFile.h>
+#include <quillview/views/ListPane.h>
+#include <quillview/views/ViewRegistration.h>
 
 using namespace qv;
 

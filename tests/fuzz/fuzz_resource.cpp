@@ -2,10 +2,10 @@
 // ELF and "FB" blocks), the index, and every object the objects layer loads
 // (collections, string collections, string lists). Any input must end in a
 // clean error or valid objects; the sanitizers catch the rest.
-#include "objects/Collection.h"
-#include "objects/MemoryStream.h"
-#include "objects/ResourceFile.h"
-#include "objects/StringTable.h"
+#include <quillview/objects/Collection.h>
+#include <quillview/objects/MemoryStream.h>
+#include <quillview/objects/ResourceFile.h>
+#include <quillview/objects/StringTable.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -9,18 +9,18 @@
 #include <cstdint>
 #include <span>
 
-#include "app/Application.h"
-#include "app/Desktop.h"
-#include "devices/EventSource.h"
-#include "devices/MemoryPool.h"
-#include "devices/Screen.h"
-#include "devices/host/HeadlessHost.h"
-#include "menus/MenuView.h"
-#include "menus/StatusLine.h"
-#include "objects/MemoryStream.h"
-#include "views/Group.h"
-#include "views/ListPane.h"
-#include "views/ViewRegistration.h"
+#include <quillview/app/Application.h>
+#include <quillview/app/Desktop.h>
+#include <quillview/devices/EventSource.h>
+#include <quillview/devices/MemoryPool.h>
+#include <quillview/devices/Screen.h>
+#include <quillview/devices/host/HeadlessHost.h>
+#include <quillview/menus/MenuView.h>
+#include <quillview/menus/StatusLine.h>
+#include <quillview/objects/MemoryStream.h>
+#include <quillview/views/Group.h>
+#include <quillview/views/ListPane.h>
+#include <quillview/views/ViewRegistration.h>
 
 using namespace qv;
 

@@ -4,13 +4,13 @@
 
 #include <vector>
 
-#include "devices/EventSource.h"
-#include "menus/DropDownMenu.h"
-#include "menus/MenuBar.h"
-#include "menus/MenuView.h"
-#include "menus/StatusLine.h"
-#include "objects/MemoryStream.h"
-#include "views/ViewRegistration.h"
+#include <quillview/devices/EventSource.h>
+#include <quillview/menus/DropDownMenu.h>
+#include <quillview/menus/MenuBar.h>
+#include <quillview/menus/MenuView.h>
+#include <quillview/menus/StatusLine.h>
+#include <quillview/objects/MemoryStream.h>
+#include <quillview/views/ViewRegistration.h>
 
 namespace qv::test {
 namespace {

@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "devices/EventSource.h"
-#include "menus/DropDownMenu.h"
-#include "menus/MenuBar.h"
-#include "menus/StatusLine.h"
 #include "views/ViewTestKit.h"
+#include <quillview/devices/EventSource.h>
+#include <quillview/menus/DropDownMenu.h>
+#include <quillview/menus/MenuBar.h>
+#include <quillview/menus/StatusLine.h>
 
 namespace qv::test {
 namespace {

@@ -2,8 +2,8 @@
 // order, and the stored forms against hand-written bytes.
 #include "TestSupport.h"
 
-#include "objects/Collection.h"
-#include "objects/MemoryStream.h"
+#include <quillview/objects/Collection.h>
+#include <quillview/objects/MemoryStream.h>
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // (the sanitizer build checks) or a leak (the live counts and LeakSanitizer).
 #include "TestSupport.h"
 
-#include "objects/Collection.h"
-#include "objects/MemoryStream.h"
-#include "objects/ResourceFile.h"
-#include "objects/StringTable.h"
+#include <quillview/objects/Collection.h>
+#include <quillview/objects/MemoryStream.h>
+#include <quillview/objects/ResourceFile.h>
+#include <quillview/objects/StringTable.h>
 
 #include <gtest/gtest.h>
 

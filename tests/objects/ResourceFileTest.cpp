@@ -2,10 +2,10 @@
 // executable carrying a block, and damaged files.
 #include "TestSupport.h"
 
-#include "objects/Collection.h"
-#include "objects/FileStream.h"
-#include "objects/MemoryStream.h"
-#include "objects/ResourceFile.h"
+#include <quillview/objects/Collection.h>
+#include <quillview/objects/FileStream.h>
+#include <quillview/objects/MemoryStream.h>
+#include <quillview/objects/ResourceFile.h>
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // bytes, the sticky status, the registry, and the file streams' buffer behaviour.
 #include "TestSupport.h"
 
-#include "devices/host/HostFiles.h"
-#include "objects/FileStream.h"
-#include "objects/MemoryStream.h"
-#include "objects/TypeIds.h"
 #include "support/FifoWatchdog.h"
+#include <quillview/devices/host/HostFiles.h>
+#include <quillview/objects/FileStream.h>
+#include <quillview/objects/MemoryStream.h>
+#include <quillview/objects/TypeIds.h>
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // lookups that stay inside the string data of a damaged table.
 #include "TestSupport.h"
 
-#include "objects/MemoryStream.h"
-#include "objects/StringTable.h"
+#include <quillview/objects/MemoryStream.h>
+#include <quillview/objects/StringTable.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
-#include "objects/Collection.h"
-#include "objects/StringTable.h"
+#include <quillview/objects/Collection.h>
+#include <quillview/objects/StringTable.h>
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // table (a counted leaf, and a box holding one nested object).
 #pragma once
 
-#include "objects/Stream.h"
+#include <quillview/objects/Stream.h>
 
 #include <cstdint>
 #include <string>

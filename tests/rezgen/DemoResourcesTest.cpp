@@ -3,23 +3,23 @@
 // every record loaded back through the framework.
 #include "DemoResources.h"
 
-#include "devices/host/HostDirectory.h"
-#include "dialogs/Button.h"
-#include "dialogs/Dialog.h"
-#include "dialogs/History.h"
-#include "dialogs/InputLine.h"
-#include "dialogs/Label.h"
-#include "dialogs/StaticText.h"
-#include "menus/MenuBar.h"
-#include "menus/StatusLine.h"
-#include "objects/FileStream.h"
-#include "objects/ResourceFile.h"
-#include "stddialogs/ChDirDialog.h"
-#include "stddialogs/ColorDialog.h"
-#include "stddialogs/FileDialog.h"
 #include "support/DeviceSession.h"
-#include "views/Frame.h"
-#include "views/ScrollBar.h"
+#include <quillview/devices/host/HostDirectory.h>
+#include <quillview/dialogs/Button.h>
+#include <quillview/dialogs/Dialog.h>
+#include <quillview/dialogs/History.h>
+#include <quillview/dialogs/InputLine.h>
+#include <quillview/dialogs/Label.h>
+#include <quillview/dialogs/StaticText.h>
+#include <quillview/menus/MenuBar.h>
+#include <quillview/menus/StatusLine.h>
+#include <quillview/objects/FileStream.h>
+#include <quillview/objects/ResourceFile.h>
+#include <quillview/stddialogs/ChDirDialog.h>
+#include <quillview/stddialogs/ColorDialog.h>
+#include <quillview/stddialogs/FileDialog.h>
+#include <quillview/views/Frame.h>
+#include <quillview/views/ScrollBar.h>
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,11 @@
 
 #include "OrdinaryUser.h"
 #include "StdDialogTestSupport.h"
-#include "devices/host/CodePage437.h"
-#include "devices/host/HostDirectory.h"
-#include "dialogs/Button.h"
-#include "dialogs/InputLine.h"
-#include "stddialogs/ChDirDialog.h"
+#include <quillview/devices/host/CodePage437.h>
+#include <quillview/devices/host/HostDirectory.h>
+#include <quillview/dialogs/Button.h>
+#include <quillview/dialogs/InputLine.h>
+#include <quillview/stddialogs/ChDirDialog.h>
 
 namespace qv::test {
 namespace {

@@ -7,10 +7,10 @@
 #include <array>
 
 #include "StdDialogTestSupport.h"
-#include "devices/EventSource.h"
-#include "dialogs/Label.h"
-#include "dialogs/StaticText.h"
-#include "stddialogs/ColorDialog.h"
+#include <quillview/devices/EventSource.h>
+#include <quillview/dialogs/Label.h>
+#include <quillview/dialogs/StaticText.h>
+#include <quillview/stddialogs/ColorDialog.h>
 
 namespace qv::test {
 namespace {

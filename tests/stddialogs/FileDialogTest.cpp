@@ -13,12 +13,12 @@
 
 #include "OrdinaryUser.h"
 #include "StdDialogTestSupport.h"
-#include "devices/MemoryPool.h"
-#include "devices/TextRule.h"
-#include "devices/host/HostDirectory.h"
-#include "dialogs/Dialog.h"
-#include "objects/MemoryStream.h"
-#include "stddialogs/FileDialog.h"
+#include <quillview/devices/MemoryPool.h>
+#include <quillview/devices/host/HostDirectory.h>
+#include <quillview/devices/host/TextRule.h>
+#include <quillview/dialogs/Dialog.h>
+#include <quillview/objects/MemoryStream.h>
+#include <quillview/stddialogs/FileDialog.h>
 
 namespace qv::test {
 namespace {

@@ -7,7 +7,7 @@
 #include <map>
 
 #include "StdDialogTestSupport.h"
-#include "devices/host/HostDirectory.h"
+#include <quillview/devices/host/HostDirectory.h>
 
 namespace qv::test {
 namespace {

@@ -8,10 +8,10 @@
 #include <iterator>
 
 #include "StdDialogTestSupport.h"
-#include "editor/EditWindow.h"
-#include "editor/EditorDialogs.h"
-#include "editor/EditorPrompt.h"
-#include "editor/FileEditor.h"
+#include <quillview/editor/EditWindow.h>
+#include <quillview/editor/EditorDialogs.h>
+#include <quillview/editor/EditorPrompt.h>
+#include <quillview/editor/FileEditor.h>
 
 namespace qv::test {
 namespace {

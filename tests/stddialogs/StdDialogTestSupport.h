@@ -15,14 +15,14 @@
 #include <unistd.h>
 #include <utime.h>
 
-#include "app/Application.h"
-#include "app/Desktop.h"
-#include "devices/host/HeadlessHost.h"
-#include "devices/host/Host.h"
-#include "stddialogs/StdDialogRegistration.h"
 #include "support/DeviceSession.h"
 #include "support/ScreenPicture.h"
 #include "support/ScriptedApplication.h"
+#include <quillview/app/Application.h>
+#include <quillview/app/Desktop.h>
+#include <quillview/devices/host/HeadlessHost.h>
+#include <quillview/devices/host/Host.h>
+#include <quillview/stddialogs/StdDialogRegistration.h>
 
 namespace qv::test {
 

@@ -7,18 +7,18 @@
 #include <array>
 
 #include "StdDialogTestSupport.h"
-#include "devices/host/HostDirectory.h"
-#include "dialogs/Button.h"
-#include "dialogs/Dialog.h"
-#include "dialogs/InputLine.h"
-#include "dialogs/Label.h"
-#include "dialogs/StaticText.h"
-#include "objects/Collection.h"
-#include "objects/MemoryStream.h"
-#include "stddialogs/ChDirDialog.h"
-#include "stddialogs/ColorDialog.h"
-#include "stddialogs/FileDialog.h"
-#include "views/ViewRegistration.h"
+#include <quillview/devices/host/HostDirectory.h>
+#include <quillview/dialogs/Button.h>
+#include <quillview/dialogs/Dialog.h>
+#include <quillview/dialogs/InputLine.h>
+#include <quillview/dialogs/Label.h>
+#include <quillview/dialogs/StaticText.h>
+#include <quillview/objects/Collection.h>
+#include <quillview/objects/MemoryStream.h>
+#include <quillview/stddialogs/ChDirDialog.h>
+#include <quillview/stddialogs/ColorDialog.h>
+#include <quillview/stddialogs/FileDialog.h>
+#include <quillview/views/ViewRegistration.h>
 
 namespace qv::test {
 namespace {

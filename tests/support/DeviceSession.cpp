@@ -1,9 +1,9 @@
 #include "support/DeviceSession.h"
 
-#include "devices/EventSource.h"
-#include "devices/MemoryPool.h"
-#include "devices/Screen.h"
-#include "devices/SystemError.h"
+#include <quillview/devices/EventSource.h>
+#include <quillview/devices/MemoryPool.h>
+#include <quillview/devices/Screen.h>
+#include <quillview/devices/SystemError.h>
 
 namespace qv::test {
 namespace {

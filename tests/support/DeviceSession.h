@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "devices/host/HeadlessHost.h"
+#include <quillview/devices/host/HeadlessHost.h>
 
 namespace qv::test {
 

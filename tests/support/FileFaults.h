@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "devices/host/HostFiles.h"
+#include <quillview/devices/host/HostFiles.h>
 
 namespace qv::test {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "HelpFile.h"
-#include "objects/MemoryStream.h"
 #include "support/HelpCompilerRun.h"
+#include <quillview/objects/MemoryStream.h>
 
 namespace qv::test {
 

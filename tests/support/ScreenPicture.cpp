@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <sstream>
 
-#include "devices/TextRule.h"
-#include "devices/host/CodePage437.h"
+#include <quillview/devices/host/CodePage437.h>
+#include <quillview/devices/host/TextRule.h>
 
 namespace qv::test {
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "devices/Geometry.h"
-#include "devices/host/HeadlessHost.h"
+#include <quillview/devices/Geometry.h>
+#include <quillview/devices/host/HeadlessHost.h>
 
 namespace qv::test {
 

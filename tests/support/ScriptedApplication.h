@@ -8,11 +8,11 @@
 
 #include <functional>
 
-#include "app/Application.h"
-#include "devices/Event.h"
-#include "devices/host/HeadlessHost.h"
-#include "devices/host/Host.h"
-#include "views/View.h"
+#include <quillview/app/Application.h>
+#include <quillview/devices/Event.h>
+#include <quillview/devices/host/HeadlessHost.h>
+#include <quillview/devices/host/Host.h>
+#include <quillview/views/View.h>
 
 namespace qv::test {
 

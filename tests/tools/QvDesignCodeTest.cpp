@@ -10,11 +10,11 @@
 #include "CodeGenerator.h"
 #include "DialogDesign.h"
 #include "ResourceDocument.h"
-#include "devices/host/HeadlessHost.h"
-#include "devices/host/Host.h"
-#include "dialogs/Button.h"
-#include "dialogs/Dialog.h"
-#include "objects/MemoryStream.h"
+#include <quillview/devices/host/HeadlessHost.h>
+#include <quillview/devices/host/Host.h>
+#include <quillview/dialogs/Button.h>
+#include <quillview/dialogs/Dialog.h>
+#include <quillview/objects/MemoryStream.h>
 
 namespace qv::test {
 namespace {
@@ -40,12 +40,12 @@ std::string checkProgram(const std::string& header, const std::string& id) {
 #include <fstream>
 #include <iterator>
 #include <vector>
-#include "devices/host/HeadlessHost.h"
-#include "devices/host/Host.h"
-#include "editor/Editor.h"
-#include "objects/Collection.h"
-#include "objects/MemoryStream.h"
-#include "views/ViewRegistration.h"
+#include <quillview/devices/host/HeadlessHost.h>
+#include <quillview/devices/host/Host.h>
+#include <quillview/editor/Editor.h>
+#include <quillview/objects/Collection.h>
+#include <quillview/objects/MemoryStream.h>
+#include <quillview/views/ViewRegistration.h>
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
@@ -96,10 +96,13 @@ protected:
     stored.writeObject(&d);
     writeFile(dir + "/" + id + ".bin", std::string(stored.bytes().begin(), stored.bytes().end()));
     const std::string exe = dir + "/" + id + "_check";
+    // A shared library is found where the build left it.
+    const std::string libraryDir = std::filesystem::path(QV_QUILLVIEW_LIB).parent_path().string();
     const std::string compile = std::string(QV_CXX) + " -std=c++20 " + QV_CXX_FLAGS + " -I" +
-                                QV_SOURCE_DIR + "/framework " + dir + "/" + id + "_main.cpp -o " +
-                                exe + " " + QV_QUILLVIEW_LIB + " " + QV_UTF8PROC_LIBS + " 2>" +
-                                dir + "/" + id + ".log";
+                                QV_BINARY_DIR + "/framework/include/all " + dir + "/" + id +
+                                "_main.cpp -o " + exe + " " + QV_QUILLVIEW_LIB + " -Wl,-rpath," +
+                                libraryDir + " " + QV_UTF8PROC_LIBS + " 2>" + dir + "/" + id +
+                                ".log";
     if (std::system(compile.c_str()) != 0) {
       std::ifstream log(dir + "/" + id + ".log");
       ADD_FAILURE() << "the generated code does not compile:\n" << log.rdbuf();

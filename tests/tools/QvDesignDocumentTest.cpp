@@ -8,10 +8,10 @@
 #include <iterator>
 
 #include "ResourceDocument.h"
-#include "devices/host/HeadlessHost.h"
-#include "devices/host/Host.h"
-#include "dialogs/Dialog.h"
-#include "objects/MemoryStream.h"
+#include <quillview/devices/host/HeadlessHost.h>
+#include <quillview/devices/host/Host.h>
+#include <quillview/dialogs/Dialog.h>
+#include <quillview/objects/MemoryStream.h>
 
 namespace qv::test {
 namespace {

@@ -8,17 +8,17 @@
 #include "DesignerApp.h"
 #include "DialogDesign.h"
 #include "ResourceDocument.h"
-#include "app/Desktop.h"
-#include "devices/host/HeadlessHost.h"
-#include "dialogs/Button.h"
-#include "dialogs/CheckBoxes.h"
-#include "dialogs/Dialog.h"
-#include "dialogs/InputLine.h"
-#include "dialogs/Label.h"
-#include "dialogs/StaticText.h"
-#include "objects/MemoryStream.h"
 #include "support/DeviceSession.h"
 #include "support/ScreenPicture.h"
+#include <quillview/app/Desktop.h>
+#include <quillview/devices/host/HeadlessHost.h>
+#include <quillview/dialogs/Button.h>
+#include <quillview/dialogs/CheckBoxes.h>
+#include <quillview/dialogs/Dialog.h>
+#include <quillview/dialogs/InputLine.h>
+#include <quillview/dialogs/Label.h>
+#include <quillview/dialogs/StaticText.h>
+#include <quillview/objects/MemoryStream.h>
 
 namespace qv::test {
 namespace {

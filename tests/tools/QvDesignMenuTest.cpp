@@ -8,12 +8,12 @@
 #include "DesignerApp.h"
 #include "MenuDesign.h"
 #include "ResourceDocument.h"
-#include "devices/host/HeadlessHost.h"
-#include "menus/Menu.h"
-#include "menus/MenuBar.h"
-#include "menus/StatusLine.h"
 #include "support/DeviceSession.h"
 #include "support/ScreenPicture.h"
+#include <quillview/devices/host/HeadlessHost.h>
+#include <quillview/menus/Menu.h>
+#include <quillview/menus/MenuBar.h>
+#include <quillview/menus/StatusLine.h>
 
 namespace qv::test {
 namespace {

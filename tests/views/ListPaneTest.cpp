@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "WindowTestKit.h"
-#include "devices/RunError.h"
-#include "objects/MemoryStream.h"
-#include "views/ListPane.h"
-#include "views/ScrollBar.h"
+#include <quillview/devices/host/RunError.h>
+#include <quillview/objects/MemoryStream.h>
+#include <quillview/views/ListPane.h>
+#include <quillview/views/ScrollBar.h>
 
 namespace qv::test {
 namespace {

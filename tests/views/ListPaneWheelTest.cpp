@@ -8,8 +8,8 @@
 #include <string>
 
 #include "WindowTestKit.h"
-#include "views/ListPane.h"
-#include "views/ScrollBar.h"
+#include <quillview/views/ListPane.h>
+#include <quillview/views/ScrollBar.h>
 
 namespace qv::test {
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "WindowTestKit.h"
-#include "objects/MemoryStream.h"
-#include "views/ScrollBar.h"
+#include <quillview/objects/MemoryStream.h>
+#include <quillview/views/ScrollBar.h>
 
 namespace qv::test {
 namespace {

@@ -5,9 +5,9 @@
 #include <climits>
 
 #include "WindowTestKit.h"
-#include "objects/MemoryStream.h"
-#include "views/ScrollBar.h"
-#include "views/ScrollingView.h"
+#include <quillview/objects/MemoryStream.h>
+#include <quillview/views/ScrollBar.h>
+#include <quillview/views/ScrollingView.h>
 
 namespace qv::test {
 namespace {

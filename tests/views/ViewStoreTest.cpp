@@ -4,10 +4,10 @@
 #include <span>
 #include <vector>
 
-#include "objects/MemoryStream.h"
-#include "objects/Stream.h"
-#include "views/ViewRegistration.h"
 #include "views/ViewTestKit.h"
+#include <quillview/objects/MemoryStream.h>
+#include <quillview/objects/Stream.h>
+#include <quillview/views/ViewRegistration.h>
 
 namespace qv::test {
 namespace {

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "devices/DrawBuffer.h"
-#include "devices/EventSource.h"
-#include "devices/Screen.h"
 #include "support/DeviceSession.h"
 #include "support/ScreenPicture.h"
-#include "views/Group.h"
-#include "views/View.h"
+#include <quillview/devices/DrawBuffer.h>
+#include <quillview/devices/EventSource.h>
+#include <quillview/devices/Screen.h>
+#include <quillview/views/Group.h>
+#include <quillview/views/View.h>
 
 namespace qv::test {
 

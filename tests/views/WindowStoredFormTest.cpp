@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "WindowTestKit.h"
-#include "objects/MemoryStream.h"
-#include "views/ScrollBar.h"
-#include "views/ScrollingView.h"
-#include "views/ViewRegistration.h"
+#include <quillview/objects/MemoryStream.h>
+#include <quillview/views/ScrollBar.h>
+#include <quillview/views/ScrollingView.h>
+#include <quillview/views/ViewRegistration.h>
 
 namespace qv::test {
 namespace {

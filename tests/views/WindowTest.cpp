@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "WindowTestKit.h"
-#include "views/ScrollBar.h"
+#include <quillview/views/ScrollBar.h>
 
 namespace qv::test {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "ViewTestKit.h"
-#include "views/Frame.h"
-#include "views/Window.h"
+#include <quillview/views/Frame.h>
+#include <quillview/views/Window.h>
 
 namespace qv::test {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "devices/TextRule.h"
-#include "objects/MemoryStream.h"
-#include "objects/TypeIds.h"
+#include <quillview/devices/host/TextRule.h>
+#include <quillview/objects/MemoryStream.h>
+#include <quillview/objects/TypeIds.h>
 
 namespace qv::helpc {
 

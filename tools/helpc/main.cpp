@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "HelpCompiler.h"
-#include "devices/host/HostFiles.h"
-#include "objects/FileStream.h"
+#include <quillview/devices/host/HostFiles.h>
+#include <quillview/objects/FileStream.h>
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "DialogDesign.h"
 #include "MenuDesign.h"
 #include "ResourceDocument.h"
-#include "app/Application.h"
+#include <quillview/app/Application.h>
 
 namespace qv {
 

@@ -4,20 +4,20 @@
 #include <algorithm>
 
 #include "ResourceDocument.h"
-#include "dialogs/Button.h"
-#include "dialogs/CheckBoxes.h"
-#include "dialogs/Dialog.h"
-#include "dialogs/DialogCommands.h"
-#include "dialogs/History.h"
-#include "dialogs/InputLine.h"
-#include "dialogs/Label.h"
-#include "dialogs/ListBox.h"
-#include "dialogs/RadioButtons.h"
-#include "dialogs/StaticText.h"
-#include "editor/Memo.h"
-#include "objects/MemoryStream.h"
-#include "views/Frame.h"
-#include "views/ScrollBar.h"
+#include <quillview/dialogs/Button.h>
+#include <quillview/dialogs/CheckBoxes.h>
+#include <quillview/dialogs/Dialog.h>
+#include <quillview/dialogs/DialogCommands.h>
+#include <quillview/dialogs/History.h>
+#include <quillview/dialogs/InputLine.h>
+#include <quillview/dialogs/Label.h>
+#include <quillview/dialogs/ListBox.h>
+#include <quillview/dialogs/RadioButtons.h>
+#include <quillview/dialogs/StaticText.h>
+#include <quillview/editor/Memo.h>
+#include <quillview/objects/MemoryStream.h>
+#include <quillview/views/Frame.h>
+#include <quillview/views/ScrollBar.h>
 
 namespace qv {
 

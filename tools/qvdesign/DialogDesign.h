@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/Geometry.h"
+#include <quillview/devices/Geometry.h>
 
 namespace qv {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "views/ListPane.h"
+#include <quillview/views/ListPane.h>
 
 namespace qv {
 

@@ -2,7 +2,7 @@
 #include "ListWindow.h"
 
 #include "LinePane.h"
-#include "views/ScrollBar.h"
+#include <quillview/views/ScrollBar.h>
 
 namespace qv {
 

@@ -3,10 +3,10 @@
 
 #include <cstdio>
 
-#include "menus/Menu.h"
-#include "menus/MenuBar.h"
-#include "menus/StatusLine.h"
-#include "objects/MemoryStream.h"
+#include <quillview/menus/Menu.h>
+#include <quillview/menus/MenuBar.h>
+#include <quillview/menus/StatusLine.h>
+#include <quillview/objects/MemoryStream.h>
 
 namespace qv {
 

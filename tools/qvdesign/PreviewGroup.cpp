@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "views/Palette.h"
+#include <quillview/views/Palette.h>
 
 namespace qv {
 

@@ -3,7 +3,7 @@
 // run in the designer.
 #pragma once
 
-#include "views/Group.h"
+#include <quillview/views/Group.h>
 
 namespace qv {
 

@@ -6,14 +6,14 @@
 
 #include "DemoResources.h"
 #include "FormRegistration.h"
-#include "devices/host/HostFiles.h"
-#include "devices/host/SafeFileWriter.h"
-#include "editor/Editor.h"
-#include "objects/MemoryStream.h"
-#include "objects/ResourceFile.h"
-#include "objects/StringTable.h"
-#include "objects/TypeIds.h"
-#include "stddialogs/StdDialogRegistration.h"
+#include <quillview/devices/host/HostFiles.h>
+#include <quillview/devices/host/SafeFileWriter.h>
+#include <quillview/editor/Editor.h>
+#include <quillview/objects/MemoryStream.h>
+#include <quillview/objects/ResourceFile.h>
+#include <quillview/objects/StringTable.h>
+#include <quillview/objects/TypeIds.h>
+#include <quillview/stddialogs/StdDialogRegistration.h>
 
 namespace qv {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "devices/BaseObject.h"
+#include <quillview/devices/BaseObject.h>
 
 namespace qv {
 

@@ -1,7 +1,7 @@
 // The designer's selection line.
 #include "SelectionLine.h"
 
-#include "views/Palette.h"
+#include <quillview/views/Palette.h>
 
 namespace qv {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "views/View.h"
+#include <quillview/views/View.h>
 
 namespace qv {
 

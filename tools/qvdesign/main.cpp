@@ -6,10 +6,10 @@
 
 #include "DesignerApp.h"
 #include "ResourceDocument.h"
-#include "devices/Screen.h"
-#include "devices/host/Host.h"
-#include "devices/host/HostProcess.h"
-#include "devices/host/TerminalHost.h"
+#include <quillview/devices/Screen.h>
+#include <quillview/devices/host/Host.h>
+#include <quillview/devices/host/HostProcess.h>
+#include <quillview/devices/host/TerminalHost.h>
 
 int main(int argc, char** argv) {
   using namespace qv;

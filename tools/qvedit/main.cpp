@@ -6,15 +6,15 @@
 #include <cstdio>
 #include <string>
 
-#include "app/Application.h"
-#include "app/Desktop.h"
-#include "devices/Screen.h"
-#include "devices/host/TerminalHost.h"
-#include "dialogs/Dialog.h"
-#include "editor/EditWindow.h"
-#include "editor/EditorDialogs.h"
-#include "editor/FileEditor.h"
-#include "menus/StatusLine.h"
+#include <quillview/app/Application.h>
+#include <quillview/app/Desktop.h>
+#include <quillview/devices/Screen.h>
+#include <quillview/devices/host/TerminalHost.h>
+#include <quillview/dialogs/Dialog.h>
+#include <quillview/editor/EditWindow.h>
+#include <quillview/editor/EditorDialogs.h>
+#include <quillview/editor/FileEditor.h>
+#include <quillview/menus/StatusLine.h>
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <string>
 
-#include "app/Application.h"
-#include "app/Desktop.h"
-#include "devices/Screen.h"
-#include "devices/host/TerminalHost.h"
-#include "stddialogs/FileDialog.h"
+#include <quillview/app/Application.h>
+#include <quillview/app/Desktop.h>
+#include <quillview/devices/Screen.h>
+#include <quillview/devices/host/TerminalHost.h>
+#include <quillview/stddialogs/FileDialog.h>
 
 int main(int argc, char** argv) {
   using namespace qv;

@@ -1,12 +1,12 @@
 // qvhello: the framework's smallest real application: a menu bar with File/Exit,
 // the patterned desktop and a status line with Alt-X. It runs on the terminal
 // host and gives the terminal back on every way out.
-#include "app/Application.h"
-#include "app/Desktop.h"
-#include "devices/Screen.h"
-#include "devices/host/TerminalHost.h"
-#include "menus/MenuBar.h"
-#include "menus/StatusLine.h"
+#include <quillview/app/Application.h>
+#include <quillview/app/Desktop.h>
+#include <quillview/devices/Screen.h>
+#include <quillview/devices/host/TerminalHost.h>
+#include <quillview/menus/MenuBar.h>
+#include <quillview/menus/StatusLine.h>
 
 namespace {
 

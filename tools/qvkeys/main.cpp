@@ -23,20 +23,20 @@
 #include <string>
 #include <vector>
 
-#include "app/Application.h"
-#include "app/Desktop.h"
-#include "devices/DrawBuffer.h"
-#include "devices/Event.h"
-#include "devices/EventSource.h"
-#include "devices/Screen.h"
-#include "devices/TextRule.h"
-#include "devices/host/CodePage437.h"
-#include "devices/host/TerminalHost.h"
-#include "dialogs/Button.h"
-#include "dialogs/Dialog.h"
-#include "dialogs/DialogCommands.h"
-#include "dialogs/InputLine.h"
-#include "editor/Memo.h"
+#include <quillview/app/Application.h>
+#include <quillview/app/Desktop.h>
+#include <quillview/devices/DrawBuffer.h>
+#include <quillview/devices/Event.h>
+#include <quillview/devices/EventSource.h>
+#include <quillview/devices/Screen.h>
+#include <quillview/devices/host/CodePage437.h>
+#include <quillview/devices/host/TerminalHost.h>
+#include <quillview/devices/host/TextRule.h>
+#include <quillview/dialogs/Button.h>
+#include <quillview/dialogs/Dialog.h>
+#include <quillview/dialogs/DialogCommands.h>
+#include <quillview/dialogs/InputLine.h>
+#include <quillview/editor/Memo.h>
 
 namespace {
 

@@ -13,16 +13,16 @@
 #include <string>
 #include <string_view>
 
-#include "app/Application.h"
-#include "app/Desktop.h"
-#include "devices/Screen.h"
-#include "devices/TextFormat.h"
-#include "devices/host/TerminalHost.h"
-#include "dialogs/Button.h"
-#include "dialogs/Dialog.h"
-#include "dialogs/DialogCommands.h"
-#include "dialogs/InputLine.h"
-#include "dialogs/MessageBox.h"
+#include <quillview/app/Application.h>
+#include <quillview/app/Desktop.h>
+#include <quillview/devices/Screen.h>
+#include <quillview/devices/TextFormat.h>
+#include <quillview/devices/host/TerminalHost.h>
+#include <quillview/dialogs/Button.h>
+#include <quillview/dialogs/Dialog.h>
+#include <quillview/dialogs/DialogCommands.h>
+#include <quillview/dialogs/InputLine.h>
+#include <quillview/dialogs/MessageBox.h>
 
 namespace {
 

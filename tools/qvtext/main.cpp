@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "devices/DrawBuffer.h"
-#include "devices/host/TerminalHost.h"
+#include <quillview/devices/DrawBuffer.h>
+#include <quillview/devices/host/TerminalHost.h>
 
 using namespace qv;
 

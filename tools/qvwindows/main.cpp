@@ -4,14 +4,14 @@
 // bar, resize by their corner or from the keyboard (Ctrl-F5), zoom, close, and
 // come to the front when clicked (or with Alt+digit). The second window has a
 // scroll bar along its right edge holding a value from 0 to 10.
-#include "app/Application.h"
-#include "app/Desktop.h"
-#include "devices/DrawBuffer.h"
-#include "devices/Screen.h"
-#include "devices/host/TerminalHost.h"
-#include "menus/StatusLine.h"
-#include "views/ScrollBar.h"
-#include "views/Window.h"
+#include <quillview/app/Application.h>
+#include <quillview/app/Desktop.h>
+#include <quillview/devices/DrawBuffer.h>
+#include <quillview/devices/Screen.h>
+#include <quillview/devices/host/TerminalHost.h>
+#include <quillview/menus/StatusLine.h>
+#include <quillview/views/ScrollBar.h>
+#include <quillview/views/Window.h>
 
 namespace {
 

@@ -3,8 +3,8 @@
 // order the record's position, size and type id. A damaged or missing block is
 // reported in one line on standard error, with exit code 1; rezdump never loads
 // the objects themselves, so it needs no registered classes.
-#include "objects/FileStream.h"
-#include "objects/ResourceFile.h"
+#include <quillview/objects/FileStream.h>
+#include <quillview/objects/ResourceFile.h>
 
 #include <cerrno>
 #include <cstdio>

@@ -1,12 +1,11 @@
-#include "devices/host/HeadlessHost.h"
+#include <quillview/devices/host/HeadlessHost.h>
 
 #include <algorithm>
 
-#include "devices/Event.h"
-#include "devices/EventSource.h"
-#include "devices/TextRule.h"
-#include "devices/host/CodePage437.h"
-#include "devices/host/UsKeyboard.h"
+#include <quillview/devices/host/CodePage437.h>
+#include <quillview/devices/host/KeyCodes.h>
+#include <quillview/devices/host/TextRule.h>
+#include <quillview/devices/host/UsKeyboard.h>
 
 namespace qv {
 namespace {

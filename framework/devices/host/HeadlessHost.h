@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "devices/host/Host.h"
-#include "devices/host/InputDecoder.h"
+#include <quillview/devices/host/Host.h>
+#include <quillview/devices/host/InputDecoder.h>
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "devices/host/Host.h"
+#include <quillview/devices/host/Host.h>
 
 namespace qv {
 namespace {

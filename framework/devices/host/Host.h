@@ -9,7 +9,7 @@
 #include <span>
 #include <string_view>
 
-#include "devices/DrawBuffer.h"
+#include <quillview/devices/host/Cell.h>
 
 namespace qv {
 
@@ -93,7 +93,7 @@ public:
   // Takes the display for the program (or gives it back with `leaveDisplay`).
   virtual void enterDisplay() = 0;
   virtual void leaveDisplay() = 0;
-  // The screen cells, row by row (the cell layout is in devices/DrawBuffer.h).
+  // The screen cells, row by row (the cell layout is in devices/host/Cell.h).
   // Valid until the next `pollResize` that answers true.
   virtual std::span<Cell> cells() = 0;
   // True once after the display changed size; the cells then have the new size.

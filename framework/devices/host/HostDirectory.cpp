@@ -2,7 +2,7 @@
 // directory where the file system gives it and stats relative to the open
 // directory (no path is rebuilt per entry), so a directory of a million entries
 // lists in one pass; nothing here sorts or filters.
-#include "devices/host/HostDirectory.h"
+#include <quillview/devices/host/HostDirectory.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,7 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "devices/TextRule.h"
+#include <quillview/devices/host/TextRule.h>
 
 namespace qv {
 

@@ -1,6 +1,6 @@
 // POSIX file services. Each call goes through `attempt`, which retries EINTR
 // and gives critical errors to the hook before they fail.
-#include "devices/host/HostFiles.h"
+#include <quillview/devices/host/HostFiles.h>
 
 #include <cerrno>
 #include <climits>

@@ -1,5 +1,5 @@
 // Process services on POSIX: readlink, getenv, fork/exec/waitpid.
-#include "devices/host/HostProcess.h"
+#include <quillview/devices/host/HostProcess.h>
 
 #include <cerrno>
 #include <csignal>

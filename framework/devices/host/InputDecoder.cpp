@@ -1,13 +1,12 @@
-#include "devices/host/InputDecoder.h"
+#include <quillview/devices/host/InputDecoder.h>
 
 #include <algorithm>
 
-#include "devices/Event.h"
-#include "devices/EventSource.h"
-#include "devices/ScreenLimits.h"
-#include "devices/host/CodePage437.h"
-#include "devices/host/Host.h"
-#include "devices/host/UsKeyboard.h"
+#include <quillview/devices/host/CodePage437.h>
+#include <quillview/devices/host/Host.h>
+#include <quillview/devices/host/KeyCodes.h>
+#include <quillview/devices/host/ScreenLimits.h>
+#include <quillview/devices/host/UsKeyboard.h>
 
 namespace qv {
 

@@ -29,7 +29,7 @@ struct InputEvent {
   Kind kind = Kind::Key;
   uint16_t keyCode = 0;   // Key
   char32_t codePoint = 0; // Key: the character typed (Event::codePoint), 0 for other keys
-  uint8_t shift = 0;      // shift flags of the key or the report (devices/Event.h)
+  uint8_t shift = 0;      // shift flags of the key or the report (KeyCodes.h)
   // Mouse: 0x01 moved, 0x02/0x04 left down/up, 0x08/0x10 right, 0x20/0x40 middle,
   // 0x80/0x100/0x200/0x400 a wheel notch up/down/left/right (Host.h)
   uint16_t conditions = 0;

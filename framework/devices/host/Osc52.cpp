@@ -1,8 +1,8 @@
-#include "devices/host/Osc52.h"
+#include <quillview/devices/host/Osc52.h>
 
 #include <cstdint>
 
-#include "devices/host/CodePage437.h"
+#include <quillview/devices/host/CodePage437.h>
 
 namespace qv {
 

@@ -1,6 +1,6 @@
 // The safe replacement of a file. The order of the steps is what keeps the old
 // contents: nothing touches the name until the new file is wholly on the disk.
-#include "devices/host/SafeFileWriter.h"
+#include <quillview/devices/host/SafeFileWriter.h>
 
 #include <cerrno>
 #include <csignal>
@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "devices/host/HostDirectory.h"
-#include "devices/host/HostProcess.h"
+#include <quillview/devices/host/HostDirectory.h>
+#include <quillview/devices/host/HostProcess.h>
 
 namespace qv {
 

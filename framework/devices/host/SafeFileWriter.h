@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "devices/host/HostFiles.h"
+#include <quillview/devices/host/HostFiles.h>
 
 namespace qv {
 

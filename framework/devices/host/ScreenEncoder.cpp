@@ -1,10 +1,10 @@
-#include "devices/host/ScreenEncoder.h"
+#include <quillview/devices/host/ScreenEncoder.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "devices/TextRule.h"
-#include "devices/host/CodePage437.h"
+#include <quillview/devices/host/CodePage437.h>
+#include <quillview/devices/host/TextRule.h>
 
 namespace qv {
 

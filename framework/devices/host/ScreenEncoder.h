@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/DrawBuffer.h"
+#include <quillview/devices/host/Cell.h>
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "devices/host/TerminalCapabilities.h"
+#include <quillview/devices/host/TerminalCapabilities.h>
 
 #include <algorithm>
 #include <initializer_list>

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "devices/host/InputDecoder.h"
-#include "devices/host/ScreenEncoder.h"
+#include <quillview/devices/host/InputDecoder.h>
+#include <quillview/devices/host/ScreenEncoder.h>
 
 namespace qv {
 

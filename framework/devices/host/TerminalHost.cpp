@@ -1,4 +1,4 @@
-#include "devices/host/TerminalHost.h"
+#include <quillview/devices/host/TerminalHost.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,10 +16,10 @@
 #include <linux/tiocl.h>
 #endif
 
-#include "devices/Event.h"
-#include "devices/ScreenLimits.h"
-#include "devices/host/Osc52.h"
-#include "devices/host/TerminalMode.h"
+#include <quillview/devices/host/KeyCodes.h>
+#include <quillview/devices/host/Osc52.h>
+#include <quillview/devices/host/ScreenLimits.h>
+#include <quillview/devices/host/TerminalMode.h>
 
 namespace qv {
 

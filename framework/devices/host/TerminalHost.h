@@ -31,10 +31,10 @@
 #include <string_view>
 #include <vector>
 
-#include "devices/host/Host.h"
-#include "devices/host/InputDecoder.h"
-#include "devices/host/ScreenEncoder.h"
-#include "devices/host/TerminalCapabilities.h"
+#include <quillview/devices/host/Host.h>
+#include <quillview/devices/host/InputDecoder.h>
+#include <quillview/devices/host/ScreenEncoder.h>
+#include <quillview/devices/host/TerminalCapabilities.h>
 
 namespace qv {
 

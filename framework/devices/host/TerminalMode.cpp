@@ -1,4 +1,4 @@
-#include "devices/host/TerminalMode.h"
+#include <quillview/devices/host/TerminalMode.h>
 
 #include <algorithm>
 #include <atomic>
@@ -10,7 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "devices/RunError.h"
+#include <quillview/devices/host/RunError.h>
 
 namespace qv {
 

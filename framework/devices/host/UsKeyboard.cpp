@@ -1,4 +1,4 @@
-#include "devices/host/UsKeyboard.h"
+#include <quillview/devices/host/UsKeyboard.h>
 
 #include <array>
 
@@ -38,5 +38,28 @@ constexpr std::array<CharKey, 128> charKeys = makeCharKeys();
 } // namespace
 
 CharKey usKeyOf(uint8_t c) { return c < charKeys.size() ? charKeys[c] : CharKey{}; }
+
+uint16_t augmentKey(uint8_t scanCode, uint8_t shiftFlags) {
+  struct Row {
+    uint8_t scan;
+    uint8_t flags;
+    uint16_t code;
+  };
+  static constexpr Row rows[] = {
+      {0x39, AltDown, KbAltSpace}, {0x52, CtrlDown, KbCtrlIns},   {0x52, ShiftDown, KbShiftIns},
+      {0x53, CtrlDown, KbCtrlDel}, {0x53, ShiftDown, KbShiftDel},
+  };
+  for (const Row& row : rows) {
+    if (row.scan == scanCode && (shiftFlags & row.flags) != 0) {
+      return row.code;
+    }
+  }
+  return 0;
+}
+
+uint16_t augmentKeyCode(uint16_t keyCode, uint8_t shiftFlags) {
+  const uint16_t code = augmentKey(static_cast<uint8_t>(keyCode >> 8), shiftFlags);
+  return code != 0 ? code : keyCode;
+}
 
 } // namespace qv

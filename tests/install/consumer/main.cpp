@@ -1,6 +1,6 @@
 // A program outside the source tree, built against the installed library.
-#include "devices/Geometry.h"
-#include "devices/host/CodePage437.h"
+#include <quillview/devices/Geometry.h>
+#include <quillview/devices/host/CodePage437.h>
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "devices/RunError.h"
+#include <quillview/devices/host/RunError.h>
 
 #include <array>
 #include <atomic>

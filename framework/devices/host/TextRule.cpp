@@ -1,4 +1,4 @@
-#include "devices/TextRule.h"
+#include <quillview/devices/host/TextRule.h>
 
 #include <algorithm>
 #include <array>

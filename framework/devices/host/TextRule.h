@@ -25,7 +25,7 @@
 #include <string>
 #include <string_view>
 
-#include "devices/DrawBuffer.h"
+#include <quillview/devices/host/Cell.h>
 
 namespace qv::text {
 
