@@ -45,8 +45,9 @@ fuzz: deps
 # The API reference from the headers' comments; any Doxygen warning fails it.
 docs:
 	@sh tools/ensure-deps.sh docs
-	@rm -rf $(BUILD)/docs && mkdir -p $(BUILD)/docs
-	QV_DOCS_DIR=$(BUILD)/docs doxygen Doxyfile
+	@rm -rf $(BUILD)/docs && mkdir -p $(BUILD)/docs/include
+	@ln -s $(CURDIR)/framework $(BUILD)/docs/include/quillview
+	QV_DOCS_DIR=$(BUILD)/docs QV_SOURCE_DIR=$(CURDIR) doxygen Doxyfile
 	@if [ -s $(BUILD)/docs/warnings.log ]; then cat $(BUILD)/docs/warnings.log >&2; \
 	  echo "make docs: Doxygen warned (above)" >&2; exit 1; fi
 	@echo "API reference: $(BUILD)/docs/html/index.html"
