@@ -561,21 +561,6 @@ void DesignerApp::onEvent(Event& e) {
   }
   const uint16_t c = e.message.command;
   const int focused = list_ != nullptr && document_.count() > 0 ? list_->pane->focused : -1;
-  const std::string focusedKey = focused >= 0 ? document_.at(focused).key : std::string();
-  auto newResource = [&](const std::string& stem, BaseObject* object) {
-    closeDesign();
-    const std::string key = askText("New resource", "~K~ey", freeKey(stem));
-    if (key.empty() || !document_.add(key, object)) {
-      if (!key.empty()) {
-        tell("\x03The key is empty, taken or too long.");
-      } else {
-        object->destroy();
-      }
-      return;
-    }
-    refreshList();
-    openResource(document_.count() - 1);
-  };
   switch (c) {
   case DesignSaveCmd: saveFile(); break;
   case DesignOpenCmd: openResource(focused); break;
@@ -601,92 +586,134 @@ void DesignerApp::onEvent(Event& e) {
                                                              nullptr)));
     break;
   case DesignNewStringsCmd: newResource("Strings", new StringTableWriter()); break;
-  case DesignRenameCmd:
-    if (focused >= 0) {
-      const std::string key = askText("Rename", "New ~k~ey", focusedKey);
-      if (!key.empty() && key != focusedKey && !document_.rename(focusedKey, key)) {
-        tell("\x03The key is empty, taken or too long.");
-      }
-    }
-    break;
-  case DesignDuplicateCmd:
-    if (focused >= 0) {
-      if (focused == designIndex_) {
-        syncDesign();
-      }
-      const std::string key = askText("Duplicate", "~K~ey of the copy", freeKey(focusedKey));
-      if (!key.empty() && !document_.duplicate(focusedKey, key)) {
-        tell("\x03The key is empty, taken or too long.");
-      }
-    }
-    break;
-  case DesignDeleteCmd:
-    if (focused >= 0) {
-      ++modalDepth_;
-      const uint16_t answer = messageBox("\x03"
-                                         "Delete " +
-                                             plain(focusedKey) + "?",
-                                         ConfirmKind | YesButton | NoButton);
-      --modalDepth_;
-      if (answer == YesCmd) {
-        if (focused == designIndex_) {
-          closeDesign();
-        } else if (focused < designIndex_) {
-          --designIndex_;
-        }
-        document_.remove(focusedKey);
-      }
-    }
-    break;
-  case DesignUndoCmd:
-    if (design_ != nullptr) {
-      design_->undo();
-    } else if (menuDesign_ != nullptr) {
-      menuDesign_->undo();
-      selectMenuLine(menuLine());
-    }
-    break;
-  case DesignRedoCmd:
-    if (design_ != nullptr) {
-      design_->redo();
-    } else if (menuDesign_ != nullptr) {
-      menuDesign_->redo();
-      selectMenuLine(menuLine());
-    }
-    break;
+  case DesignRenameCmd: renameResource(focused); break;
+  case DesignDuplicateCmd: duplicateResource(focused); break;
+  case DesignDeleteCmd: deleteResource(focused); break;
+  case DesignUndoCmd: undoEdit(); break;
+  case DesignRedoCmd: redoEdit(); break;
   case DesignPropertiesCmd: menuDesign_ != nullptr ? editMenuLine() : editProperties(); break;
   case DesignDialogPropertiesCmd: editDialogProperties(); break;
-  case DesignRemoveControlCmd:
-    if (design_ != nullptr) {
-      design_->removeSelected();
-    } else if (menuDesign_ != nullptr && menuDesign_->remove(menuLine())) {
-      selectMenuLine(menuLine());
-    }
-    break;
-  case DesignTabEarlierCmd:
-  case DesignTabLaterCmd:
-    if (design_ != nullptr) {
-      design_->moveInTabOrder(c == DesignTabEarlierCmd ? -1 : 1);
-    } else if (menuDesign_ != nullptr) {
-      selectMenuLine(menuDesign_->move(menuLine(), c == DesignTabEarlierCmd ? -1 : 1));
-    }
-    break;
+  case DesignRemoveControlCmd: removeSelected(); break;
+  case DesignTabEarlierCmd: moveSelected(-1); break;
+  case DesignTabLaterCmd: moveSelected(1); break;
   case DesignTestCmd: testDialog(); break;
   case DesignShowTabOrderCmd: showTabOrder(); break;
   case DesignGenerateCmd: generateCode(); break;
   default:
-    if (c >= DesignAddCmd && c <= DesignAddCmd + static_cast<int>(ControlKind::Memo)) {
-      if (design_ != nullptr &&
-          !design_->add(static_cast<ControlKind>(c - DesignAddCmd), Point{2, 2})) {
-        tell("\x03No room at the top left, or the control needs a selected control to tie to.");
-      }
-    } else {
+    if (!addControl(c)) {
       return;
     }
   }
   consumeEvent(e);
   refreshList();
   updateSelectionLine();
+}
+
+void DesignerApp::newResource(const std::string& stem, BaseObject* object) {
+  closeDesign();
+  const std::string key = askText("New resource", "~K~ey", freeKey(stem));
+  if (key.empty() || !document_.add(key, object)) {
+    if (!key.empty()) {
+      tell("\x03The key is empty, taken or too long.");
+    } else {
+      object->destroy();
+    }
+    return;
+  }
+  refreshList();
+  openResource(document_.count() - 1);
+}
+
+void DesignerApp::renameResource(int i) {
+  if (i < 0) {
+    return;
+  }
+  const std::string old = document_.at(i).key;
+  const std::string key = askText("Rename", "New ~k~ey", old);
+  if (!key.empty() && key != old && !document_.rename(old, key)) {
+    tell("\x03The key is empty, taken or too long.");
+  }
+}
+
+void DesignerApp::duplicateResource(int i) {
+  if (i < 0) {
+    return;
+  }
+  const std::string original = document_.at(i).key;
+  if (i == designIndex_) {
+    syncDesign();
+  }
+  const std::string key = askText("Duplicate", "~K~ey of the copy", freeKey(original));
+  if (!key.empty() && !document_.duplicate(original, key)) {
+    tell("\x03The key is empty, taken or too long.");
+  }
+}
+
+void DesignerApp::deleteResource(int i) {
+  if (i < 0) {
+    return;
+  }
+  const std::string key = document_.at(i).key;
+  ++modalDepth_;
+  const uint16_t answer = messageBox("\x03"
+                                     "Delete " +
+                                         plain(key) + "?",
+                                     ConfirmKind | YesButton | NoButton);
+  --modalDepth_;
+  if (answer != YesCmd) {
+    return;
+  }
+  if (i == designIndex_) {
+    closeDesign();
+  } else if (i < designIndex_) {
+    --designIndex_;
+  }
+  document_.remove(key);
+}
+
+void DesignerApp::undoEdit() {
+  if (design_ != nullptr) {
+    design_->undo();
+  } else if (menuDesign_ != nullptr) {
+    menuDesign_->undo();
+    selectMenuLine(menuLine());
+  }
+}
+
+void DesignerApp::redoEdit() {
+  if (design_ != nullptr) {
+    design_->redo();
+  } else if (menuDesign_ != nullptr) {
+    menuDesign_->redo();
+    selectMenuLine(menuLine());
+  }
+}
+
+void DesignerApp::removeSelected() {
+  if (design_ != nullptr) {
+    design_->removeSelected();
+  } else if (menuDesign_ != nullptr && menuDesign_->remove(menuLine())) {
+    selectMenuLine(menuLine());
+  }
+}
+
+void DesignerApp::moveSelected(int delta) {
+  if (design_ != nullptr) {
+    design_->moveInTabOrder(delta);
+  } else if (menuDesign_ != nullptr) {
+    selectMenuLine(menuDesign_->move(menuLine(), delta));
+  }
+}
+
+bool DesignerApp::addControl(uint16_t command) {
+  if (command < DesignAddCmd || command > DesignAddCmd + static_cast<int>(ControlKind::Memo)) {
+    return false;
+  }
+  if (design_ != nullptr &&
+      !design_->add(static_cast<ControlKind>(command - DesignAddCmd), Point{2, 2})) {
+    tell("\x03No room at the top left, or the control needs a selected control to tie to.");
+  }
+  return true;
 }
 
 namespace {
