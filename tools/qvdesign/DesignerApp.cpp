@@ -771,6 +771,96 @@ void setItems(ChoiceGroup& g, const std::string& text) {
   g.strings = strings;
 }
 
+// The fields of a control's properties dialog.
+struct PropertyFields {
+  InputLine* text = nullptr;
+  InputLine* bounds = nullptr;
+  InputLine* options = nullptr;
+  InputLine* help = nullptr;
+  InputLine* command = nullptr;
+  InputLine* length = nullptr;
+  InputLine* items = nullptr;
+  InputLine* history = nullptr;
+  InputLine* link = nullptr;
+  CheckBoxes* flags = nullptr;
+};
+
+// `target`'s place in tab order `list`, from 1; empty for none.
+std::string tabNumber(const std::vector<View*>& list, const View* target) {
+  for (size_t n = 0; n < list.size(); ++n) {
+    if (list[n] == target) {
+      return std::to_string(n + 1);
+    }
+  }
+  return std::string();
+}
+
+// Adds to `d` the fields showing control `v`'s properties, those it lacks empty.
+PropertyFields addPropertyFields(Dialog* d, View& v, const std::vector<View*>& list) {
+  auto* button = dynamic_cast<Button*>(&v);
+  auto* text = dynamic_cast<StaticText*>(&v);
+  auto* input = dynamic_cast<InputLine*>(&v);
+  auto* cluster = dynamic_cast<ChoiceGroup*>(&v);
+  auto* history = dynamic_cast<HistoryButton*>(&v);
+  auto* label = dynamic_cast<Label*>(&v);
+  const std::string shownText = button != nullptr ? button->title
+                                : text != nullptr ? text->text
+                                                  : "";
+  PropertyFields f;
+  f.text = field(d, 2, "~T~ext", shownText);
+  f.bounds = field(d, 4, "~B~ounds", boundsText(v.bounds()));
+  f.options = field(d, 6, "~O~ptions", "0x" + hex16(v.options));
+  f.help = field(d, 8, "~H~elp context", std::to_string(v.helpNumber));
+  f.command = field(d, 10, "~C~ommand", button != nullptr ? std::to_string(button->command) : "");
+  f.length = field(d, 12, "~M~ax length", input != nullptr ? std::to_string(input->maxLength) : "");
+  f.items = field(d, 14, "~I~tems (a|b)", cluster != nullptr ? itemsText(*cluster) : "");
+  f.history =
+      field(d, 16, "Histor~y~ id", history != nullptr ? std::to_string(history->historyId) : "");
+  // What a label or history button is tied to, by its place in tab order.
+  f.link = field(d, 18, "Lin~k~ (tab no.)",
+                 label != nullptr     ? tabNumber(list, label->link)
+                 : history != nullptr ? tabNumber(list, history->link)
+                                      : "");
+  f.flags = new CheckBoxes(Rect(2, 19, 20, 20), makeStringItem("~D~efault", nullptr));
+  f.flags->value = button != nullptr && (button->flags & IsDefault) != 0 ? 1 : 0;
+  d->addSubview(f.flags);
+  return f;
+}
+
+// Gives control `v` the properties of its sort that the fields hold; `linkTarget`
+// is the control the link field names, if any.
+void applyProperties(View& v, const PropertyFields& f, View* linkTarget) {
+  if (auto* button = dynamic_cast<Button*>(&v)) {
+    button->title = f.text->text;
+    button->command = static_cast<uint16_t>(number(f.command->text, button->command));
+    button->flags = static_cast<uint8_t>((button->flags & ~IsDefault) |
+                                         ((f.flags->value & 1) != 0 ? IsDefault : 0));
+    button->amDefault = (button->flags & IsDefault) != 0;
+  } else if (auto* text = dynamic_cast<StaticText*>(&v)) {
+    text->text = f.text->text;
+  }
+  if (auto* input = dynamic_cast<InputLine*>(&v)) {
+    input->maxLength =
+        static_cast<uint16_t>(std::clamp(number(f.length->text, input->maxLength), 1, 255));
+    if (input->text.size() > input->maxLength) {
+      input->text.resize(input->maxLength);
+    }
+  }
+  if (auto* cluster = dynamic_cast<ChoiceGroup*>(&v)) {
+    setItems(*cluster, f.items->text);
+  }
+  if (auto* history = dynamic_cast<HistoryButton*>(&v)) {
+    history->historyId = static_cast<uint16_t>(number(f.history->text, history->historyId));
+    if (auto* line = dynamic_cast<InputLine*>(linkTarget)) {
+      history->link = line;
+    }
+  }
+  auto* label = dynamic_cast<Label*>(&v);
+  if (label != nullptr && linkTarget != nullptr && linkTarget != label) {
+    label->link = linkTarget;
+  }
+}
+
 } // namespace
 
 void DesignerApp::editProperties() {
@@ -778,93 +868,28 @@ void DesignerApp::editProperties() {
     return;
   }
   View* v = design_->selectedView();
-  auto* button = dynamic_cast<Button*>(v);
-  auto* text = dynamic_cast<StaticText*>(v);
-  auto* input = dynamic_cast<InputLine*>(v);
-  auto* cluster = dynamic_cast<ChoiceGroup*>(v);
-  auto* history = dynamic_cast<HistoryButton*>(v);
-
   auto* d = new Dialog(Rect(0, 0, 60, 21), "Properties: " + controlClass(*v));
-  auto* label = dynamic_cast<Label*>(v);
   const auto list = design_->controls();
-  auto tabOf = [&](const View* target) {
-    for (size_t n = 0; n < list.size(); ++n) {
-      if (list[n] == target) {
-        return std::to_string(n + 1);
-      }
-    }
-    return std::string();
-  };
   d->options |= Centered;
-  const std::string shownText = button != nullptr ? button->title
-                                : text != nullptr ? text->text
-                                                  : "";
-  InputLine* textField = field(d, 2, "~T~ext", shownText);
-  InputLine* boundsField = field(d, 4, "~B~ounds", boundsText(v->bounds()));
-  InputLine* optionsField = field(d, 6, "~O~ptions", "0x" + hex16(v->options));
-  InputLine* helpField = field(d, 8, "~H~elp context", std::to_string(v->helpNumber));
-  InputLine* commandField =
-      field(d, 10, "~C~ommand", button != nullptr ? std::to_string(button->command) : "");
-  InputLine* lengthField =
-      field(d, 12, "~M~ax length", input != nullptr ? std::to_string(input->maxLength) : "");
-  InputLine* itemsField =
-      field(d, 14, "~I~tems (a|b)", cluster != nullptr ? itemsText(*cluster) : "");
-  InputLine* historyField =
-      field(d, 16, "Histor~y~ id", history != nullptr ? std::to_string(history->historyId) : "");
-  // What a label or history button is tied to, by its place in tab order.
-  InputLine* linkField = field(d, 18, "Lin~k~ (tab no.)",
-                               label != nullptr     ? tabOf(label->link)
-                               : history != nullptr ? tabOf(history->link)
-                                                    : "");
-  auto* flags = new CheckBoxes(Rect(2, 19, 20, 20), makeStringItem("~D~efault", nullptr));
-  flags->value = button != nullptr && (button->flags & IsDefault) != 0 ? 1 : 0;
-  d->addSubview(flags);
+  const PropertyFields f = addPropertyFields(d, *v, list);
   d->addSubview(new Button(Rect(36, 19, 46, 21), "O~K~", OkCmd, IsDefault));
   d->addSubview(new Button(Rect(47, 19, 57, 21), "Cancel", CancelCmd, 0));
-  textField->makeCurrent();
+  f.text->makeCurrent();
   if (runDialog(d) == OkCmd) {
-    const int linkTab = number(linkField->text, 0);
+    const int linkTab = number(f.link->text, 0);
     View* linkTarget = linkTab >= 1 && linkTab <= static_cast<int>(list.size())
                            ? list[static_cast<size_t>(linkTab - 1)]
                            : nullptr;
     Rect r;
-    if (parseBounds(boundsField->text, r) && r != v->bounds() && !design_->setBounds(r)) {
+    if (parseBounds(f.bounds->text, r) && r != v->bounds() && !design_->setBounds(r)) {
       tell("\x03The bounds must lie inside the dialog's frame.");
     }
-    const std::string newText = textField->text;
-    const int opts = number(optionsField->text, v->options);
-    const int help = number(helpField->text, v->helpNumber);
+    const int opts = number(f.options->text, v->options);
+    const int help = number(f.help->text, v->helpNumber);
     design_->change([&](View& view) {
       view.options = static_cast<uint16_t>(opts);
       view.helpNumber = static_cast<uint16_t>(help);
-      if (button != nullptr) {
-        button->title = newText;
-        button->command = static_cast<uint16_t>(number(commandField->text, button->command));
-        button->flags = static_cast<uint8_t>((button->flags & ~IsDefault) |
-                                             ((flags->value & 1) != 0 ? IsDefault : 0));
-        button->amDefault = (button->flags & IsDefault) != 0;
-      } else if (text != nullptr) {
-        text->text = newText;
-      }
-      if (input != nullptr) {
-        input->maxLength =
-            static_cast<uint16_t>(std::clamp(number(lengthField->text, input->maxLength), 1, 255));
-        if (input->text.size() > input->maxLength) {
-          input->text.resize(input->maxLength);
-        }
-      }
-      if (cluster != nullptr) {
-        setItems(*cluster, itemsField->text);
-      }
-      if (history != nullptr) {
-        history->historyId = static_cast<uint16_t>(number(historyField->text, history->historyId));
-        if (auto* line = dynamic_cast<InputLine*>(linkTarget)) {
-          history->link = line;
-        }
-      }
-      if (label != nullptr && linkTarget != nullptr && linkTarget != label) {
-        label->link = linkTarget;
-      }
+      applyProperties(view, f, linkTarget);
     });
   }
   d->destroy();
