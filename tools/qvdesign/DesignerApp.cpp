@@ -1062,6 +1062,63 @@ void DesignerApp::selectMenuLine(int i) {
   refreshMenuPreview();
 }
 
+namespace {
+
+// The path to line `selected` (none: -1): the positions of the sub-menu items
+// above it in their menus, from the bar down, then its own.
+std::vector<int> menuPath(const std::vector<MenuLine>& all, int selected) {
+  if (selected < 0) {
+    return {};
+  }
+  int depth = all[static_cast<size_t>(selected)].depth;
+  std::vector<int> reversed;
+  for (int n = selected; n >= 0 && depth >= 0; --n) {
+    const MenuLine& line = all[static_cast<size_t>(n)];
+    if (line.depth == depth) {
+      int position = 0;
+      for (const MenuItem* p = line.menu->items; p != line.item; p = p->next) {
+        ++position;
+      }
+      reversed.push_back(position);
+      --depth;
+    }
+  }
+  return std::vector<int>(reversed.rbegin(), reversed.rend());
+}
+
+// Makes the items along `path` current in `bar` and its drop-downs, opening each
+// sub-menu on the path inside `area` of `preview`.
+void openMenuPath(Group& preview, MenuBar& bar, const std::vector<int>& path, const Rect& area) {
+  MenuView* parent = &bar;
+  Menu* menu = bar.menu;
+  for (size_t level = 0; menu != nullptr && level < path.size(); ++level) {
+    MenuItem* item = menu->items;
+    for (int k = 0; item != nullptr && k < path[level]; ++k) {
+      item = item->next;
+    }
+    if (item == nullptr) {
+      break;
+    }
+    parent->current = item;
+    if (item->isSeparator() || !item->opensSubMenu() || item->subMenu == nullptr ||
+        level + 1 >= path.size()) {
+      break;
+    }
+    Rect r = parent->itemRect(item);
+    r = Rect(parent->origin.x + r.a.x, parent->origin.y + r.b.y, area.b.x, area.b.y);
+    if (level > 0) {
+      const Rect at = parent->itemRect(item);
+      r = Rect(parent->origin.x + at.b.x, parent->origin.y + at.a.y, area.b.x, area.b.y);
+    }
+    auto* box = new DropDownMenu(r, item->subMenu, parent);
+    preview.addSubview(box);
+    parent = box;
+    menu = item->subMenu;
+  }
+}
+
+} // namespace
+
 void DesignerApp::refreshMenuPreview() {
   if (preview_ == nullptr || menuDesign_ == nullptr) {
     return;
@@ -1097,50 +1154,7 @@ void DesignerApp::refreshMenuPreview() {
       copy->growMode = 0;
       copy->assignBounds(Rect(0, 0, area.b.x, 1));
       preview_->addSubview(copy);
-      // The path to the selected line: the sub-menu items above it, by position.
-      std::vector<int> path;
-      if (selected >= 0) {
-        int depth = all[static_cast<size_t>(selected)].depth;
-        std::vector<int> reversed;
-        for (int n = selected; n >= 0 && depth >= 0; --n) {
-          if (all[static_cast<size_t>(n)].depth == depth) {
-            int position = 0;
-            for (const MenuItem* p = all[static_cast<size_t>(n)].menu->items;
-                 p != all[static_cast<size_t>(n)].item; p = p->next) {
-              ++position;
-            }
-            reversed.push_back(position);
-            --depth;
-          }
-        }
-        path.assign(reversed.rbegin(), reversed.rend());
-      }
-      MenuView* parent = copy;
-      Menu* menu = copy->menu;
-      for (size_t level = 0; menu != nullptr && level < path.size(); ++level) {
-        MenuItem* item = menu->items;
-        for (int k = 0; item != nullptr && k < path[level]; ++k) {
-          item = item->next;
-        }
-        if (item == nullptr) {
-          break;
-        }
-        parent->current = item;
-        if (item->isSeparator() || !item->opensSubMenu() || item->subMenu == nullptr ||
-            level + 1 >= path.size()) {
-          break;
-        }
-        Rect r = parent->itemRect(item);
-        r = Rect(parent->origin.x + r.a.x, parent->origin.y + r.b.y, area.b.x, area.b.y);
-        if (level > 0) {
-          const Rect at = parent->itemRect(item);
-          r = Rect(parent->origin.x + at.b.x, parent->origin.y + at.a.y, area.b.x, area.b.y);
-        }
-        auto* box = new DropDownMenu(r, item->subMenu, parent);
-        preview_->addSubview(box);
-        parent = box;
-        menu = item->subMenu;
-      }
+      openMenuPath(*preview_, *copy, menuPath(all, selected), area);
     }
   }
   preview_->refresh();
