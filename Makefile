@@ -55,9 +55,11 @@ docs:
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
+# clang-tidy over the sources with the build's flags; any finding fails it (.clang-tidy).
 tidy: configure
 	@git ls-files 'framework/*.cpp' 'demo/*.cpp' 'rezgen/*.cpp' 'formgen/*.cpp' 'tools/*.cpp' | \
-	  xargs -P $(JOBS) -n 8 clang-tidy -p $(BUILD) --quiet
+	  xargs -P $(JOBS) -n 8 clang-tidy -p $(BUILD) --quiet || \
+	  { echo "make tidy: clang-tidy found the faults above" >&2; exit 1; }
 
 install: all
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)

@@ -210,27 +210,7 @@ void CalcDisplay::processKey(uint8_t key) {
   } else if (isOperatorKey(k)) {
     if (status == CalcValid) {
       status = CalcFirst;
-      double r = displayValue();
-      if (k == '%') {
-        if (pendingOperator == '+' || pendingOperator == '-') {
-          r = operand * r / 100;
-        } else if (pendingOperator == '*' || pendingOperator == '/') {
-          r = r / 100;
-        }
-      }
-      switch (pendingOperator) {
-      case '+': showResult(operand + r); break;
-      case '-': showResult(operand - r); break;
-      case '*': showResult(operand * r); break;
-      case '/':
-        if (r == 0) {
-          showError();
-        } else {
-          showResult(operand / r);
-        }
-        break;
-      default: break;
-      }
+      calculate(k == '%');
     }
     pendingOperator = static_cast<char>(k);
     operand = displayValue();
@@ -238,6 +218,30 @@ void CalcDisplay::processKey(uint8_t key) {
     clear();
   }
   refresh();
+}
+
+void CalcDisplay::calculate(bool percent) {
+  double r = displayValue();
+  if (percent) {
+    if (pendingOperator == '+' || pendingOperator == '-') {
+      r = operand * r / 100;
+    } else if (pendingOperator == '*' || pendingOperator == '/') {
+      r = r / 100;
+    }
+  }
+  switch (pendingOperator) {
+  case '+': showResult(operand + r); break;
+  case '-': showResult(operand - r); break;
+  case '*': showResult(operand * r); break;
+  case '/':
+    if (r == 0) {
+      showError();
+    } else {
+      showResult(operand / r);
+    }
+    break;
+  default: break;
+  }
 }
 
 void CalcDisplay::draw() {

@@ -62,6 +62,9 @@ private:
   void startEntry();
   void showError();
   void showResult(double r);
+  // Shows the pending operator applied to the operand and the number shown; with
+  // `percent` that number is a percentage (of the operand, for + and -).
+  void calculate(bool percent);
   double displayValue() const;
 };
 

@@ -338,9 +338,7 @@ bool FileDialog::validate(uint16_t command) {
     messageBox("Invalid file name.", ErrorKind | OkButton);
     return false;
   }
-  if (exists) {
-    directory = withSlash(s);
-  } else if (isWild(s)) {
+  if (!exists && isWild(s)) {
     std::string dir, name, ext;
     splitFileName(s, dir, name, ext);
     if (!checkDirectory(dir)) {
@@ -348,7 +346,7 @@ bool FileDialog::validate(uint16_t command) {
     }
     directory = withSlash(dir);
     wildCard = (name + ext).substr(0, StoredWildCardBytes - 1);
-  } else if (directoryExists(s)) {
+  } else if (exists || directoryExists(s)) {
     directory = withSlash(s);
   } else if (isValidFilePath(s)) {
     return true;

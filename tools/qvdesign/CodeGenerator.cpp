@@ -77,6 +77,119 @@ std::string items(const ChoiceGroup& g) {
   return s;
 }
 
+// The controls backmost first, each with the variable that holds it in the
+// generated function.
+struct GeneratedControls {
+  std::vector<View*> views;
+  std::map<const View*, std::string> names;
+
+  // `v`'s variable where control `before` is made; "nullptr" for none and for a
+  // control made later, which is tied once it is made.
+  std::string ref(const View* v, size_t before) const {
+    const auto it = names.find(v);
+    if (v == nullptr || it == names.end()) {
+      return "nullptr";
+    }
+    for (size_t i = 0; i < before; ++i) {
+      if (views[i] == v) {
+        return it->second;
+      }
+    }
+    return "nullptr";
+  }
+};
+
+// The expression that makes control `i`; empty for a class with no generator.
+std::string constructorCall(const GeneratedControls& controls, size_t i) {
+  View* v = controls.views[i];
+  const std::string r = rect(v->bounds());
+  auto ref = [&](const View* linked) { return controls.ref(linked, i); };
+  if (auto* b = dynamic_cast<Button*>(v)) {
+    return "new qv::Button(" + r + ", " + literal(b->title) + ", " + std::to_string(b->command) +
+           ", " + std::to_string(b->flags) + ")";
+  }
+  if (auto* l = dynamic_cast<Label*>(v)) {
+    return "new qv::Label(" + r + ", " + literal(l->text) + ", " + ref(l->link) + ")";
+  }
+  if (auto* t = dynamic_cast<StaticText*>(v); t != nullptr && controlClass(*v) == "StaticText") {
+    return "new qv::StaticText(" + r + ", " + literal(t->text) + ")";
+  }
+  if (auto* in = dynamic_cast<InputLine*>(v); in != nullptr && controlClass(*v) == "InputLine") {
+    return "new qv::InputLine(" + r + ", " + std::to_string(in->maxLength) + ")";
+  }
+  if (auto* h = dynamic_cast<HistoryButton*>(v)) {
+    return "new qv::HistoryButton(" + r + ", " + ref(h->link) + ", " +
+           std::to_string(h->historyId) + ")";
+  }
+  if (auto* cb = dynamic_cast<CheckBoxes*>(v)) {
+    return "new qv::CheckBoxes(" + r + ", " + items(*cb) + ")";
+  }
+  if (auto* rb = dynamic_cast<RadioButtons*>(v)) {
+    return "new qv::RadioButtons(" + r + ", " + items(*rb) + ")";
+  }
+  if (auto* lb = dynamic_cast<ListBox*>(v); lb != nullptr && controlClass(*v) == "ListBox") {
+    return "new qv::ListBox(" + r + ", " + std::to_string(lb->columnCount) + ", " + ref(lb->vBar) +
+           ")";
+  }
+  if (auto* sb = dynamic_cast<ScrollBar*>(v); sb != nullptr && controlClass(*v) == "ScrollBar") {
+    return "new qv::ScrollBar(" + r + ")";
+  }
+  if (auto* m = dynamic_cast<Memo*>(v)) {
+    return "new qv::Memo(" + r + ", " + ref(m->horizontalScrollBar) + ", " +
+           ref(m->verticalScrollBar) + ", nullptr, " +
+           std::to_string(std::max(0, static_cast<int>(m->dataLength()) - 2)) + ")";
+  }
+  return "";
+}
+
+// Ties label `i` to the control it names when that one is made after it.
+void appendLaterLink(std::string& fixups, const GeneratedControls& controls, size_t i) {
+  const auto* l = dynamic_cast<const Label*>(controls.views[i]);
+  if (l == nullptr || l->link == nullptr || controls.ref(l->link, i) != "nullptr" ||
+      controls.names.count(l->link) == 0) {
+    return;
+  }
+  fixups += "  ";
+  fixups += controls.names.at(l);
+  fixups += "->link = ";
+  fixups += controls.names.at(l->link);
+  fixups += ";\n";
+}
+
+// Makes control `v` as variable `n`, sets what its constructor does not, and inserts it.
+void appendControl(std::string& body, const View& v, const std::string& n,
+                   const std::string& make) {
+  body += "  auto* " + n + " = " + make + ";\n";
+  body += "  " + n + "->options = " + hex(v.options) + ";\n";
+  body += "  " + n + "->helpNumber = " + std::to_string(v.helpNumber) + ";\n";
+  body += "  " + n + "->growMode = " + hex(v.growMode) + ";\n";
+  body += "  " + n + "->dragMode = " + hex(v.dragMode) + ";\n";
+  body += "  " + n + "->eventMask = " + hex(v.eventMask) + ";\n";
+  if (const auto* g = dynamic_cast<const ChoiceGroup*>(&v)) {
+    body += "  " + n + "->value = " + std::to_string(g->value) + ";\n";
+  }
+  body += "  d->addSubview(" + n + ");\n";
+}
+
+// The data record's field `number` for control `v` (variable `n`).
+void appendField(std::string& fields, View& v, const std::string& n, int number) {
+  const uint16_t length = v.dataLength();
+  const std::string kind = controlClass(v);
+  fields += length == 2 ? "  uint16_t " : "  uint8_t ";
+  fields += kind == "InputLine" ? "text" : "field";
+  fields += std::to_string(number);
+  if (length != 2) {
+    fields += '[';
+    fields += std::to_string(length);
+    fields += ']';
+  }
+  fields += "; // ";
+  fields += kind;
+  fields += ' ';
+  fields += n;
+  fields += '\n';
+}
+
 } // namespace
 
 std::string identifierFor(const std::string& name) {
@@ -93,102 +206,37 @@ std::string identifierFor(const std::string& name) {
 std::string generateDialogCode(Dialog& d, const std::string& name) {
   const std::string id = identifierFor(name);
   DialogDesign walk(&d);
-  const std::vector<View*> controls = walk.controls();
+  GeneratedControls controls;
+  controls.views = walk.controls();
   walk.release();
-
-  std::map<const View*, std::string> names;
-  for (size_t i = 0; i < controls.size(); ++i) {
-    names[controls[i]] = "c" + std::to_string(i + 1);
+  for (size_t i = 0; i < controls.views.size(); ++i) {
+    controls.names[controls.views[i]] = "c" + std::to_string(i + 1);
   }
-  auto ref = [&](const View* v, size_t before) -> std::string {
-    const auto it = names.find(v);
-    if (v == nullptr || it == names.end()) {
-      return "nullptr";
-    }
-    // A control inserted later is tied once it is made.
-    for (size_t i = 0; i < before; ++i) {
-      if (controls[i] == v) {
-        return it->second;
-      }
-    }
-    return "nullptr";
-  };
 
   std::string body;
   std::string fixups;
   std::string fields;
   bool complete = true;
   int fieldNumber = 0;
-  for (size_t i = 0; i < controls.size(); ++i) {
-    View* v = controls[i];
-    const std::string& n = names[v];
-    const std::string r = rect(v->bounds());
-    std::string make;
-    if (auto* b = dynamic_cast<Button*>(v)) {
-      make = "new qv::Button(" + r + ", " + literal(b->title) + ", " + std::to_string(b->command) +
-             ", " + std::to_string(b->flags) + ")";
-    } else if (auto* l = dynamic_cast<Label*>(v)) {
-      make = "new qv::Label(" + r + ", " + literal(l->text) + ", " + ref(l->link, i) + ")";
-      if (l->link != nullptr && ref(l->link, i) == "nullptr" && names.count(l->link) != 0) {
-        fixups += "  " + n + "->link = " + names[l->link] + ";\n";
-      }
-    } else if (auto* t = dynamic_cast<StaticText*>(v);
-               t != nullptr && controlClass(*v) == "StaticText") {
-      make = "new qv::StaticText(" + r + ", " + literal(t->text) + ")";
-    } else if (auto* in = dynamic_cast<InputLine*>(v);
-               in != nullptr && controlClass(*v) == "InputLine") {
-      make = "new qv::InputLine(" + r + ", " + std::to_string(in->maxLength) + ")";
-    } else if (auto* h = dynamic_cast<HistoryButton*>(v)) {
-      make = "new qv::HistoryButton(" + r + ", " + ref(h->link, i) + ", " +
-             std::to_string(h->historyId) + ")";
-    } else if (auto* cb = dynamic_cast<CheckBoxes*>(v)) {
-      make = "new qv::CheckBoxes(" + r + ", " + items(*cb) + ")";
-    } else if (auto* rb = dynamic_cast<RadioButtons*>(v)) {
-      make = "new qv::RadioButtons(" + r + ", " + items(*rb) + ")";
-    } else if (auto* lb = dynamic_cast<ListBox*>(v);
-               lb != nullptr && controlClass(*v) == "ListBox") {
-      make = "new qv::ListBox(" + r + ", " + std::to_string(lb->columnCount) + ", " +
-             ref(lb->vBar, i) + ")";
-    } else if (auto* sb = dynamic_cast<ScrollBar*>(v);
-               sb != nullptr && controlClass(*v) == "ScrollBar") {
-      make = "new qv::ScrollBar(" + r + ")";
-    } else if (auto* m = dynamic_cast<Memo*>(v)) {
-      make = "new qv::Memo(" + r + ", " + ref(m->horizontalScrollBar, i) + ", " +
-             ref(m->verticalScrollBar, i) + ", nullptr, " +
-             std::to_string(std::max(0, static_cast<int>(m->dataLength()) - 2)) + ")";
-    }
+  for (size_t i = 0; i < controls.views.size(); ++i) {
+    View& v = *controls.views[i];
+    const std::string make = constructorCall(controls, i);
     if (make.empty()) {
-      body += "  // " + controlClass(*v) + " at " + r + ": no generator for this class.\n";
+      body += "  // " + controlClass(v) + " at " + rect(v.bounds()) +
+              ": no generator for this class.\n";
       complete = false;
       continue;
     }
-    body += "  auto* " + n + " = " + make + ";\n";
-    body += "  " + n + "->options = " + hex(v->options) + ";\n";
-    body += "  " + n + "->helpNumber = " + std::to_string(v->helpNumber) + ";\n";
-    body += "  " + n + "->growMode = " + hex(v->growMode) + ";\n";
-    body += "  " + n + "->dragMode = " + hex(v->dragMode) + ";\n";
-    body += "  " + n + "->eventMask = " + hex(v->eventMask) + ";\n";
-    if (auto* g = dynamic_cast<ChoiceGroup*>(v)) {
-      body += "  " + n + "->value = " + std::to_string(g->value) + ";\n";
-    }
-    body += "  d->addSubview(" + n + ");\n";
-    const uint16_t length = v->dataLength();
-    if (length > 0) {
-      ++fieldNumber;
-      const std::string fieldName = controlClass(*v) == "InputLine"
-                                        ? "text" + std::to_string(fieldNumber)
-                                        : "field" + std::to_string(fieldNumber);
-      if (length == 2) {
-        fields += "  uint16_t " + fieldName + "; // " + controlClass(*v) + " " + n + "\n";
-      } else {
-        fields += "  uint8_t " + fieldName + "[" + std::to_string(length) + "]; // " +
-                  controlClass(*v) + " " + n + "\n";
-      }
+    const std::string& n = controls.names.at(&v);
+    appendLaterLink(fixups, controls, i);
+    appendControl(body, v, n, make);
+    if (v.dataLength() > 0) {
+      appendField(fields, v, n, ++fieldNumber);
     }
   }
   std::string current;
-  if (d.current != nullptr && names.count(d.current) != 0) {
-    current = "  " + names[d.current] + "->makeCurrent();\n";
+  if (d.current != nullptr && controls.names.count(d.current) != 0) {
+    current = "  " + controls.names.at(d.current) + "->makeCurrent();\n";
   }
 
   std::string out;

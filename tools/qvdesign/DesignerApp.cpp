@@ -561,21 +561,6 @@ void DesignerApp::onEvent(Event& e) {
   }
   const uint16_t c = e.message.command;
   const int focused = list_ != nullptr && document_.count() > 0 ? list_->pane->focused : -1;
-  const std::string focusedKey = focused >= 0 ? document_.at(focused).key : std::string();
-  auto newResource = [&](const std::string& stem, BaseObject* object) {
-    closeDesign();
-    const std::string key = askText("New resource", "~K~ey", freeKey(stem));
-    if (key.empty() || !document_.add(key, object)) {
-      if (!key.empty()) {
-        tell("\x03The key is empty, taken or too long.");
-      } else {
-        object->destroy();
-      }
-      return;
-    }
-    refreshList();
-    openResource(document_.count() - 1);
-  };
   switch (c) {
   case DesignSaveCmd: saveFile(); break;
   case DesignOpenCmd: openResource(focused); break;
@@ -601,92 +586,134 @@ void DesignerApp::onEvent(Event& e) {
                                                              nullptr)));
     break;
   case DesignNewStringsCmd: newResource("Strings", new StringTableWriter()); break;
-  case DesignRenameCmd:
-    if (focused >= 0) {
-      const std::string key = askText("Rename", "New ~k~ey", focusedKey);
-      if (!key.empty() && key != focusedKey && !document_.rename(focusedKey, key)) {
-        tell("\x03The key is empty, taken or too long.");
-      }
-    }
-    break;
-  case DesignDuplicateCmd:
-    if (focused >= 0) {
-      if (focused == designIndex_) {
-        syncDesign();
-      }
-      const std::string key = askText("Duplicate", "~K~ey of the copy", freeKey(focusedKey));
-      if (!key.empty() && !document_.duplicate(focusedKey, key)) {
-        tell("\x03The key is empty, taken or too long.");
-      }
-    }
-    break;
-  case DesignDeleteCmd:
-    if (focused >= 0) {
-      ++modalDepth_;
-      const uint16_t answer = messageBox("\x03"
-                                         "Delete " +
-                                             plain(focusedKey) + "?",
-                                         ConfirmKind | YesButton | NoButton);
-      --modalDepth_;
-      if (answer == YesCmd) {
-        if (focused == designIndex_) {
-          closeDesign();
-        } else if (focused < designIndex_) {
-          --designIndex_;
-        }
-        document_.remove(focusedKey);
-      }
-    }
-    break;
-  case DesignUndoCmd:
-    if (design_ != nullptr) {
-      design_->undo();
-    } else if (menuDesign_ != nullptr) {
-      menuDesign_->undo();
-      selectMenuLine(menuLine());
-    }
-    break;
-  case DesignRedoCmd:
-    if (design_ != nullptr) {
-      design_->redo();
-    } else if (menuDesign_ != nullptr) {
-      menuDesign_->redo();
-      selectMenuLine(menuLine());
-    }
-    break;
+  case DesignRenameCmd: renameResource(focused); break;
+  case DesignDuplicateCmd: duplicateResource(focused); break;
+  case DesignDeleteCmd: deleteResource(focused); break;
+  case DesignUndoCmd: undoEdit(); break;
+  case DesignRedoCmd: redoEdit(); break;
   case DesignPropertiesCmd: menuDesign_ != nullptr ? editMenuLine() : editProperties(); break;
   case DesignDialogPropertiesCmd: editDialogProperties(); break;
-  case DesignRemoveControlCmd:
-    if (design_ != nullptr) {
-      design_->removeSelected();
-    } else if (menuDesign_ != nullptr && menuDesign_->remove(menuLine())) {
-      selectMenuLine(menuLine());
-    }
-    break;
-  case DesignTabEarlierCmd:
-  case DesignTabLaterCmd:
-    if (design_ != nullptr) {
-      design_->moveInTabOrder(c == DesignTabEarlierCmd ? -1 : 1);
-    } else if (menuDesign_ != nullptr) {
-      selectMenuLine(menuDesign_->move(menuLine(), c == DesignTabEarlierCmd ? -1 : 1));
-    }
-    break;
+  case DesignRemoveControlCmd: removeSelected(); break;
+  case DesignTabEarlierCmd: moveSelected(-1); break;
+  case DesignTabLaterCmd: moveSelected(1); break;
   case DesignTestCmd: testDialog(); break;
   case DesignShowTabOrderCmd: showTabOrder(); break;
   case DesignGenerateCmd: generateCode(); break;
   default:
-    if (c >= DesignAddCmd && c <= DesignAddCmd + static_cast<int>(ControlKind::Memo)) {
-      if (design_ != nullptr &&
-          !design_->add(static_cast<ControlKind>(c - DesignAddCmd), Point{2, 2})) {
-        tell("\x03No room at the top left, or the control needs a selected control to tie to.");
-      }
-    } else {
+    if (!addControl(c)) {
       return;
     }
   }
   consumeEvent(e);
   refreshList();
   updateSelectionLine();
+}
+
+void DesignerApp::newResource(const std::string& stem, BaseObject* object) {
+  closeDesign();
+  const std::string key = askText("New resource", "~K~ey", freeKey(stem));
+  if (key.empty() || !document_.add(key, object)) {
+    if (!key.empty()) {
+      tell("\x03The key is empty, taken or too long.");
+    } else {
+      object->destroy();
+    }
+    return;
+  }
+  refreshList();
+  openResource(document_.count() - 1);
+}
+
+void DesignerApp::renameResource(int i) {
+  if (i < 0) {
+    return;
+  }
+  const std::string old = document_.at(i).key;
+  const std::string key = askText("Rename", "New ~k~ey", old);
+  if (!key.empty() && key != old && !document_.rename(old, key)) {
+    tell("\x03The key is empty, taken or too long.");
+  }
+}
+
+void DesignerApp::duplicateResource(int i) {
+  if (i < 0) {
+    return;
+  }
+  const std::string original = document_.at(i).key;
+  if (i == designIndex_) {
+    syncDesign();
+  }
+  const std::string key = askText("Duplicate", "~K~ey of the copy", freeKey(original));
+  if (!key.empty() && !document_.duplicate(original, key)) {
+    tell("\x03The key is empty, taken or too long.");
+  }
+}
+
+void DesignerApp::deleteResource(int i) {
+  if (i < 0) {
+    return;
+  }
+  const std::string key = document_.at(i).key;
+  ++modalDepth_;
+  const uint16_t answer = messageBox("\x03"
+                                     "Delete " +
+                                         plain(key) + "?",
+                                     ConfirmKind | YesButton | NoButton);
+  --modalDepth_;
+  if (answer != YesCmd) {
+    return;
+  }
+  if (i == designIndex_) {
+    closeDesign();
+  } else if (i < designIndex_) {
+    --designIndex_;
+  }
+  document_.remove(key);
+}
+
+void DesignerApp::undoEdit() {
+  if (design_ != nullptr) {
+    design_->undo();
+  } else if (menuDesign_ != nullptr) {
+    menuDesign_->undo();
+    selectMenuLine(menuLine());
+  }
+}
+
+void DesignerApp::redoEdit() {
+  if (design_ != nullptr) {
+    design_->redo();
+  } else if (menuDesign_ != nullptr) {
+    menuDesign_->redo();
+    selectMenuLine(menuLine());
+  }
+}
+
+void DesignerApp::removeSelected() {
+  if (design_ != nullptr) {
+    design_->removeSelected();
+  } else if (menuDesign_ != nullptr && menuDesign_->remove(menuLine())) {
+    selectMenuLine(menuLine());
+  }
+}
+
+void DesignerApp::moveSelected(int delta) {
+  if (design_ != nullptr) {
+    design_->moveInTabOrder(delta);
+  } else if (menuDesign_ != nullptr) {
+    selectMenuLine(menuDesign_->move(menuLine(), delta));
+  }
+}
+
+bool DesignerApp::addControl(uint16_t command) {
+  if (command < DesignAddCmd || command > DesignAddCmd + static_cast<int>(ControlKind::Memo)) {
+    return false;
+  }
+  if (design_ != nullptr &&
+      !design_->add(static_cast<ControlKind>(command - DesignAddCmd), Point{2, 2})) {
+    tell("\x03No room at the top left, or the control needs a selected control to tie to.");
+  }
+  return true;
 }
 
 namespace {
@@ -744,6 +771,96 @@ void setItems(ChoiceGroup& g, const std::string& text) {
   g.strings = strings;
 }
 
+// The fields of a control's properties dialog.
+struct PropertyFields {
+  InputLine* text = nullptr;
+  InputLine* bounds = nullptr;
+  InputLine* options = nullptr;
+  InputLine* help = nullptr;
+  InputLine* command = nullptr;
+  InputLine* length = nullptr;
+  InputLine* items = nullptr;
+  InputLine* history = nullptr;
+  InputLine* link = nullptr;
+  CheckBoxes* flags = nullptr;
+};
+
+// `target`'s place in tab order `list`, from 1; empty for none.
+std::string tabNumber(const std::vector<View*>& list, const View* target) {
+  for (size_t n = 0; n < list.size(); ++n) {
+    if (list[n] == target) {
+      return std::to_string(n + 1);
+    }
+  }
+  return std::string();
+}
+
+// Adds to `d` the fields showing control `v`'s properties, those it lacks empty.
+PropertyFields addPropertyFields(Dialog* d, View& v, const std::vector<View*>& list) {
+  auto* button = dynamic_cast<Button*>(&v);
+  auto* text = dynamic_cast<StaticText*>(&v);
+  auto* input = dynamic_cast<InputLine*>(&v);
+  auto* cluster = dynamic_cast<ChoiceGroup*>(&v);
+  auto* history = dynamic_cast<HistoryButton*>(&v);
+  auto* label = dynamic_cast<Label*>(&v);
+  const std::string shownText = button != nullptr ? button->title
+                                : text != nullptr ? text->text
+                                                  : "";
+  PropertyFields f;
+  f.text = field(d, 2, "~T~ext", shownText);
+  f.bounds = field(d, 4, "~B~ounds", boundsText(v.bounds()));
+  f.options = field(d, 6, "~O~ptions", "0x" + hex16(v.options));
+  f.help = field(d, 8, "~H~elp context", std::to_string(v.helpNumber));
+  f.command = field(d, 10, "~C~ommand", button != nullptr ? std::to_string(button->command) : "");
+  f.length = field(d, 12, "~M~ax length", input != nullptr ? std::to_string(input->maxLength) : "");
+  f.items = field(d, 14, "~I~tems (a|b)", cluster != nullptr ? itemsText(*cluster) : "");
+  f.history =
+      field(d, 16, "Histor~y~ id", history != nullptr ? std::to_string(history->historyId) : "");
+  // What a label or history button is tied to, by its place in tab order.
+  f.link = field(d, 18, "Lin~k~ (tab no.)",
+                 label != nullptr     ? tabNumber(list, label->link)
+                 : history != nullptr ? tabNumber(list, history->link)
+                                      : "");
+  f.flags = new CheckBoxes(Rect(2, 19, 20, 20), makeStringItem("~D~efault", nullptr));
+  f.flags->value = button != nullptr && (button->flags & IsDefault) != 0 ? 1 : 0;
+  d->addSubview(f.flags);
+  return f;
+}
+
+// Gives control `v` the properties of its sort that the fields hold; `linkTarget`
+// is the control the link field names, if any.
+void applyProperties(View& v, const PropertyFields& f, View* linkTarget) {
+  if (auto* button = dynamic_cast<Button*>(&v)) {
+    button->title = f.text->text;
+    button->command = static_cast<uint16_t>(number(f.command->text, button->command));
+    button->flags = static_cast<uint8_t>((button->flags & ~IsDefault) |
+                                         ((f.flags->value & 1) != 0 ? IsDefault : 0));
+    button->amDefault = (button->flags & IsDefault) != 0;
+  } else if (auto* text = dynamic_cast<StaticText*>(&v)) {
+    text->text = f.text->text;
+  }
+  if (auto* input = dynamic_cast<InputLine*>(&v)) {
+    input->maxLength =
+        static_cast<uint16_t>(std::clamp(number(f.length->text, input->maxLength), 1, 255));
+    if (input->text.size() > input->maxLength) {
+      input->text.resize(input->maxLength);
+    }
+  }
+  if (auto* cluster = dynamic_cast<ChoiceGroup*>(&v)) {
+    setItems(*cluster, f.items->text);
+  }
+  if (auto* history = dynamic_cast<HistoryButton*>(&v)) {
+    history->historyId = static_cast<uint16_t>(number(f.history->text, history->historyId));
+    if (auto* line = dynamic_cast<InputLine*>(linkTarget)) {
+      history->link = line;
+    }
+  }
+  auto* label = dynamic_cast<Label*>(&v);
+  if (label != nullptr && linkTarget != nullptr && linkTarget != label) {
+    label->link = linkTarget;
+  }
+}
+
 } // namespace
 
 void DesignerApp::editProperties() {
@@ -751,93 +868,28 @@ void DesignerApp::editProperties() {
     return;
   }
   View* v = design_->selectedView();
-  auto* button = dynamic_cast<Button*>(v);
-  auto* text = dynamic_cast<StaticText*>(v);
-  auto* input = dynamic_cast<InputLine*>(v);
-  auto* cluster = dynamic_cast<ChoiceGroup*>(v);
-  auto* history = dynamic_cast<HistoryButton*>(v);
-
   auto* d = new Dialog(Rect(0, 0, 60, 21), "Properties: " + controlClass(*v));
-  auto* label = dynamic_cast<Label*>(v);
   const auto list = design_->controls();
-  auto tabOf = [&](const View* target) {
-    for (size_t n = 0; n < list.size(); ++n) {
-      if (list[n] == target) {
-        return std::to_string(n + 1);
-      }
-    }
-    return std::string();
-  };
   d->options |= Centered;
-  const std::string shownText = button != nullptr ? button->title
-                                : text != nullptr ? text->text
-                                                  : "";
-  InputLine* textField = field(d, 2, "~T~ext", shownText);
-  InputLine* boundsField = field(d, 4, "~B~ounds", boundsText(v->bounds()));
-  InputLine* optionsField = field(d, 6, "~O~ptions", "0x" + hex16(v->options));
-  InputLine* helpField = field(d, 8, "~H~elp context", std::to_string(v->helpNumber));
-  InputLine* commandField =
-      field(d, 10, "~C~ommand", button != nullptr ? std::to_string(button->command) : "");
-  InputLine* lengthField =
-      field(d, 12, "~M~ax length", input != nullptr ? std::to_string(input->maxLength) : "");
-  InputLine* itemsField =
-      field(d, 14, "~I~tems (a|b)", cluster != nullptr ? itemsText(*cluster) : "");
-  InputLine* historyField =
-      field(d, 16, "Histor~y~ id", history != nullptr ? std::to_string(history->historyId) : "");
-  // What a label or history button is tied to, by its place in tab order.
-  InputLine* linkField = field(d, 18, "Lin~k~ (tab no.)",
-                               label != nullptr     ? tabOf(label->link)
-                               : history != nullptr ? tabOf(history->link)
-                                                    : "");
-  auto* flags = new CheckBoxes(Rect(2, 19, 20, 20), makeStringItem("~D~efault", nullptr));
-  flags->value = button != nullptr && (button->flags & IsDefault) != 0 ? 1 : 0;
-  d->addSubview(flags);
+  const PropertyFields f = addPropertyFields(d, *v, list);
   d->addSubview(new Button(Rect(36, 19, 46, 21), "O~K~", OkCmd, IsDefault));
   d->addSubview(new Button(Rect(47, 19, 57, 21), "Cancel", CancelCmd, 0));
-  textField->makeCurrent();
+  f.text->makeCurrent();
   if (runDialog(d) == OkCmd) {
-    const int linkTab = number(linkField->text, 0);
+    const int linkTab = number(f.link->text, 0);
     View* linkTarget = linkTab >= 1 && linkTab <= static_cast<int>(list.size())
                            ? list[static_cast<size_t>(linkTab - 1)]
                            : nullptr;
     Rect r;
-    if (parseBounds(boundsField->text, r) && r != v->bounds() && !design_->setBounds(r)) {
+    if (parseBounds(f.bounds->text, r) && r != v->bounds() && !design_->setBounds(r)) {
       tell("\x03The bounds must lie inside the dialog's frame.");
     }
-    const std::string newText = textField->text;
-    const int opts = number(optionsField->text, v->options);
-    const int help = number(helpField->text, v->helpNumber);
+    const int opts = number(f.options->text, v->options);
+    const int help = number(f.help->text, v->helpNumber);
     design_->change([&](View& view) {
       view.options = static_cast<uint16_t>(opts);
       view.helpNumber = static_cast<uint16_t>(help);
-      if (button != nullptr) {
-        button->title = newText;
-        button->command = static_cast<uint16_t>(number(commandField->text, button->command));
-        button->flags = static_cast<uint8_t>((button->flags & ~IsDefault) |
-                                             ((flags->value & 1) != 0 ? IsDefault : 0));
-        button->amDefault = (button->flags & IsDefault) != 0;
-      } else if (text != nullptr) {
-        text->text = newText;
-      }
-      if (input != nullptr) {
-        input->maxLength =
-            static_cast<uint16_t>(std::clamp(number(lengthField->text, input->maxLength), 1, 255));
-        if (input->text.size() > input->maxLength) {
-          input->text.resize(input->maxLength);
-        }
-      }
-      if (cluster != nullptr) {
-        setItems(*cluster, itemsField->text);
-      }
-      if (history != nullptr) {
-        history->historyId = static_cast<uint16_t>(number(historyField->text, history->historyId));
-        if (auto* line = dynamic_cast<InputLine*>(linkTarget)) {
-          history->link = line;
-        }
-      }
-      if (label != nullptr && linkTarget != nullptr && linkTarget != label) {
-        label->link = linkTarget;
-      }
+      applyProperties(view, f, linkTarget);
     });
   }
   d->destroy();
@@ -1010,6 +1062,63 @@ void DesignerApp::selectMenuLine(int i) {
   refreshMenuPreview();
 }
 
+namespace {
+
+// The path to line `selected` (none: -1): the positions of the sub-menu items
+// above it in their menus, from the bar down, then its own.
+std::vector<int> menuPath(const std::vector<MenuLine>& all, int selected) {
+  if (selected < 0) {
+    return {};
+  }
+  int depth = all[static_cast<size_t>(selected)].depth;
+  std::vector<int> reversed;
+  for (int n = selected; n >= 0 && depth >= 0; --n) {
+    const MenuLine& line = all[static_cast<size_t>(n)];
+    if (line.depth == depth) {
+      int position = 0;
+      for (const MenuItem* p = line.menu->items; p != line.item; p = p->next) {
+        ++position;
+      }
+      reversed.push_back(position);
+      --depth;
+    }
+  }
+  return std::vector<int>(reversed.rbegin(), reversed.rend());
+}
+
+// Makes the items along `path` current in `bar` and its drop-downs, opening each
+// sub-menu on the path inside `area` of `preview`.
+void openMenuPath(Group& preview, MenuBar& bar, const std::vector<int>& path, const Rect& area) {
+  MenuView* parent = &bar;
+  Menu* menu = bar.menu;
+  for (size_t level = 0; menu != nullptr && level < path.size(); ++level) {
+    MenuItem* item = menu->items;
+    for (int k = 0; item != nullptr && k < path[level]; ++k) {
+      item = item->next;
+    }
+    if (item == nullptr) {
+      break;
+    }
+    parent->current = item;
+    if (item->isSeparator() || !item->opensSubMenu() || item->subMenu == nullptr ||
+        level + 1 >= path.size()) {
+      break;
+    }
+    Rect r = parent->itemRect(item);
+    r = Rect(parent->origin.x + r.a.x, parent->origin.y + r.b.y, area.b.x, area.b.y);
+    if (level > 0) {
+      const Rect at = parent->itemRect(item);
+      r = Rect(parent->origin.x + at.b.x, parent->origin.y + at.a.y, area.b.x, area.b.y);
+    }
+    auto* box = new DropDownMenu(r, item->subMenu, parent);
+    preview.addSubview(box);
+    parent = box;
+    menu = item->subMenu;
+  }
+}
+
+} // namespace
+
 void DesignerApp::refreshMenuPreview() {
   if (preview_ == nullptr || menuDesign_ == nullptr) {
     return;
@@ -1045,50 +1154,7 @@ void DesignerApp::refreshMenuPreview() {
       copy->growMode = 0;
       copy->assignBounds(Rect(0, 0, area.b.x, 1));
       preview_->addSubview(copy);
-      // The path to the selected line: the sub-menu items above it, by position.
-      std::vector<int> path;
-      if (selected >= 0) {
-        int depth = all[static_cast<size_t>(selected)].depth;
-        std::vector<int> reversed;
-        for (int n = selected; n >= 0 && depth >= 0; --n) {
-          if (all[static_cast<size_t>(n)].depth == depth) {
-            int position = 0;
-            for (const MenuItem* p = all[static_cast<size_t>(n)].menu->items;
-                 p != all[static_cast<size_t>(n)].item; p = p->next) {
-              ++position;
-            }
-            reversed.push_back(position);
-            --depth;
-          }
-        }
-        path.assign(reversed.rbegin(), reversed.rend());
-      }
-      MenuView* parent = copy;
-      Menu* menu = copy->menu;
-      for (size_t level = 0; menu != nullptr && level < path.size(); ++level) {
-        MenuItem* item = menu->items;
-        for (int k = 0; item != nullptr && k < path[level]; ++k) {
-          item = item->next;
-        }
-        if (item == nullptr) {
-          break;
-        }
-        parent->current = item;
-        if (item->isSeparator() || !item->opensSubMenu() || item->subMenu == nullptr ||
-            level + 1 >= path.size()) {
-          break;
-        }
-        Rect r = parent->itemRect(item);
-        r = Rect(parent->origin.x + r.a.x, parent->origin.y + r.b.y, area.b.x, area.b.y);
-        if (level > 0) {
-          const Rect at = parent->itemRect(item);
-          r = Rect(parent->origin.x + at.b.x, parent->origin.y + at.a.y, area.b.x, area.b.y);
-        }
-        auto* box = new DropDownMenu(r, item->subMenu, parent);
-        preview_->addSubview(box);
-        parent = box;
-        menu = item->subMenu;
-      }
+      openMenuPath(*preview_, *copy, menuPath(all, selected), area);
     }
   }
   preview_->refresh();

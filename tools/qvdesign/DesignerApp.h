@@ -90,6 +90,19 @@ private:
   uint16_t runDialog(View* v);
   std::string askText(const std::string& title, const std::string& label, const std::string& value);
   std::string freeKey(const std::string& stem) const;
+  // The resource commands; `i` is the resource the list has focused, -1 for none.
+  void newResource(const std::string& stem, BaseObject* object);
+  void renameResource(int i);
+  void duplicateResource(int i);
+  void deleteResource(int i);
+  // The edit commands, on the dialog or the menu being designed.
+  void undoEdit();
+  void redoEdit();
+  void removeSelected();
+  // Earlier (-1) or later (+1) in tab order, or a menu line up or down.
+  void moveSelected(int delta);
+  // DesignAddCmd + kind: adds that control to the dialog; false for any other command.
+  bool addControl(uint16_t command);
   void editProperties();
   void editDialogProperties();
   void testDialog();

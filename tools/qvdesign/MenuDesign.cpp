@@ -53,6 +53,52 @@ template <class T> void swapWithNext(T** p) {
   *p = b;
 }
 
+// The link to swap with the one after it to move `element` of the chain at
+// `head` by `delta`: its own to move it later, the one before it to move it
+// earlier; none at that end of the chain.
+template <class T> T** linkToSwap(T** head, const T* element, int delta) {
+  T** before = nullptr;
+  for (T** p = head; *p != nullptr; p = &(*p)->next) {
+    if (*p == element) {
+      if (delta > 0) {
+        return (*p)->next != nullptr ? p : nullptr;
+      }
+      return before;
+    }
+    before = p;
+  }
+  return nullptr;
+}
+
+// A new item of `kind` (an item, a separator or a sub-menu holding one item) before `following`.
+MenuItem* newItem(MenuLineKind kind, MenuItem* following) {
+  switch (kind) {
+  case MenuLineKind::Separator: return makeSeparator(following);
+  case MenuLineKind::SubMenu:
+    return makeSubMenu("~N~ew menu", 0,
+                       makeMenu(makeMenuItem("~N~ew item", "", 0, NewItemCommand, 0, nullptr)),
+                       following);
+  default: return makeMenuItem("~N~ew item", "", 0, NewItemCommand, 0, following);
+  }
+}
+
+// Whether `line`, line `n` after an insertion after `at` (none: at the start), is the new one.
+bool isInserted(const MenuLine& line, size_t n, const MenuLine* at, MenuLineKind kind) {
+  if (at == nullptr) {
+    return n == 0;
+  }
+  if (at->item != nullptr) {
+    return line.item == at->item->next;
+  }
+  if (at->entry != nullptr) {
+    return line.entry == at->entry->next && line.entry != nullptr;
+  }
+  if (kind == MenuLineKind::Range) {
+    return line.range == at->range->next && line.entry == nullptr;
+  }
+  return line.entry == at->range->items && line.entry != nullptr;
+}
+
 std::string hex(unsigned v) {
   char b[8];
   std::snprintf(b, sizeof b, "%04X", v & 0xFFFF);
@@ -251,61 +297,58 @@ int MenuDesign::insertAfter(int i, MenuLineKind kind) {
     return -1;
   }
   const MenuLine* at = i >= 0 ? &all[static_cast<size_t>(i)] : nullptr;
+  bool inserted = false;
   if (MenuBar* bar = menuBar()) {
-    if (kind == MenuLineKind::Entry || kind == MenuLineKind::Range) {
-      return -1;
-    }
-    if (bar->menu == nullptr) {
-      bar->menu = new Menu;
-    }
-    Menu* menu = at != nullptr ? at->menu : bar->menu;
-    MenuItem** link = at != nullptr ? &at->item->next : &menu->items;
-    MenuItem* following = *link;
-    MenuItem* made = nullptr;
-    switch (kind) {
-    case MenuLineKind::Separator: made = makeSeparator(following); break;
-    case MenuLineKind::SubMenu:
-      made = makeSubMenu("~N~ew menu", 0,
-                         makeMenu(makeMenuItem("~N~ew item", "", 0, NewItemCommand, 0, nullptr)),
-                         following);
-      break;
-    default: made = makeMenuItem("~N~ew item", "", 0, NewItemCommand, 0, following); break;
-    }
-    begin();
-    *link = made;
-    if (menu->defaultItem == nullptr) {
-      menu->defaultItem = menu->items;
-    }
+    inserted = insertItem(*bar, at, kind);
   } else if (StatusLine* status = statusLine()) {
-    if (kind == MenuLineKind::Range) {
-      StatusRange** link = at != nullptr ? &at->range->next : &status->defs;
-      begin();
-      *link = makeStatusRange(0, 0xFFFF, nullptr, *link);
-    } else if (kind == MenuLineKind::Entry && at != nullptr) {
-      StatusEntry** link = at->entry != nullptr ? &at->entry->next : &at->range->items;
-      begin();
-      *link = makeStatusEntry("~F?~ New", 0, NewItemCommand, *link);
-    } else {
-      return -1;
-    }
-  } else {
+    inserted = insertStatus(*status, at, kind);
+  }
+  if (!inserted) {
     return -1;
   }
   // The new line follows line i, after whatever stood below line i's own item
   // only when that was a sub-menu: find it by walking the lines again.
   const auto now = lines();
   for (size_t n = 0; n < now.size(); ++n) {
-    const bool isNew =
-        at == nullptr                 ? n == 0
-        : at->item != nullptr         ? now[n].item == at->item->next
-        : at->entry != nullptr        ? now[n].entry == at->entry->next && now[n].entry != nullptr
-        : kind == MenuLineKind::Range ? now[n].range == at->range->next && now[n].entry == nullptr
-                                      : now[n].entry == at->range->items && now[n].entry != nullptr;
-    if (isNew) {
+    if (isInserted(now[n], n, at, kind)) {
       return static_cast<int>(n);
     }
   }
   return -1;
+}
+
+bool MenuDesign::insertItem(MenuBar& bar, const MenuLine* at, MenuLineKind kind) {
+  if (kind == MenuLineKind::Entry || kind == MenuLineKind::Range) {
+    return false;
+  }
+  if (bar.menu == nullptr) {
+    bar.menu = new Menu;
+  }
+  Menu* menu = at != nullptr ? at->menu : bar.menu;
+  MenuItem** link = at != nullptr ? &at->item->next : &menu->items;
+  MenuItem* made = newItem(kind, *link);
+  begin();
+  *link = made;
+  if (menu->defaultItem == nullptr) {
+    menu->defaultItem = menu->items;
+  }
+  return true;
+}
+
+bool MenuDesign::insertStatus(StatusLine& status, const MenuLine* at, MenuLineKind kind) {
+  if (kind == MenuLineKind::Range) {
+    StatusRange** link = at != nullptr ? &at->range->next : &status.defs;
+    begin();
+    *link = makeStatusRange(0, 0xFFFF, nullptr, *link);
+    return true;
+  }
+  if (kind == MenuLineKind::Entry && at != nullptr) {
+    StatusEntry** link = at->entry != nullptr ? &at->entry->next : &at->range->items;
+    begin();
+    *link = makeStatusEntry("~F?~ New", 0, NewItemCommand, *link);
+    return true;
+  }
+  return false;
 }
 
 bool MenuDesign::remove(int i) {
@@ -357,6 +400,14 @@ int MenuDesign::move(int i, int delta) {
     return -1;
   }
   const MenuLine line = all[static_cast<size_t>(i)];
+  auto swapAt = [this](auto** link) {
+    if (link == nullptr) {
+      return false;
+    }
+    begin();
+    swapWithNext(link);
+    return true;
+  };
   auto indexOf = [&](auto pred) {
     const auto now = lines();
     for (size_t n = 0; n < now.size(); ++n) {
@@ -367,66 +418,21 @@ int MenuDesign::move(int i, int delta) {
     return -1;
   };
   if (line.item != nullptr) {
-    MenuItem** link = linkOf(line.menu, line.item);
-    if (delta > 0) {
-      if (line.item->next == nullptr) {
-        return -1;
-      }
-      begin();
-      swapWithNext(link);
-    } else {
-      MenuItem** before = nullptr;
-      for (MenuItem** p = &line.menu->items; *p != line.item; p = &(*p)->next) {
-        before = p;
-      }
-      if (before == nullptr) {
-        return -1;
-      }
-      begin();
-      swapWithNext(before);
+    if (!swapAt(linkToSwap(&line.menu->items, line.item, delta))) {
+      return -1;
     }
     MenuItem* item = line.item;
     return indexOf([item](const MenuLine& l) { return l.item == item; });
   }
   if (line.entry != nullptr) {
-    StatusEntry** link = linkOf(line.range, line.entry);
-    if (delta > 0) {
-      if (line.entry->next == nullptr) {
-        return -1;
-      }
-      begin();
-      swapWithNext(link);
-    } else {
-      StatusEntry** before = nullptr;
-      for (StatusEntry** p = &line.range->items; *p != line.entry; p = &(*p)->next) {
-        before = p;
-      }
-      if (before == nullptr) {
-        return -1;
-      }
-      begin();
-      swapWithNext(before);
+    if (!swapAt(linkToSwap(&line.range->items, line.entry, delta))) {
+      return -1;
     }
     StatusEntry* entry = line.entry;
     return indexOf([entry](const MenuLine& l) { return l.entry == entry; });
   }
-  StatusRange** link = linkOf(statusLine(), line.range);
-  if (delta > 0) {
-    if (line.range->next == nullptr) {
-      return -1;
-    }
-    begin();
-    swapWithNext(link);
-  } else {
-    StatusRange** before = nullptr;
-    for (StatusRange** p = &statusLine()->defs; *p != line.range; p = &(*p)->next) {
-      before = p;
-    }
-    if (before == nullptr) {
-      return -1;
-    }
-    begin();
-    swapWithNext(before);
+  if (!swapAt(linkToSwap(&statusLine()->defs, line.range, delta))) {
+    return -1;
   }
   StatusRange* range = line.range;
   return indexOf([range](const MenuLine& l) { return l.range == range && l.entry == nullptr; });

@@ -76,6 +76,10 @@ private:
   void begin();
   bool restore(const std::vector<uint8_t>& form);
   void collect(Menu* m, int depth, std::vector<MenuLine>& out) const;
+  // The two sorts of insertAfter: false, with nothing changed, for a kind the
+  // object cannot hold there.
+  bool insertItem(MenuBar& bar, const MenuLine* at, MenuLineKind kind);
+  bool insertStatus(StatusLine& status, const MenuLine* at, MenuLineKind kind);
 
   BaseObject* object_ = nullptr;
   std::vector<std::vector<uint8_t>> undo_;

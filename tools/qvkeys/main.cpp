@@ -245,14 +245,13 @@ uint8_t drawable(std::mt19937& random) {
   return static_cast<uint8_t>(r == 0 ? 0x20 + random() % 0x5F : 0xB0 + random() % 0x30);
 }
 
-int drawFrames(unsigned seed, int count, const char* file) {
-  TerminalHost terminal;
-  terminal.enterDisplay();
-  terminal.setCursorShape(0x2000);
-  std::mt19937 random(seed);
-  const std::span<Cell> cells = terminal.cells();
-  const int w = terminal.videoState().columns;
-  const int h = terminal.videoState().rowsMinusOne + 1;
+// The terminal's cells as the frames check draws them, with its random numbers.
+struct FrameCells {
+  std::span<Cell> cells;
+  int w;
+  int h;
+  std::mt19937& random;
+
   struct CellRef {
     Cell& cell;
     // A 16-bit picture cell: cp437 character low, attribute high.
@@ -261,69 +260,93 @@ int drawFrames(unsigned seed, int count, const char* file) {
     }
     void operator=(Cell v) { cell = v; }
   };
-  auto at = [&](int x, int y) { return CellRef{cells[static_cast<size_t>(y) * w + x]}; };
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      at(x, y) = static_cast<uint16_t>(0x1E00 | ('A' + (x * 7 + y * 3) % 26));
+  CellRef at(int x, int y) const { return CellRef{cells[static_cast<size_t>(y) * w + x]}; }
+};
+
+// A window: a box of one character below a top row of double lines.
+void drawWindow(FrameCells& f, uint16_t attribute) {
+  std::mt19937& random = f.random;
+  const int x0 = static_cast<int>(random() % f.w), y0 = static_cast<int>(random() % f.h);
+  const int x1 = std::min(f.w, x0 + 1 + static_cast<int>(random() % 30));
+  const int y1 = std::min(f.h, y0 + 1 + static_cast<int>(random() % 10));
+  const uint8_t c = drawable(random);
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      f.at(x, y) = static_cast<uint16_t>(attribute | (y == y0 ? 0xCD : c));
     }
   }
-  for (int step = 0; step < count; ++step) {
-    const auto attribute = static_cast<uint16_t>((random() & 0x7F) << 8);
-    switch (random() % 4) {
-    case 0: { // a window
-      const int x0 = static_cast<int>(random() % w), y0 = static_cast<int>(random() % h);
-      const int x1 = std::min(w, x0 + 1 + static_cast<int>(random() % 30));
-      const int y1 = std::min(h, y0 + 1 + static_cast<int>(random() % 10));
-      const uint8_t c = drawable(random);
-      for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) {
-          at(x, y) = static_cast<uint16_t>(attribute | (y == y0 ? 0xCD : c));
-        }
-      }
-      break;
-    }
-    case 1: // scattered cells
-      for (int k = static_cast<int>(random() % 8); k >= 0; --k) {
-        at(static_cast<int>(random() % w), static_cast<int>(random() % h)) =
-            static_cast<uint16_t>(attribute | drawable(random));
-      }
-      break;
-    case 2: { // rows of a band move up or down
-      const int top = static_cast<int>(random() % h);
-      const int bottom = std::min(h - 1, top + 2 + static_cast<int>(random() % h));
-      const int by = 1 + static_cast<int>(random() % 3);
-      const bool up = random() % 2 == 0;
-      const std::vector<Cell> copy(cells.begin(), cells.end());
-      for (int y = top; y <= bottom; ++y) {
-        const int from = up ? y + by : y - by;
-        for (int x = 0; x < w; ++x) {
-          at(x, y) = from >= top && from <= bottom
-                         ? copy[static_cast<size_t>(from) * w + x]
-                         : makeCell(static_cast<uint8_t>('a' + (x + y + step) % 26), 0x17);
-        }
-      }
-      break;
-    }
-    default: { // a blank end of a row
-      const int y = static_cast<int>(random() % h);
-      for (int x = static_cast<int>(random() % w); x < w; ++x) {
-        at(x, y) = static_cast<uint16_t>(attribute | ' ');
-      }
-      break;
-    }
-    }
-    terminal.flush();
+}
+
+void scatterCells(FrameCells& f, uint16_t attribute) {
+  std::mt19937& random = f.random;
+  for (int k = static_cast<int>(random() % 8); k >= 0; --k) {
+    f.at(static_cast<int>(random() % f.w), static_cast<int>(random() % f.h)) =
+        static_cast<uint16_t>(attribute | drawable(random));
   }
+}
+
+// The rows of a band move up or down; the rows moved in from outside it are new.
+void moveBand(FrameCells& f, int step) {
+  std::mt19937& random = f.random;
+  const int top = static_cast<int>(random() % f.h);
+  const int bottom = std::min(f.h - 1, top + 2 + static_cast<int>(random() % f.h));
+  const int by = 1 + static_cast<int>(random() % 3);
+  const bool up = random() % 2 == 0;
+  const std::vector<Cell> copy(f.cells.begin(), f.cells.end());
+  for (int y = top; y <= bottom; ++y) {
+    const int from = up ? y + by : y - by;
+    for (int x = 0; x < f.w; ++x) {
+      f.at(x, y) = from >= top && from <= bottom
+                       ? copy[static_cast<size_t>(from) * f.w + x]
+                       : makeCell(static_cast<uint8_t>('a' + (x + y + step) % 26), 0x17);
+    }
+  }
+}
+
+void blankRowEnd(FrameCells& f, uint16_t attribute) {
+  std::mt19937& random = f.random;
+  const int y = static_cast<int>(random() % f.h);
+  for (int x = static_cast<int>(random() % f.w); x < f.w; ++x) {
+    f.at(x, y) = static_cast<uint16_t>(attribute | ' ');
+  }
+}
+
+void writeFrameText(const FrameCells& f, const char* file) {
   if (FILE* out = std::fopen(file, "w")) {
-    for (int y = 0; y < h; ++y) {
+    for (int y = 0; y < f.h; ++y) {
       std::string row;
-      for (int x = 0; x < w; ++x) {
-        text::appendCellText(row, cells[static_cast<size_t>(y) * w + x]);
+      for (int x = 0; x < f.w; ++x) {
+        text::appendCellText(row, f.cells[static_cast<size_t>(y) * f.w + x]);
       }
       std::fprintf(out, "%s\n", row.c_str());
     }
     std::fclose(out);
   }
+}
+
+int drawFrames(unsigned seed, int count, const char* file) {
+  TerminalHost terminal;
+  terminal.enterDisplay();
+  terminal.setCursorShape(0x2000);
+  std::mt19937 random(seed);
+  FrameCells f{terminal.cells(), terminal.videoState().columns,
+               terminal.videoState().rowsMinusOne + 1, random};
+  for (int y = 0; y < f.h; ++y) {
+    for (int x = 0; x < f.w; ++x) {
+      f.at(x, y) = static_cast<uint16_t>(0x1E00 | ('A' + (x * 7 + y * 3) % 26));
+    }
+  }
+  for (int step = 0; step < count; ++step) {
+    const auto attribute = static_cast<uint16_t>((random() & 0x7F) << 8);
+    switch (random() % 4) {
+    case 0: drawWindow(f, attribute); break;
+    case 1: scatterCells(f, attribute); break;
+    case 2: moveBand(f, step); break;
+    default: blankRowEnd(f, attribute); break;
+    }
+    terminal.flush();
+  }
+  writeFrameText(f, file);
   for (uint16_t key = 0; (key & 0xFF) != 'q' && key != KbEsc;) {
     key = terminal.waitKey(); // Esc also when the input has ended
   }

@@ -82,14 +82,11 @@ TerminalFeatures TerminalCapabilities::decide() const {
   } else if (environment_.vgaColours && f.exactColours == ExactColours::None && tmux) {
     f.exactColours = ExactColours::Palette256;
   }
-  if (!environment_.keyboardProtocols) {
-    f.keyboard = KeyboardProtocol::Legacy;
-  } else if (keyboardFlagsAnswered_) {
+  f.keyboard = KeyboardProtocol::Legacy;
+  if (environment_.keyboardProtocols && keyboardFlagsAnswered_) {
     f.keyboard = KeyboardProtocol::Kitty;
-  } else if (xterm || tmux) {
+  } else if (environment_.keyboardProtocols && (xterm || tmux)) {
     f.keyboard = KeyboardProtocol::ModifyOtherKeys;
-  } else {
-    f.keyboard = KeyboardProtocol::Legacy;
   }
   return f;
 }
