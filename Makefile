@@ -57,7 +57,8 @@ format:
 
 # clang-tidy over the sources with the build's flags; any finding fails it (.clang-tidy).
 tidy: configure
-	@git ls-files 'framework/*.cpp' 'demo/*.cpp' 'rezgen/*.cpp' 'formgen/*.cpp' 'tools/*.cpp' | \
+	@git ls-files 'framework/*.cpp' 'demo/*.cpp' 'rezgen/*.cpp' 'formgen/*.cpp' 'tools/*.cpp' \
+	  'examples/*.cpp' 'bench/*.cpp' | \
 	  xargs -P $(JOBS) -n 8 clang-tidy -p $(BUILD) --quiet || \
 	  { echo "make tidy: clang-tidy found the faults above" >&2; exit 1; }
 

@@ -56,6 +56,7 @@ PtyChild startInPty(const std::vector<std::string>& argv, const std::string& fol
     }
     environment();
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const std::string& a : argv) {
       args.push_back(const_cast<char*>(a.c_str()));
     }

@@ -270,7 +270,7 @@ BENCHMARK(KeysAtTheEndOfOneLongLine)->ArgName("MB")->Arg(1)->Arg(10)->Unit(bench
 // (match case), 1 ASCII case folded, 2 Unicode folding ("STRASSE" finds "straße").
 void FindAcrossTenMegabytes(benchmark::State& state) {
   BenchBuffer b;
-  std::string text = sampleText(10 * 1000 * 1000);
+  std::string text = sampleText(size_t{10} * 1000 * 1000);
   const char* planted[] = {"needle", "NeEdLe", "straße"};
   const char* sought[] = {"needle", "needle", "STRASSE"};
   const auto kind = static_cast<size_t>(state.range(0));

@@ -48,7 +48,7 @@ std::string nameOf(int i, bool& isDirectory) {
 
 std::string folderFor(int entries) {
   const std::filesystem::path base = std::filesystem::temp_directory_path();
-  const std::string folder = (base / ("qv-bench-filedialog-" + std::to_string(entries))).string();
+  std::string folder = (base / ("qv-bench-filedialog-" + std::to_string(entries))).string();
   const std::string done = folder + "/.complete";
   if (::access(done.c_str(), F_OK) == 0) {
     return folder;
@@ -101,7 +101,7 @@ void benchFolder(int entries) {
   while (reader.next()) {
     seen += reader.kind() == EntryKind::Directory ? 1 : 0;
   }
-  std::printf("  host listing alone:     %8.3f s\n", secondsSince(start));
+  std::printf("  host listing alone:     %8.3f s (%d folders)\n", secondsSince(start), seen);
 
   ScrollBar bar(Rect(3, 14, 34, 15));
   FileChoiceList list(Rect(3, 6, 34, 14), &bar);

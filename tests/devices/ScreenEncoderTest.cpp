@@ -474,8 +474,102 @@ public:
   void init() { bottom_ = h_ - 1; }
 };
 
-// Frames like the desktop's: a patterned background, windows with frames and text
-// moving about, lines scrolling inside a window and over the whole screen.
+// Changes to a frame like the desktop's: windows with frames and text moving
+// about, lines scrolling in a band, blank tails, wide text and stray cells.
+class FrameChanges {
+public:
+  FrameChanges(int w, int h) : w_(w), h_(h), frame_(size_t(w) * h, c16(0x71B0)) {
+    // Rows of text unlike each other, on the patterned background.
+    for (int y = 0; y < h; ++y)
+      for (int x = 2; x < w - 2; ++x)
+        at(x, y) = c16(0x1E00 | ('A' + (x * 7 + y * 3) % 26));
+  }
+
+  const std::vector<Cell>& frame() const { return frame_; }
+  uint32_t random() { return static_cast<uint32_t>(engine_()); }
+
+  void step() {
+    switch (random() % 6) {
+    case 0: window(); break;
+    case 1:
+      for (int k = random() % 5; k >= 0; --k)
+        strayCell();
+      break;
+    case 2: scrollBand(); break;
+    case 3: blankTail(); break;
+    case 4: wideText(); break;
+    default: break; // nothing changed
+    }
+  }
+
+private:
+  Cell& at(int x, int y) { return frame_[size_t(y) * w_ + x]; }
+
+  void window() {
+    const int x0 = random() % w_, y0 = random() % h_;
+    const int x1 = std::min(w_, x0 + 1 + int(random() % 15));
+    const int y1 = std::min(h_, y0 + 1 + int(random() % 8));
+    const uint8_t a = static_cast<uint8_t>(random());
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        at(x, y) = c16(a << 8 | (y == y0 ? 0xCD : ' '));
+  }
+  void strayCell() { frame_[random() % frame_.size()] = c16(random() & 0xFFFF); }
+  // Rows move up or down by a few within a band; new rows come in below or above.
+  void scrollBand() {
+    const int top = random() % h_, bottom = std::min(h_ - 1, top + 2 + int(random() % h_));
+    const int by = 1 + random() % 3;
+    const bool up = random() % 2;
+    const std::vector<Cell> copy = frame_;
+    for (int y = top; y <= bottom; ++y) {
+      const int from = up ? y + by : y - by;
+      for (int x = 0; x < w_; ++x)
+        at(x, y) = (from >= top && from <= bottom) ? copy[size_t(from) * w_ + x]
+                                                   : c16(0x1E00 | ('a' + (x + y) % 26));
+    }
+  }
+  void blankTail() {
+    const int y = random() % h_, x0 = random() % w_;
+    const Cell blank = c16((random() & 0xFF00) | ' ');
+    for (int x = x0; x < w_; ++x)
+      at(x, y) = blank;
+  }
+  // Sometimes with a stray cell that may split a pair.
+  void wideText() {
+    static const char* pieces[] = {"\xE4\xB8\xAD\xE6\x96\x87",
+                                   "a\xF0\x9F\x98\x80"
+                                   "b", // split so that the escape ends before the b
+                                   "\xE3\x81\x82\xE3\x81\x84x"};
+    const int y = random() % h_, x0 = random() % w_;
+    putString(std::span<Cell>(frame_).subspan(size_t(y) * w_ + x0, size_t(w_ - x0)),
+              pieces[random() % 3], static_cast<uint8_t>(random() | 1));
+    if (random() % 3 == 0) {
+      strayCell();
+    }
+  }
+
+  int w_;
+  int h_;
+  std::vector<Cell> frame_;
+  std::mt19937 engine_{1234};
+};
+
+// What the terminal must show for `frame`: half glyphs go out as blanks.
+void expectShown(const TerminalModel& t, std::vector<Cell> shown, int w, int h, int step) {
+  for (int y = 0; y < h; ++y) {
+    mendWideCells(std::span<Cell>(shown).subspan(size_t(y) * w, size_t(w)));
+  }
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const Cell c = shown[size_t(y) * w + x];
+      char32_t expected =
+          cellIsContinuation(c) ? TerminalModel::WideRight : c & (CellClusterFlag - 1);
+      ASSERT_EQ(t.glyph(x, y), expected) << "step " << step << " at " << x << "," << y;
+      ASSERT_EQ(t.attr(x, y), cellAttribute(c)) << "step " << step << " at " << x << "," << y;
+    }
+  }
+}
+
 TEST(ScreenEncoderTest, ManyFramesPlayBackExactly) {
   for (bool repeat : {false, true}) {
     for (bool scrollCommands : {true, false}) {
@@ -487,83 +581,17 @@ TEST(ScreenEncoderTest, ManyFramesPlayBackExactly) {
       ScreenEncoder e(o);
       TerminalModel t(w, h);
       t.init();
-      std::mt19937 engine(1234);
-      auto random = [&engine] { return static_cast<uint32_t>(engine()); };
-      // Rows of text unlike each other, on the patterned background.
-      std::vector<Cell> frame(size_t(w) * h, c16(0x71B0));
-      for (int y = 0; y < h; ++y)
-        for (int x = 2; x < w - 2; ++x)
-          frame[size_t(y) * w + x] = c16(0x1E00 | ('A' + (x * 7 + y * 3) % 26));
+      FrameChanges changes(w, h);
       for (int step = 0; step < 400; ++step) {
-        switch (random() % 6) {
-        case 0: { // a window somewhere
-          const int x0 = random() % w, y0 = random() % h;
-          const int x1 = std::min(w, x0 + 1 + int(random() % 15));
-          const int y1 = std::min(h, y0 + 1 + int(random() % 8));
-          const uint8_t a = static_cast<uint8_t>(random());
-          for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-              frame[size_t(y) * w + x] = c16(a << 8 | (y == y0 ? 0xCD : ' '));
-          break;
-        }
-        case 1: { // a few cells of any character
-          for (int k = random() % 5; k >= 0; --k)
-            frame[random() % frame.size()] = c16(random() & 0xFFFF);
-          break;
-        }
-        case 2: { // rows move up or down by a few, within a band
-          const int top = random() % h, bottom = std::min(h - 1, top + 2 + int(random() % h));
-          const int by = 1 + random() % 3;
-          const bool up = random() % 2;
-          std::vector<Cell> copy = frame;
-          for (int y = top; y <= bottom; ++y) {
-            const int from = up ? y + by : y - by;
-            for (int x = 0; x < w; ++x)
-              frame[size_t(y) * w + x] = (from >= top && from <= bottom)
-                                             ? copy[size_t(from) * w + x]
-                                             : c16(0x1E00 | ('a' + (x + y) % 26));
-          }
-          break;
-        }
-        case 3: { // a blank tail on a row
-          const int y = random() % h, x0 = random() % w;
-          const Cell blank = c16((random() & 0xFF00) | ' ');
-          for (int x = x0; x < w; ++x)
-            frame[size_t(y) * w + x] = blank;
-          break;
-        }
-        case 4: { // wide text somewhere, sometimes with a half glyph left over
-          static const char* pieces[] = {"\xE4\xB8\xAD\xE6\x96\x87",
-                                         "a\xF0\x9F\x98\x80"
-                                         "b",
-                                         "\xE3\x81\x82\xE3\x81\x84x"};
-          const int y = random() % h, x0 = random() % w;
-          putString(std::span<Cell>(frame).subspan(size_t(y) * w + x0, size_t(w - x0)),
-                    pieces[random() % 3], static_cast<uint8_t>(random() | 1));
-          if (random() % 3 == 0) {
-            frame[random() % frame.size()] = c16(random() & 0xFFFF); // may split a pair
-          }
-          break;
-        }
-        default: break; // nothing changed
-        }
-        CursorState cursor{int16_t(random() % w), int16_t(random() % h), random() % 2 == 0, false};
+        changes.step();
+        CursorState cursor{int16_t(changes.random() % w), int16_t(changes.random() % h),
+                           changes.random() % 2 == 0, false};
         std::string bytes;
-        e.encode(frame, w, h, cursor, bytes);
+        e.encode(changes.frame(), w, h, cursor, bytes);
         t.play(bytes);
-        // Half glyphs go out as blanks.
-        std::vector<Cell> shown = frame;
-        for (int y = 0; y < h; ++y) {
-          mendWideCells(std::span<Cell>(shown).subspan(size_t(y) * w, size_t(w)));
-        }
-        for (int y = 0; y < h; ++y) {
-          for (int x = 0; x < w; ++x) {
-            const Cell c = shown[size_t(y) * w + x];
-            char32_t expected =
-                cellIsContinuation(c) ? TerminalModel::WideRight : c & (CellClusterFlag - 1);
-            ASSERT_EQ(t.glyph(x, y), expected) << "step " << step << " at " << x << "," << y;
-            ASSERT_EQ(t.attr(x, y), cellAttribute(c)) << "step " << step << " at " << x << "," << y;
-          }
+        expectShown(t, changes.frame(), w, h, step);
+        if (HasFatalFailure()) {
+          return;
         }
         if (cursor.visible) {
           ASSERT_EQ(t.cursorX(), cursor.x) << "step " << step;
