@@ -3,10 +3,17 @@
 # with a lower layer's include path) and passes only when each fails for the
 # reason that matters: the higher header is not found. Quoted includes in the
 # framework are refused too: they are looked up beside the file first and could
-# reach past the include path.
+# reach past the include path. ARCHITECTURE.md's layer table must list the
+# build's layers in the build's order.
 set -euo pipefail
-build=$1 source=$2
-shift 2
+build=$1 source=$2 layers=$3
+shift 3
+documented=$(awk -F'|' '/^## Layers/ { on = 1 } on && /^## / && !/Layers/ { exit }
+  on && $2 ~ /`/ { gsub(/[` ]/, "", $2); printf "%s;", $2 }' "$source/ARCHITECTURE.md")
+if [[ "$documented" != "$layers;" ]]; then
+  echo "ARCHITECTURE.md lists the layers as ${documented%;}; the build has $layers" >&2
+  exit 1
+fi
 if grep -rn --include='*.h' --include='*.cpp' '^#include "' "$source/framework"; then
   echo "quoted includes in the framework (above); its sources include <quillview/...>" >&2
   exit 1
