@@ -1,7 +1,5 @@
 #include "FileViewer.h"
 
-#include <utf8proc.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -65,26 +63,6 @@ template <class F> void forEachCluster(std::string_view line, F f) {
   }
 }
 
-// Whether code point `cp` belongs to a word: letters, digits, marks and '_'.
-bool isWordCodePoint(char32_t cp) {
-  if (cp < 0x80) {
-    return std::isalnum(static_cast<int>(cp)) != 0 || cp == '_';
-  }
-  switch (utf8proc_category(static_cast<utf8proc_int32_t>(cp))) {
-  case UTF8PROC_CATEGORY_LU:
-  case UTF8PROC_CATEGORY_LL:
-  case UTF8PROC_CATEGORY_LT:
-  case UTF8PROC_CATEGORY_LM:
-  case UTF8PROC_CATEGORY_LO:
-  case UTF8PROC_CATEGORY_MN:
-  case UTF8PROC_CATEGORY_MC:
-  case UTF8PROC_CATEGORY_ND:
-  case UTF8PROC_CATEGORY_NL:
-  case UTF8PROC_CATEGORY_NO: return true;
-  default: return false;
-  }
-}
-
 // Whether a word character ends just before byte `offset` of `s`.
 bool wordBefore(std::string_view s, size_t offset) {
   if (offset == 0) {
@@ -100,7 +78,7 @@ bool wordBefore(std::string_view s, size_t offset) {
   if (n == 0 || start + n != offset) {
     return false; // a byte that is not UTF-8 is a glyph, not a letter
   }
-  return isWordCodePoint(cp);
+  return text::isWordCodePoint(cp);
 }
 
 // Whether a word character starts at byte `offset` of `s`.
@@ -109,7 +87,7 @@ bool wordAt(std::string_view s, size_t offset) {
     return false;
   }
   char32_t cp = 0;
-  return text::decodeUtf8(s, offset, cp) != 0 && isWordCodePoint(cp);
+  return text::decodeUtf8(s, offset, cp) != 0 && text::isWordCodePoint(cp);
 }
 
 // The first match of `what` in `line` at or after `from`: its offset and length,

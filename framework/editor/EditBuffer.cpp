@@ -146,28 +146,6 @@ bool isGraphemeBreak(char32_t before, char32_t after) {
 
 } // namespace
 
-bool EditBuffer::isWordCodePoint(char32_t cp) {
-  if (cp < 0x80) {
-    return (cp >= '0' && cp <= '9') || (cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z') ||
-           cp == '_';
-  }
-  switch (utf8proc_category(static_cast<utf8proc_int32_t>(cp))) {
-  case UTF8PROC_CATEGORY_LU:
-  case UTF8PROC_CATEGORY_LL:
-  case UTF8PROC_CATEGORY_LT:
-  case UTF8PROC_CATEGORY_LM:
-  case UTF8PROC_CATEGORY_LO:
-  case UTF8PROC_CATEGORY_MN:
-  case UTF8PROC_CATEGORY_MC:
-  case UTF8PROC_CATEGORY_ME:
-  case UTF8PROC_CATEGORY_ND:
-  case UTF8PROC_CATEGORY_NL:
-  case UTF8PROC_CATEGORY_NO:
-  case UTF8PROC_CATEGORY_PC: return true;
-  default: return false;
-  }
-}
-
 int EditBuffer::countLineEnds(const uint8_t* data, size_t n, uint8_t before) {
   int lines = 0;
   for (size_t i = 0; i < n; ++i) {
@@ -353,7 +331,7 @@ char32_t EditBuffer::codePointBefore(TextOffset p) const {
 }
 
 bool EditBuffer::isWordAt(TextOffset p) const {
-  return p < textLength && isWordCodePoint(codePointAt(p));
+  return p < textLength && text::isWordCodePoint(codePointAt(p));
 }
 
 TextOffset EditBuffer::nextWord(TextOffset p) const {
@@ -897,7 +875,7 @@ bool EditBuffer::isWholeMatch(TextOffset start, TextOffset end, uint16_t flags) 
     return false;
   }
   return (flags & WholeWords) == 0 ||
-         !((start > 0 && isWordCodePoint(codePointBefore(start))) || isWordAt(end));
+         !((start > 0 && text::isWordCodePoint(codePointBefore(start))) || isWordAt(end));
 }
 
 bool EditBuffer::findFrom(TextOffset from, std::string_view needle, uint16_t flags, TextOffset& at,

@@ -190,8 +190,6 @@ public:
   // Counts the line ends in n contiguous bytes, `before` being the byte that
   // precedes them (0 for none).
   static int countLineEnds(const uint8_t* data, size_t n, uint8_t before);
-  // Whether code point `cp` belongs in a word.
-  static bool isWordCodePoint(char32_t cp);
   // The bytes of `line` from i on, in whole words of eight, that are printable
   // ASCII each followed by ASCII: one column and one character each.
   static size_t plainRun(std::string_view line, size_t i);

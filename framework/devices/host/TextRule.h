@@ -64,6 +64,9 @@ std::string encodeUtf8(char32_t cp);
 // The code page 437 byte whose glyph is `cp` (all 256 glyphs, the control
 // glyphs included), or -1 when there is none.
 int cp437ByteOf(char32_t cp);
+// Whether code point `cp` belongs in a word (for word moves and whole-word
+// find): letters, marks, numbers and connector punctuation such as '_'.
+bool isWordCodePoint(char32_t cp);
 // The display width of code point `cp` alone: 0, 1 or 2.
 int codePointWidth(char32_t cp);
 // The cell glyph bits of one code point: scalar value plus CellWide when it takes two columns.
