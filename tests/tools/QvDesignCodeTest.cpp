@@ -10,6 +10,7 @@
 #include "CodeGenerator.h"
 #include "DialogDesign.h"
 #include "ResourceDocument.h"
+#include "support/TestFolder.h"
 #include <quillview/devices/host/HeadlessHost.h>
 #include <quillview/devices/host/Host.h>
 #include <quillview/dialogs/Button.h>
@@ -18,14 +19,6 @@
 
 namespace qv::test {
 namespace {
-
-std::string workDir() {
-  const char* dir = std::getenv("QV_TEST_TMP");
-  const std::string base = std::string(dir != nullptr ? dir : "/tmp") + "/qvdesign_code_" +
-                           ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  std::filesystem::create_directories(base);
-  return base;
-}
 
 void writeFile(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -88,7 +81,7 @@ protected:
 
   // Writes, compiles and runs the program for `d`; answers its exit status.
   int compileAndRun(Dialog& d, const std::string& name) {
-    const std::string dir = workDir();
+    const std::string dir = testFolder("qvdesign_code_");
     const std::string id = identifierFor(name);
     writeFile(dir + "/" + id + ".h", generateDialogCode(d, name));
     writeFile(dir + "/" + id + "_main.cpp", checkProgram(id + ".h", id));

@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "DesignerApp.h"
+#include "DesignerTestKit.h"
 #include "DialogDesign.h"
 #include "ResourceDocument.h"
-#include "support/DeviceSession.h"
 #include "support/ScreenPicture.h"
 #include <quillview/app/Desktop.h>
 #include <quillview/devices/host/HeadlessHost.h>
@@ -23,62 +23,17 @@
 namespace qv::test {
 namespace {
 
-class TestDesigner : public DesignerApp {
-public:
-  void onIdle() override {
-    DesignerApp::onIdle();
-    static_cast<HeadlessHost*>(host())->advanceTicks(1);
-    ++idlePasses;
-  }
-  int idlePasses = 0;
-};
-
-class DesignerTest : public ::testing::Test {
+class DesignerTest : public DesignerTestKit {
 protected:
-  DesignerTest() : session_(80, 25, DeviceSession::Start::LayerOnly) {
-    registerDesignerTypes();
-    const char* dir = std::getenv("QV_TEST_TMP");
-    // One folder a test: the tests of a program run side by side.
-    const std::string base = std::string(dir != nullptr ? dir : "/tmp") + "/qvdesign_edit_" +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::create_directories(base);
-    path_ = base + "/QVRDEMO.REZ";
-    std::filesystem::copy_file(std::string(QV_BINARY_DIR) + "/rezgen/QVRDEMO.REZ", path_,
-                               std::filesystem::copy_options::overwrite_existing);
-    app = makeApplication<TestDesigner>();
-    std::string error;
-    EXPECT_TRUE(app->openFile(path_, error)) << error;
+  DesignerTest() : DesignerTestKit("qvdesign_edit_") {
     app->openResource(app->document().find("AboutDialog"));
   }
-  ~DesignerTest() override { app->destroy(); }
 
-  HeadlessHost& host() { return session_.host(); }
   DialogDesign& design() { return *app->design(); }
   Button* okButton() { return dynamic_cast<Button*>(design().controls().back()); }
 
-  // Fetches events, the clock moving while idle, until `passes` idle passes went by.
-  void pump(int passes = 6) {
-    const int until = app->idlePasses + passes;
-    while (app->idlePasses < until) {
-      Event e;
-      app->fetchEvent(e);
-      if (e.what != NoEvent) {
-        app->onEvent(e);
-      }
-    }
-  }
-  void key(uint16_t code, uint8_t shift = 0) {
-    host().pressKey(code, shift);
-    pump();
-  }
   // The dialog's rows 7 to 9 on the screen (row 0 is the menu bar).
   static Rect buttonRows() { return Rect(0, 8, 40, 11); }
-
-  TestDesigner* app = nullptr;
-  std::string path_;
-
-private:
-  DeviceSession session_;
 };
 
 TEST_F(DesignerTest, TheDialogIsDrawnWhereItsStoredFormPutsIt) {

@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "DesignerApp.h"
+#include "DesignerTestKit.h"
 #include "MenuDesign.h"
 #include "ResourceDocument.h"
-#include "support/DeviceSession.h"
 #include "support/ScreenPicture.h"
 #include <quillview/devices/host/HeadlessHost.h>
 #include <quillview/menus/Menu.h>
@@ -18,55 +18,13 @@
 namespace qv::test {
 namespace {
 
-class TestMenuDesigner : public DesignerApp {
-public:
-  void onIdle() override {
-    DesignerApp::onIdle();
-    static_cast<HeadlessHost*>(host())->advanceTicks(1);
-    ++idlePasses;
-  }
-  int idlePasses = 0;
-};
-
-class MenuDesignTest : public ::testing::Test {
+class MenuDesignTest : public DesignerTestKit {
 protected:
-  MenuDesignTest() : session_(80, 25, DeviceSession::Start::LayerOnly) {
-    registerDesignerTypes();
-    const char* dir = std::getenv("QV_TEST_TMP");
-    // One folder a test: the tests of a program run side by side.
-    const std::string base = std::string(dir != nullptr ? dir : "/tmp") + "/qvdesign_menu_" +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::create_directories(base);
-    path_ = base + "/QVRDEMO.REZ";
-    std::filesystem::copy_file(std::string(QV_BINARY_DIR) + "/rezgen/QVRDEMO.REZ", path_,
-                               std::filesystem::copy_options::overwrite_existing);
-    app = makeApplication<TestMenuDesigner>();
-    std::string error;
-    EXPECT_TRUE(app->openFile(path_, error)) << error;
-  }
-  ~MenuDesignTest() override { app->destroy(); }
+  MenuDesignTest() : DesignerTestKit("qvdesign_menu_") {}
 
-  HeadlessHost& host() { return session_.host(); }
-  void key(uint16_t code, uint8_t shift = 0) {
-    host().pressKey(code, shift);
-    const int until = app->idlePasses + 4;
-    while (app->idlePasses < until) {
-      Event e;
-      app->fetchEvent(e);
-      if (e.what != NoEvent) {
-        app->onEvent(e);
-      }
-    }
-  }
   const DesignResource& stored(const char* key) {
     return app->document().at(app->document().find(key));
   }
-
-  TestMenuDesigner* app = nullptr;
-  std::string path_;
-
-private:
-  DeviceSession session_;
 };
 
 TEST_F(MenuDesignTest, TheMenuTreeIsListedAndShownAsABarWithTheSelectedLinesDropDown) {
