@@ -17,6 +17,7 @@
 
 #include "DemoApp.h"
 #include "DesktopFile.h"
+#include "FuzzHost.h"
 #include "Puzzle.h"
 #include <quillview/app/Desktop.h>
 #include <quillview/devices/EventSource.h>
@@ -190,9 +191,7 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static HeadlessHost* host = [] {
-    auto* h = new HeadlessHost(80, 25);
-    installHost(h);
-    startDeviceLayer();
+    HeadlessHost* h = fuzz::startHost(fuzz::Start::LayerOnly);
     registerDemoTypes();
     // The demo's help file is looked for beside the program.
     exeFileName = QV_DEMO_PROGRAM;

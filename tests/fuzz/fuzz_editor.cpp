@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 
+#include "FuzzHost.h"
 #include <quillview/app/Application.h>
 #include <quillview/devices/EventSource.h>
 #include <quillview/devices/MemoryPool.h>
@@ -214,14 +215,7 @@ void step(HeadlessHost& host, Root& root, Editor& editor, Input& in) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static HeadlessHost* host = [] {
-    auto* h = new HeadlessHost(80, 25);
-    installHost(h);
-    startDeviceLayer();
-    startMemory();
-    openScreen();
-    return h;
-  }();
+  static HeadlessHost* host = fuzz::startHost(fuzz::Start::Screen);
   Input in(std::span<const uint8_t>(data, size));
   input = &in;
   View::replaceCommands(initialCommands());

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <span>
 
+#include "FuzzHost.h"
 #include <quillview/app/Application.h>
 #include <quillview/devices/EventSource.h>
 #include <quillview/devices/MemoryPool.h>
@@ -156,14 +157,7 @@ StatusRange* demoStatus() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static HeadlessHost* host = [] {
-    auto* h = new HeadlessHost(80, 25);
-    installHost(h);
-    startDeviceLayer();
-    startMemory();
-    openScreen();
-    return h;
-  }();
+  static HeadlessHost* host = fuzz::startHost(fuzz::Start::Screen);
   (void)host;
   View::replaceCommands(initialCommands());
   View::forbidCommand(101);

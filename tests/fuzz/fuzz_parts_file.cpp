@@ -17,6 +17,7 @@
 
 #include "DataForm.h"
 #include "FormRegistration.h"
+#include "FuzzHost.h"
 #include "RecordCollection.h"
 #include "RecordListWindow.h"
 #include <quillview/app/Application.h>
@@ -160,9 +161,7 @@ void useForm(FormsApplication* app, DataForm* form) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static HeadlessHost* host = [] {
-    auto* h = new HeadlessHost(80, 25);
-    installHost(h);
-    startDeviceLayer();
+    HeadlessHost* h = fuzz::startHost(fuzz::Start::LayerOnly);
     registerCollections();
     registerViews();
     registerDialogs();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 
+#include "FuzzHost.h"
 #include <quillview/app/Application.h>
 #include <quillview/app/Desktop.h>
 #include <quillview/devices/EventSource.h>
@@ -71,11 +72,7 @@ void exercise(BaseObject* object, Root* root) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static HeadlessHost* host = [] {
-    auto* h = new HeadlessHost(80, 25);
-    installHost(h);
-    startDeviceLayer();
-    startMemory();
-    openScreen();
+    HeadlessHost* h = fuzz::startHost(fuzz::Start::Screen);
     registerViews();
     registerDesktopTypes();
     registerMenuTypes();
