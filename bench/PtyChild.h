@@ -4,11 +4,13 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/types.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -65,6 +67,33 @@ PtyChild startInPty(const std::vector<std::string>& argv, const std::string& fol
     _exit(127);
   }
   return c;
+}
+
+// Reads what the program writes for up to `ms` milliseconds, appending to
+// `seen`; stops early once `done(seen)` holds and answers whether it did.
+template <class Done> bool readUntil(int fd, std::string& seen, int ms, Done done) {
+  using Clock = std::chrono::steady_clock;
+  const auto end = Clock::now() + std::chrono::milliseconds(ms);
+  char buffer[65536];
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    if (left <= 0) {
+      return false;
+    }
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left)) <= 0) {
+      continue;
+    }
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) {
+      return false;
+    }
+    seen.append(buffer, static_cast<size_t>(n));
+    if (done(seen)) {
+      return true;
+    }
+  }
 }
 
 } // namespace qv::bench

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,14 +39,12 @@ public:
   std::vector<uint8_t> storage;
 };
 
-// Prose-like text of lines of about 60 characters in which "the" is common.
-std::string sampleText(size_t bytes) {
-  static const char* words[] = {"the",  "quick", "editor", "moves", "the",    "gap",
-                                "over", "the",   "text",   "and",   "counts", "lines"};
+// `bytes` bytes of `words` over and over, in lines of about 60 bytes.
+std::string wordText(size_t bytes, std::span<const char* const> words) {
   std::string text;
   size_t column = 0;
   for (size_t i = 0; text.size() < bytes; ++i) {
-    const std::string word = words[i % 12];
+    const std::string word = words[i % words.size()];
     text += word;
     column += word.size();
     if (column > 60) {
@@ -60,8 +59,13 @@ std::string sampleText(size_t bytes) {
   return text;
 }
 
-// A full buffer; `room` bytes short of the limit where an edit needs them (the
-// replaced word is kept for undo until the cursor moves on).
+// Prose-like text in which "the" is common.
+std::string sampleText(size_t bytes) {
+  static const char* const words[] = {"the",  "quick", "editor", "moves", "the",    "gap",
+                                      "over", "the",   "text",   "and",   "counts", "lines"};
+  return wordText(bytes, words);
+}
+
 void loadFull(BenchBuffer& b, size_t room = 0) {
   const std::string text = sampleText(MaxBufferSize - room);
   std::copy(text.begin(), text.end(), b.buffer + b.bufferSize - text.size());
@@ -132,23 +136,9 @@ BENCHMARK(ReplaceAll)->Unit(benchmark::kMillisecond);
 // Mixed prose of `bytes` bytes: mostly ASCII, with accents, CJK and emoji, in
 // lines of about 60 columns.
 std::string mixedText(size_t bytes) {
-  static const char* words[] = {"the",  "café",   "editor", "中文", "moves", "😀",
-                                "over", "straße", "text",   "and",  "naïve", "lines"};
-  std::string text;
-  size_t column = 0;
-  for (size_t i = 0; text.size() < bytes; ++i) {
-    const std::string word = words[i % 12];
-    text += word;
-    column += word.size();
-    if (column > 60) {
-      text += '\n';
-      column = 0;
-    } else {
-      text += ' ';
-      ++column;
-    }
-  }
-  text.resize(bytes);
+  static const char* const words[] = {"the",  "café",   "editor", "中文", "moves", "😀",
+                                      "over", "straße", "text",   "and",  "naïve", "lines"};
+  std::string text = wordText(bytes, words);
   while (!text.empty() && (static_cast<uint8_t>(text.back()) & 0x80) != 0) {
     text.pop_back(); // never end inside a character
   }

@@ -39,32 +39,15 @@ Child startInPty(const std::string& program, const std::string& folder) {
 }
 
 // Reads what the program writes for up to `ms` milliseconds, appending to `seen`;
-// stops early when `until` appears after `from`. Answers whether it appeared.
+// stops early when `until` appears after the status line's "F1". Answers whether it appeared.
 bool drain(int fd, std::string& seen, int ms, const char* until = nullptr) {
-  const auto end = Clock::now() + std::chrono::milliseconds(ms);
-  char buffer[65536];
-  for (;;) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-    if (left <= 0) {
+  return qv::bench::readUntil(fd, seen, ms, [until](const std::string& s) {
+    if (until == nullptr) {
       return false;
     }
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(left)) <= 0) {
-      continue;
-    }
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) {
-      return false;
-    }
-    seen.append(buffer, static_cast<size_t>(n));
-    if (until != nullptr) {
-      size_t status = seen.find("F1");
-      if (status != std::string::npos && seen.find(until, status) != std::string::npos) {
-        return true;
-      }
-    }
-  }
+    const size_t status = s.find("F1");
+    return status != std::string::npos && s.find(until, status) != std::string::npos;
+  });
 }
 
 long statusKilobytes(pid_t pid, const char* field) {

@@ -59,28 +59,10 @@ Child startInPty(const std::vector<std::string>& argv) {
 
 // Reads what the program writes until `until` appears (true) or `ms` pass.
 bool waitFor(int fd, const char* until, int ms) {
-  const auto end = Clock::now() + std::chrono::milliseconds(ms);
   std::string seen;
-  char buffer[65536];
-  for (;;) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-    if (left <= 0) {
-      return false;
-    }
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(left)) <= 0) {
-      continue;
-    }
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) {
-      return false;
-    }
-    seen.append(buffer, static_cast<size_t>(n));
-    if (until != nullptr && seen.find(until) != std::string::npos) {
-      return true;
-    }
-  }
+  return qv::bench::readUntil(fd, seen, ms, [until](const std::string& s) {
+    return until != nullptr && s.find(until) != std::string::npos;
+  });
 }
 
 void finish(Child& c, const char* quit) {
