@@ -24,7 +24,6 @@ namespace qv {
 namespace {
 
 // How many undo steps are kept: each is one stored dialog, a few hundred bytes.
-constexpr size_t UndoDepth = 500;
 
 Dialog* loadDialog(const std::vector<uint8_t>& form) {
   MemoryStream stream(form);
@@ -185,11 +184,7 @@ std::vector<uint8_t> DialogDesign::storedForm() const {
 }
 
 void DialogDesign::begin() {
-  undo_.push_back(Snapshot{storedForm(), selected_});
-  if (undo_.size() > UndoDepth) {
-    undo_.erase(undo_.begin());
-  }
-  redo_.clear();
+  history_.record(Snapshot{storedForm(), selected_});
   modified_ = true;
 }
 
@@ -208,26 +203,15 @@ void DialogDesign::restore(const Snapshot& s) {
   select(s.selected);
 }
 
-bool DialogDesign::undo() {
-  if (undo_.empty()) {
-    return false;
-  }
-  redo_.push_back(Snapshot{storedForm(), selected_});
-  const Snapshot s = undo_.back();
-  undo_.pop_back();
-  restore(s);
-  modified_ = true;
-  return true;
-}
+bool DialogDesign::undo() { return goTo(history_.undo(Snapshot{storedForm(), selected_})); }
 
-bool DialogDesign::redo() {
-  if (redo_.empty()) {
+bool DialogDesign::redo() { return goTo(history_.redo(Snapshot{storedForm(), selected_})); }
+
+bool DialogDesign::goTo(const std::optional<Snapshot>& s) {
+  if (!s) {
     return false;
   }
-  undo_.push_back(Snapshot{storedForm(), selected_});
-  const Snapshot s = redo_.back();
-  redo_.pop_back();
-  restore(s);
+  restore(*s);
   modified_ = true;
   return true;
 }

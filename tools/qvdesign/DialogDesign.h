@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "EditHistory.h"
 #include <quillview/devices/Geometry.h>
 
 namespace qv {
@@ -75,8 +77,8 @@ public:
   // Any other change of the dialog itself, as one edit.
   bool changeDialog(const std::function<void(Dialog&)>& apply);
 
-  bool canUndo() const { return !undo_.empty(); }
-  bool canRedo() const { return !redo_.empty(); }
+  bool canUndo() const { return history_.canUndo(); }
+  bool canRedo() const { return history_.canRedo(); }
   bool undo();
   bool redo();
   // Whether any edit was made since the design began (or `markSaved`).
@@ -98,13 +100,14 @@ private:
   };
   void begin(); // keeps the state before an edit
   void restore(const Snapshot& s);
+  // Restores `s` when there is one; answers whether there was.
+  bool goTo(const std::optional<Snapshot>& s);
   bool fits(const Rect& r) const;
   void insert(View* v);
 
   Dialog* dialog_ = nullptr;
   int selected_ = -1;
-  std::vector<Snapshot> undo_;
-  std::vector<Snapshot> redo_;
+  EditHistory<Snapshot> history_;
   bool modified_ = false;
 };
 

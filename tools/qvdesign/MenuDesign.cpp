@@ -12,7 +12,6 @@ namespace qv {
 
 namespace {
 
-constexpr size_t UndoDepth = 500;
 // The command a new item issues until it is given its own.
 constexpr uint16_t NewItemCommand = 1000;
 
@@ -191,11 +190,7 @@ std::vector<uint8_t> MenuDesign::storedForm() const {
 }
 
 void MenuDesign::begin() {
-  undo_.push_back(storedForm());
-  if (undo_.size() > UndoDepth) {
-    undo_.erase(undo_.begin());
-  }
-  redo_.clear();
+  history_.record(storedForm());
   modified_ = true;
   // A view's pointer into the tree would outlive the item an edit removes.
   if (MenuBar* bar = menuBar()) {
@@ -219,26 +214,16 @@ bool MenuDesign::restore(const std::vector<uint8_t>& form) {
   return true;
 }
 
-bool MenuDesign::undo() {
-  if (undo_.empty()) {
-    return false;
-  }
-  redo_.push_back(storedForm());
-  const std::vector<uint8_t> form = undo_.back();
-  undo_.pop_back();
-  modified_ = true;
-  return restore(form);
-}
+bool MenuDesign::undo() { return goTo(history_.undo(storedForm())); }
 
-bool MenuDesign::redo() {
-  if (redo_.empty()) {
+bool MenuDesign::redo() { return goTo(history_.redo(storedForm())); }
+
+bool MenuDesign::goTo(const std::optional<std::vector<uint8_t>>& form) {
+  if (!form) {
     return false;
   }
-  undo_.push_back(storedForm());
-  const std::vector<uint8_t> form = redo_.back();
-  redo_.pop_back();
   modified_ = true;
-  return restore(form);
+  return restore(*form);
 }
 
 bool MenuDesign::setItem(int i, const std::string& name, const std::string& param, uint16_t keyCode,

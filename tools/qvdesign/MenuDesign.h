@@ -7,8 +7,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "EditHistory.h"
 
 namespace qv {
 
@@ -61,8 +64,8 @@ public:
   // Swaps line `i` with its previous (-1) or next (+1) sibling; answers its new index.
   int move(int i, int delta);
 
-  bool canUndo() const { return !undo_.empty(); }
-  bool canRedo() const { return !redo_.empty(); }
+  bool canUndo() const { return history_.canUndo(); }
+  bool canRedo() const { return history_.canRedo(); }
   bool undo();
   bool redo();
   bool modified() const { return modified_; }
@@ -75,6 +78,8 @@ public:
 private:
   void begin();
   bool restore(const std::vector<uint8_t>& form);
+  // Restores `form` when there is one; answers whether there was and it restored.
+  bool goTo(const std::optional<std::vector<uint8_t>>& form);
   void collect(Menu* m, int depth, std::vector<MenuLine>& out) const;
   // The two sorts of insertAfter: false, with nothing changed, for a kind the
   // object cannot hold there.
@@ -82,8 +87,7 @@ private:
   bool insertStatus(StatusLine& status, const MenuLine* at, MenuLineKind kind);
 
   BaseObject* object_ = nullptr;
-  std::vector<std::vector<uint8_t>> undo_;
-  std::vector<std::vector<uint8_t>> redo_;
+  EditHistory<std::vector<uint8_t>> history_;
   bool modified_ = false;
 };
 
