@@ -9,78 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "support/DecodedInput.h"
 #include <quillview/devices/Event.h>
 
 namespace qv::test {
 namespace {
-
-InputEvent K(uint16_t code, uint8_t shift = 0) {
-  InputEvent e;
-  e.keyCode = code;
-  e.shift = shift;
-  return e;
-}
-
-// A character outside code page 437.
-InputEvent U(char32_t codePoint, uint8_t shift = 0) {
-  InputEvent e = K(KbCodePoint, shift);
-  e.codePoint = codePoint;
-  return e;
-}
-
-InputEvent R(TerminalReply reply, uint32_t value, uint32_t state = 0) {
-  InputEvent e;
-  e.kind = InputEvent::Kind::Reply;
-  e.reply = reply;
-  e.replyValue = value;
-  e.replyState = state;
-  return e;
-}
-
-InputEvent M(uint16_t conditions, uint8_t buttons, int16_t x, int16_t y, uint8_t shift = 0) {
-  InputEvent e;
-  e.kind = InputEvent::Kind::Mouse;
-  e.conditions = conditions;
-  e.buttons = buttons;
-  e.x = x;
-  e.y = y;
-  e.shift = shift;
-  return e;
-}
-
-std::string describe(const std::vector<InputEvent>& events) {
-  std::string s;
-  char buffer[64];
-  for (const InputEvent& e : events) {
-    if (e.kind == InputEvent::Kind::Key) {
-      if (e.keyCode == KbCodePoint) {
-        std::snprintf(buffer, sizeof buffer, "key %04X/%02X U+%04X ", e.keyCode, e.shift,
-                      static_cast<unsigned>(e.codePoint));
-      } else {
-        std::snprintf(buffer, sizeof buffer, "key %04X/%02X ", e.keyCode, e.shift);
-      }
-    } else if (e.kind == InputEvent::Kind::Reply) {
-      std::snprintf(buffer, sizeof buffer, "reply %d %u %u ", static_cast<int>(e.reply),
-                    e.replyValue, e.replyState);
-    } else {
-      std::snprintf(buffer, sizeof buffer, "mouse %02X b%u (%d,%d)/%02X ", e.conditions, e.buttons,
-                    e.x, e.y, e.shift);
-    }
-    s += buffer;
-  }
-  return s.empty() ? "nothing" : s;
-}
-
-std::vector<InputEvent> decodeInChunks(std::string_view bytes, size_t chunk) {
-  InputDecoder decoder;
-  std::vector<InputEvent> out;
-  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-  for (size_t at = 0; at < bytes.size(); at += chunk) {
-    const size_t n = std::min(chunk, bytes.size() - at);
-    decoder.feed(std::span(data + at, n), 0, out);
-  }
-  return out;
-}
 
 struct Case {
   const char* name;

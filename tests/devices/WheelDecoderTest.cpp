@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/DecodedInput.h"
 #include "support/DeviceSession.h"
 #include "support/PseudoTerminal.h"
 #include <quillview/devices/EventSource.h>
@@ -18,32 +19,6 @@
 
 namespace qv::test {
 namespace {
-
-InputEvent M(uint16_t conditions, uint8_t buttons, int16_t x, int16_t y, uint8_t shift = 0) {
-  InputEvent e;
-  e.kind = InputEvent::Kind::Mouse;
-  e.conditions = conditions;
-  e.buttons = buttons;
-  e.x = x;
-  e.y = y;
-  e.shift = shift;
-  return e;
-}
-
-std::string describe(const std::vector<InputEvent>& events) {
-  std::string s;
-  char buffer[64];
-  for (const InputEvent& e : events) {
-    if (e.kind == InputEvent::Kind::Key) {
-      std::snprintf(buffer, sizeof buffer, "key %04X ", e.keyCode);
-    } else {
-      std::snprintf(buffer, sizeof buffer, "mouse %03X b%u (%d,%d)/%02X ", e.conditions, e.buttons,
-                    e.x, e.y, e.shift);
-    }
-    s += buffer;
-  }
-  return s.empty() ? "nothing" : s;
-}
 
 constexpr uint16_t Up = WheelUpCondition;
 constexpr uint16_t Down = WheelDownCondition;
@@ -85,10 +60,7 @@ TEST(WheelDecoderTest, SgrAndX10WheelButtonsWithModifiers) {
     for (size_t chunk : {c.bytes.size(), size_t{1}, size_t{3}}) {
       InputDecoder decoder;
       std::vector<InputEvent> got;
-      const auto* data = reinterpret_cast<const uint8_t*>(c.bytes.data());
-      for (size_t at = 0; at < c.bytes.size(); at += chunk) {
-        decoder.feed(std::span(data + at, std::min(chunk, c.bytes.size() - at)), 0, got);
-      }
+      feedInChunks(decoder, c.bytes, chunk, got);
       EXPECT_EQ(describe(got), describe(c.expected)) << c.name << ", chunks of " << chunk;
       if (!c.expected.empty()) {
         EXPECT_EQ(decoder.shiftState(), c.expected.back().shift) << c.name;
