@@ -10,17 +10,6 @@ qv_need "$program"
 work=$(mktemp -d)
 trap 'qv_cleanup; rm -rf "$work"' EXIT
 
-# Polls until file $1 has the bytes of file $2.
-wait_same() {
-  local i limit=$((QV_WAIT_SECONDS * 40))
-  for ((i = 0; i < limit; i++)); do
-    cmp -s "$1" "$2" && return 0
-    sleep 0.05
-  done
-  ls -l "$1" "$2" >&2 || true
-  qv_fail "$1 does not hold the pasted text"
-}
-
 file="$work/paste.txt"
 : >"$file"
 qv_start 80 25 "'$program' '$file'"
@@ -34,7 +23,7 @@ qv_tmux set-buffer -b qvpaste "$line"$'\n'
 qv_tmux paste-buffer -p -b qvpaste -t "$QV_SESSION"
 qv_wait_for " 2:1 "
 qv_keys F2
-wait_same "$file" "$work/expected"
+qv_wait_same "$file" "$work/expected"
 
 # A megabyte more, in lines of 63 characters.
 for ((i = 0; i < 16384; i++)); do
@@ -45,7 +34,7 @@ qv_tmux paste-buffer -p -b qvmega -t "$QV_SESSION"
 cat "$work/mega" >>"$work/expected"
 QV_WAIT_SECONDS=$((QV_WAIT_SECONDS * 6)) qv_wait_for " 16386:1 "
 qv_keys F2
-wait_same "$file" "$work/expected"
+qv_wait_same "$file" "$work/expected"
 
 qv_keys M-x
 status=$(qv_wait_exit)

@@ -15,7 +15,7 @@ mkdir "$work/here"
 touch "$work/here/日本語.txt" "$work/here/中文字.txt" "$work/here/$(printf 'bad\xff.txt')"
 dir="$(cd "$work/here" && pwd -P)"
 
-qv_start 80 25 "cd '$dir' && '$program' > '$work/out' 2>&1; echo \$? > '$work/status'"
+qv_start 80 25 "cd '$dir' && '$program' > '$work/out' 2>&1"
 qv_wait_for "Open a File"
 qv_wait_for "中文字.txt"
 qv_wait_for "日本語.txt"
@@ -28,12 +28,8 @@ qv_wait_for " 中文字.txt   0"
 qv_keys Down
 qv_wait_for " 日本語.txt   0"
 qv_keys Enter
-for ((i = 0; i < QV_WAIT_SECONDS * 20; i++)); do
-  [[ -s "$work/status" ]] && break
-  sleep 0.05
-done
-[[ -s "$work/status" ]] || qv_fail "the program did not end"
-[[ "$(cat "$work/status")" == 0 ]] || qv_fail "exit status $(cat "$work/status")"
+status=$(qv_wait_exit)
+[[ "$status" == 0 ]] || qv_fail "exit status $status"
 expected="$(printf 'file %s/\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt' "$dir")"
 [[ "$(cat "$work/out")" == "$expected" ]] ||
   qv_fail "printed '$(cat "$work/out")', expected '$expected'"

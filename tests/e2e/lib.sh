@@ -100,6 +100,26 @@ qv_wait_gone() {
   qv_fail "the pane still shows '$1'"
 }
 
+# qv_wait_same FILE EXPECTED: polls until FILE has the bytes of file EXPECTED (a
+# program's save may take a while to land: a megabyte, a rename).
+qv_wait_same() {
+  local i limit=$((QV_WAIT_SECONDS * 40))
+  for ((i = 0; i < limit; i++)); do
+    cmp -s "$1" "$2" && return 0
+    sleep 0.05
+  done
+  ls -l "$1" "$2" >&2 || true
+  qv_fail "$1 does not hold the expected bytes"
+}
+
+# qv_wait_file FILE BYTES: polls until FILE holds exactly BYTES.
+qv_wait_file() {
+  local expected
+  expected=$(mktemp "$QV_STATUS_DIR/expected-XXXXXX")
+  printf '%s' "$2" >"$expected"
+  qv_wait_same "$1" "$expected"
+}
+
 # The process id of the program in the pane.
 qv_pid() { qv_tmux display-message -p -t "$QV_SESSION" '#{pane_pid}'; }
 

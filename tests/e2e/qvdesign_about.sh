@@ -23,7 +23,7 @@ press() { qv_text $'\e[<0;'"$1;$2M"; }
 drag() { qv_text $'\e[<32;'"$1;$2M"; }
 release() { qv_text $'\e[<0;'"$1;$2m"; }
 
-qv_start 80 25 "cd '$work' && '$designer' QVRDEMO.REZ; echo status \$? > status"
+qv_start 80 25 "cd '$work' && '$designer' QVRDEMO.REZ"
 qv_wait_for "AboutDialog"
 qv_keys Down Down Down Enter
 qv_wait_for "Quillview Demo"
@@ -44,11 +44,7 @@ qv_wait_for "Button (19,8)-(29,10)"
 qv_keys F2
 qv_wait_gone "[modified]"
 qv_keys M-x
-for ((i = 0; i < QV_WAIT_SECONDS * 20; i++)); do
-  [[ -s "$work/status" ]] && break
-  sleep 0.05
-done
-[[ "$(cat "$work/status" 2>/dev/null)" == "status 0" ]] || qv_fail "the designer did not end with status 0"
+[[ "$(qv_wait_exit)" == 0 ]] || qv_fail "the designer did not end with status 0"
 cmp -s "$work/QVRDEMO.REZ" "$work/original.rez" && qv_fail "the saved file is unchanged"
 qv_stop
 

@@ -16,7 +16,7 @@ trap 'qv_cleanup; rm -rf "$work"' EXIT
 cp "$demo" "$work/qvdemo"
 cp "$QV_BUILD/rezgen/QVRDEMO.REZ" "$work/QVRDEMO.REZ"
 
-qv_start 80 25 "cd '$work' && '$designer' QVRDEMO.REZ; echo status \$? > status"
+qv_start 80 25 "cd '$work' && '$designer' QVRDEMO.REZ"
 qv_wait_for "AboutDialog"
 qv_keys Enter # the menu bar, first in the list
 qv_wait_for "MenuBar: line 1 of"
@@ -38,11 +38,7 @@ qv_capture | grep -A1 "│ Open\.\.\. *F3 │" | grep -q "│ Report *Ctrl-R │
 qv_keys F2
 qv_wait_gone "[modified]"
 qv_keys M-x
-for ((i = 0; i < QV_WAIT_SECONDS * 20; i++)); do
-  [[ -s "$work/status" ]] && break
-  sleep 0.05
-done
-[[ "$(cat "$work/status" 2>/dev/null)" == "status 0" ]] || qv_fail "the designer did not end with status 0"
+[[ "$(qv_wait_exit)" == 0 ]] || qv_fail "the designer did not end with status 0"
 qv_stop
 
 qv_start 80 25 "cd '$work' && ./qvdemo"

@@ -17,19 +17,9 @@ touch "$work/alpha.txt" "$work/beta notes.txt" "$work/café.txt" "$work/gamma.tx
   "$work/docs/inside.md" "$work/docs/other.txt"
 dir="$(cd "$work" && pwd -P)"
 
-# tmux 3.3 sometimes reports a dead pane before its exit status: the command
-# writes its own status to a file, and the test waits for that file.
 run_dialog() {
-  rm -f "$work/out" "$work/status"
-  qv_start 80 25 "cd '$dir' && '$program' > '$work/out' 2>&1; echo \$? > '$work/status'"
-}
-wait_status() {
-  local i
-  for ((i = 0; i < QV_WAIT_SECONDS * 20; i++)); do
-    [[ -s "$work/status" ]] && { cat "$work/status"; return 0; }
-    sleep 0.05
-  done
-  qv_fail "the program did not end"
+  rm -f "$work/out"
+  qv_start 80 25 "cd '$dir' && '$program' > '$work/out' 2>&1"
 }
 
 run_dialog
@@ -42,7 +32,7 @@ qv_wait_for " gamma.txt"  # the details pane follows the search
 qv_keys Up
 qv_wait_for " café.txt  "
 qv_keys Enter
-status="$(wait_status)"
+status="$(qv_wait_exit)"
 [[ "$status" == 0 ]] || qv_fail "exit status $status"
 expected="file $dir/café.txt"
 [[ "$(cat "$work/out")" == "$expected" ]] ||
@@ -64,7 +54,7 @@ qv_keys Enter
 qv_wait_gone "other.txt"
 qv_wait_for "inside.md"
 qv_keys Escape
-status="$(wait_status)"
+status="$(qv_wait_exit)"
 [[ "$status" == 1 ]] || qv_fail "exit status $status after Esc"
 [[ "$(cat "$work/out")" == "cancelled" ]] || qv_fail "printed '$(cat "$work/out")'"
 echo "ok"
