@@ -12,6 +12,7 @@
 #include "DemoAppTestKit.h"
 #include "DesktopFile.h"
 #include "support/FifoWatchdog.h"
+#include "support/FileBytes.h"
 #include <quillview/devices/MemoryPool.h>
 #include <quillview/devices/host/SafeFileWriter.h>
 #include <quillview/objects/MemoryStream.h>
@@ -25,17 +26,6 @@ std::vector<uint8_t> storedForm(const View* v) {
   MemoryStream s;
   s.writeObject(v);
   return s.bytes();
-}
-
-std::vector<uint8_t> fileBytes(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const std::string& name, const std::vector<uint8_t>& bytes) {
-  std::ofstream(name, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
 }
 
 TEST_F(DesktopFile, WindowsOfEveryKindComeBackInPlaceInOrderWithTheirContents) {

@@ -11,19 +11,11 @@
 
 #include "DemoAppTestKit.h"
 #include "DesktopFile.h"
+#include "support/FileBytes.h"
 #include "support/FileFaults.h"
 
 namespace qv::test {
 namespace {
-
-std::string fileBytes(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const std::string& name, const std::string& bytes) {
-  std::ofstream(name, std::ios::binary) << bytes;
-}
 
 std::vector<std::string> folderNames() {
   std::vector<std::string> names;
@@ -44,10 +36,10 @@ protected:
     }
     command(PuzzleCmd);
     command(SaveDesktopCmd);
-    old = fileBytes(DesktopFileName);
+    old = fileText(DesktopFileName);
     command(CalendarCmd);
     command(SaveDesktopCmd);
-    fresh = fileBytes(DesktopFileName);
+    fresh = fileText(DesktopFileName);
     ASSERT_NE(old, fresh);
   }
 
@@ -59,7 +51,7 @@ TEST_F(DesktopSaveFaults, EveryFailingCallKeepsAWholeFileAndIsReported) {
   std::set<FileCall> failed;
   for (int n = 1;; ++n) {
     SCOPED_TRACE("failing writing call " + std::to_string(n));
-    writeBytes(DesktopFileName, old);
+    writeText(DesktopFileName, old);
     std::string shot;
     bool hit = false;
     {
@@ -70,7 +62,7 @@ TEST_F(DesktopSaveFaults, EveryFailingCallKeepsAWholeFileAndIsReported) {
         failed.insert(faults.failedCall());
       }
     }
-    const std::string now = fileBytes(DesktopFileName);
+    const std::string now = fileText(DesktopFileName);
     EXPECT_TRUE(now == old || now == fresh);
     EXPECT_EQ(folderNames(), std::vector<std::string>{DesktopFileName}) << "nothing left beside it";
     if (!hit) {
@@ -89,12 +81,12 @@ TEST_F(DesktopSaveFaults, AKilledSaveKeepsAWholeFileAndItsLeftoversGoWithTheNext
   int killed = 0;
   for (int n = 1;; ++n) {
     SCOPED_TRACE("killed at writing call " + std::to_string(n));
-    writeBytes(DesktopFileName, old);
+    writeText(DesktopFileName, old);
     const int status = test::inChild([&] {
       FileFaults faults(n, FileFaults::Action::Exit);
       command(SaveDesktopCmd);
     });
-    const std::string now = fileBytes(DesktopFileName);
+    const std::string now = fileText(DesktopFileName);
     EXPECT_TRUE(now == old || now == fresh);
     if (status == 0) {
       EXPECT_EQ(now, fresh);
@@ -104,9 +96,9 @@ TEST_F(DesktopSaveFaults, AKilledSaveKeepsAWholeFileAndItsLeftoversGoWithTheNext
     ++killed;
   }
   EXPECT_GE(killed, 5);
-  writeBytes(DesktopFileName, old);
+  writeText(DesktopFileName, old);
   command(SaveDesktopCmd);
-  EXPECT_EQ(fileBytes(DesktopFileName), fresh);
+  EXPECT_EQ(fileText(DesktopFileName), fresh);
   EXPECT_EQ(folderNames(), std::vector<std::string>{DesktopFileName});
 }
 
@@ -117,7 +109,7 @@ int countCritical(int) {
 }
 
 TEST_F(DesktopSaveFaults, AReadOnlyDiskAsksOnceAndKeepsTheFile) {
-  writeBytes(DesktopFileName, old);
+  writeText(DesktopFileName, old);
   criticalErrors = 0;
   const CriticalErrorHook before = setCriticalErrorHook(countCritical);
   std::string shot;
@@ -129,7 +121,7 @@ TEST_F(DesktopSaveFaults, AReadOnlyDiskAsksOnceAndKeepsTheFile) {
   setCriticalErrorHook(before);
   EXPECT_EQ(criticalErrors, 1);
   EXPECT_NE(shot.find("Could not create QVDEMO.DSK."), std::string::npos) << shot;
-  EXPECT_EQ(fileBytes(DesktopFileName), old);
+  EXPECT_EQ(fileText(DesktopFileName), old);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <quillview/editor/Editor.h>
 #include <quillview/editor/EditorPrompt.h>
 #include <quillview/views/Group.h>
+#include <quillview/views/ScrollBar.h>
 
 namespace qv::test {
 
@@ -178,6 +179,30 @@ protected:
     theClipboard = nullptr;
   }
   HeadlessHost& host() { return session_.host(); }
+
+  // An editor of 30 x 5 cells at the root's top left, its bars right of it and below it.
+  struct BarredEditor {
+    Editor* editor;
+    ScrollBar* horizontal;
+    ScrollBar* vertical;
+  };
+  BarredEditor addBarredEditor(uint32_t bufferSize = 4096) {
+    auto* vertical = new ScrollBar(Rect(30, 0, 31, 5));
+    auto* horizontal = new ScrollBar(Rect(0, 5, 30, 6));
+    root->addSubview(vertical);
+    root->addSubview(horizontal);
+    auto* e = new Editor(Rect(0, 0, 30, 5), horizontal, vertical, nullptr, bufferSize);
+    root->addSubview(e);
+    return {e, horizontal, vertical};
+  }
+  // "line 0\n" to "line N-1\n".
+  static std::string numberedLines(int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) {
+      text += "line " + std::to_string(i) + "\n";
+    }
+    return text;
+  }
 
   DeviceSession session_;
   EditorRoot* root = nullptr;

@@ -245,17 +245,8 @@ TEST_F(EditorViewTest, MouseClickDragAndDoubleClick) {
 }
 
 TEST_F(EditorViewTest, ScrollBarsFollowAndDrive) {
-  auto* vertical = new ScrollBar(Rect(30, 0, 31, 5));
-  auto* horizontal = new ScrollBar(Rect(0, 5, 30, 6));
-  root->addSubview(vertical);
-  root->addSubview(horizontal);
-  auto* e = new Editor(Rect(0, 0, 30, 5), horizontal, vertical, nullptr, 4096);
-  root->addSubview(e);
-  std::string text;
-  for (int i = 0; i < 40; ++i) {
-    text += "line " + std::to_string(i) + "\n";
-  }
-  loadText(e->content, text);
+  const auto [e, horizontal, vertical] = addBarredEditor();
+  loadText(e->content, numberedLines(40));
   e->content.update(UpdateCursor);
   EXPECT_EQ(vertical->maxValue, 41 - 5);
   EXPECT_EQ(vertical->pageStep, 4);
@@ -273,7 +264,7 @@ TEST_F(EditorViewTest, ScrollBarsFollowAndDrive) {
   // never pulls the text back.
   auto* big = new Editor(Rect(0, 0, 30, 5), horizontal, vertical, nullptr, 400000);
   root->addSubview(big);
-  text.clear();
+  std::string text;
   for (int i = 0; i < 50000; ++i) {
     text += std::to_string(i) + "\n";
   }

@@ -16,6 +16,7 @@
 
 #include "editor/EditorTestKit.h"
 #include "stddialogs/OrdinaryUser.h"
+#include "support/FileBytes.h"
 #include "support/FileFaults.h"
 #include <quillview/devices/host/SafeFileWriter.h>
 #include <quillview/editor/BufferHeap.h>
@@ -26,15 +27,6 @@ namespace qv::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const fs::path& p, const std::string& bytes) {
-  std::ofstream(p, std::ios::binary) << bytes;
-}
 
 unsigned modeOf(const fs::path& p) {
   struct stat info {};
@@ -116,8 +108,8 @@ TEST_F(FileEditorSave, EveryFailingCallKeepsAWholeFileAndIsReported) {
     int failures = 0;
     for (int n = 1;; ++n) {
       SCOPED_TRACE(std::string(c.name) + ", failing writing call " + std::to_string(n));
-      writeBytes(file, "old text\n");
-      writeBytes(other, "other text\n");
+      writeText(file, "old text\n");
+      writeText(other, "other text\n");
       fs::remove(dir / "A.BAK");
       fs::remove(dir / "B.BAK");
       FileEditor* e = edited(file);
@@ -129,7 +121,7 @@ TEST_F(FileEditorSave, EveryFailingCallKeepsAWholeFileAndIsReported) {
         saved = save(*e, c.saveAs ? other : fs::path());
         hit = faults.hit();
       }
-      const std::string now = readBytes(target);
+      const std::string now = fileText(target);
       EXPECT_TRUE(now == before || now == "new old text\n") << now;
       EXPECT_EQ(leftovers(dir), std::vector<std::string>{});
       if (saved) {
@@ -148,7 +140,7 @@ TEST_F(FileEditorSave, EveryFailingCallKeepsAWholeFileAndIsReported) {
       qv::destroy(e);
       if (!hit) {
         EXPECT_TRUE(saved);
-        EXPECT_EQ(readBytes(c.saveAs ? dir / "B.BAK" : dir / "A.BAK"), before);
+        EXPECT_EQ(fileText(c.saveAs ? dir / "B.BAK" : dir / "A.BAK"), before);
         break;
       }
     }
@@ -167,15 +159,15 @@ TEST_F(FileEditorSave, AKilledSaveKeepsAWholeFileAndItsLeftoversGoWithTheNextSav
     for (int n = 1;; ++n) {
       SCOPED_TRACE(std::string(saveAs ? "save as" : "save") + ", killed at writing call " +
                    std::to_string(n));
-      writeBytes(file, "old text\n");
-      writeBytes(other, "other text\n");
+      writeText(file, "old text\n");
+      writeText(other, "other text\n");
       FileEditor* e = edited(file);
       const int status = inChild([&] {
         FileFaults faults(n, FileFaults::Action::Exit);
         save(*e, saveAs ? other : fs::path());
       });
       qv::destroy(e);
-      const std::string now = readBytes(target);
+      const std::string now = fileText(target);
       EXPECT_TRUE(now == before || now == "new old text\n") << now;
       if (status == 0) {
         EXPECT_EQ(now, "new old text\n");
@@ -194,7 +186,7 @@ TEST_F(FileEditorSave, AKilledSaveKeepsAWholeFileAndItsLeftoversGoWithTheNextSav
 
 TEST_F(FileEditorSave, OnlyTheLeftoversOfProcessesThatAreGoneAreRemoved) {
   const fs::path file = dir / "A.TXT";
-  writeBytes(file, "old text\n");
+  writeText(file, "old text\n");
   const pid_t gone = ::fork();
   if (gone == 0) {
     ::_exit(0);
@@ -205,7 +197,7 @@ TEST_F(FileEditorSave, OnlyTheLeftoversOfProcessesThatAreGoneAreRemoved) {
   const std::string running = SafeFileWriter::temporaryNameFor(file.string(), 1); // init runs
   const std::string foreign = (dir / ".A.TXT.x1.qvsave").string();
   for (const std::string& name : {stale, staleBackup, running, foreign}) {
-    writeBytes(name, "partial");
+    writeText(name, "partial");
   }
   FileEditor* e = edited(file);
   ASSERT_TRUE(e->save());
@@ -223,7 +215,7 @@ int countCritical(int) {
 
 TEST_F(FileEditorSave, AReadOnlyDiskAsksOnceForOneSave) {
   const fs::path file = dir / "A.TXT";
-  writeBytes(file, "old text\n");
+  writeText(file, "old text\n");
   FileEditor* e = edited(file);
   criticalErrors = 0;
   const CriticalErrorHook before = setCriticalErrorHook(countCritical);
@@ -236,12 +228,12 @@ TEST_F(FileEditorSave, AReadOnlyDiskAsksOnceForOneSave) {
   EXPECT_EQ(criticalErrors, 1);
   EXPECT_EQ(PromptLog::prompts, std::vector<uint16_t>{CreateErrorPrompt});
   EXPECT_TRUE(e->content.modified);
-  EXPECT_EQ(readBytes(file), "old text\n");
+  EXPECT_EQ(fileText(file), "old text\n");
 }
 
 TEST_F(FileEditorSave, TheNewFileIsNeverMoreOpenThanTheOld) {
   const fs::path file = dir / "secret.txt";
-  writeBytes(file, "old text\n");
+  writeText(file, "old text\n");
   fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
   FileEditor* e = edited(file);
   const fs::path temporary = SafeFileWriter::temporaryNameFor(file.string(), ::getpid());
@@ -258,7 +250,7 @@ TEST_F(FileEditorSave, TheNewFileIsNeverMoreOpenThanTheOld) {
   EXPECT_EQ(whileWritten, 0600u) << "from its creation on";
   EXPECT_EQ(modeOf(file), 0600u);
   EXPECT_EQ(modeOf(dir / "secret.BAK"), 0600u) << "the backup copy too";
-  EXPECT_EQ(readBytes(file), "new old text\n");
+  EXPECT_EQ(fileText(file), "new old text\n");
 }
 
 // Root's writable file in a folder the user may not add to, or in a sticky folder
@@ -284,7 +276,7 @@ TEST_F(FileEditorSave, AFolderThatTakesNoNewFilesStillSavesTheFileInPlace) {
     fs::create_directories(folder);
     fs::permissions(folder, readable);
     const fs::path file = folder / "f.txt";
-    writeBytes(file, "old text\n");
+    writeText(file, "old text\n");
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                               fs::perms::group_write | fs::perms::others_read |
                               fs::perms::others_write);
@@ -302,14 +294,14 @@ TEST_F(FileEditorSave, AFolderThatTakesNoNewFilesStillSavesTheFileInPlace) {
       EXPECT_FALSE(e->content.modified);
       qv::destroy(e);
     }
-    EXPECT_EQ(readBytes(file), "new old text\n");
+    EXPECT_EQ(fileText(file), "new old text\n");
     struct stat info {};
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, 0u) << "the file stays its owner's";
     EXPECT_EQ(info.st_mode & 0777, 0666u);
     EXPECT_EQ(fs::exists(folder / "f.BAK"), c.backupMade);
     if (c.backupMade) {
-      EXPECT_EQ(readBytes(folder / "f.BAK"), "old text\n");
+      EXPECT_EQ(fileText(folder / "f.BAK"), "old text\n");
     }
     EXPECT_EQ(leftovers(folder), std::vector<std::string>{});
     fs::permissions(folder, fs::perms::owner_all);

@@ -13,6 +13,7 @@
 
 #include "editor/EditorTestKit.h"
 #include "stddialogs/OrdinaryUser.h"
+#include "support/FileBytes.h"
 #include <quillview/devices/host/SafeFileWriter.h>
 #include <quillview/devices/host/TextRule.h>
 #include <quillview/editor/BufferHeap.h>
@@ -26,16 +27,6 @@ namespace qv::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary);
-  out << bytes;
-}
 
 class FileEditorTest : public EditorTest {
 protected:
@@ -83,7 +74,7 @@ protected:
 
 TEST_F(FileEditorTest, EditAndSaveKeepsABackup) {
   const fs::path file = dir / "A.TXT";
-  writeBytes(file, "line one\r\nline two\r\n");
+  writeText(file, "line one\r\nline two\r\n");
   FileEditor* e = open(file);
   ASSERT_TRUE(e->validate(ValidityCheckCmd));
   EXPECT_EQ(e->fileName, file.string());
@@ -96,9 +87,8 @@ TEST_F(FileEditorTest, EditAndSaveKeepsABackup) {
   sendCommand(*e, SaveCmd);
   EXPECT_TRUE(PromptLog::prompts.empty());
   EXPECT_FALSE(e->content.modified);
-  EXPECT_EQ(readBytes(file), "Xline one\r\nline two\r\nnew\r\n")
-      << "CR LF kept, also for new lines";
-  EXPECT_EQ(readBytes(dir / "A.BAK"), "line one\r\nline two\r\n");
+  EXPECT_EQ(fileText(file), "Xline one\r\nline two\r\nnew\r\n") << "CR LF kept, also for new lines";
+  EXPECT_EQ(fileText(dir / "A.BAK"), "line one\r\nline two\r\n");
   EXPECT_FALSE(fs::exists(SafeFileWriter::temporaryNameFor(file.string(), ::getpid())))
       << "no temporary file is left";
 }
@@ -108,7 +98,7 @@ TEST_F(FileEditorTest, LineFeedFilesStayLineFeedAndBytesRoundTrip) {
   std::string odd = "first\nsecond\n";
   odd += std::string("\0\xFF\xC3(\x1B[2J", 9);
   odd += std::string(3000, 'w') + "\n";
-  writeBytes(file, odd);
+  writeText(file, odd);
   editorFlags &= static_cast<uint16_t>(~KeepBackup);
   FileEditor* e = open(file);
   ASSERT_TRUE(e->validate(ValidityCheckCmd));
@@ -118,7 +108,7 @@ TEST_F(FileEditorTest, LineFeedFilesStayLineFeedAndBytesRoundTrip) {
   type(*e, "in between");
   pressKey(host(), *e, {KbCtrlPgDn}); // draws the long line and the control bytes
   ASSERT_TRUE(e->save());
-  EXPECT_EQ(readBytes(file), "first\nin between\n" + odd.substr(6));
+  EXPECT_EQ(fileText(file), "first\nin between\n" + odd.substr(6));
   EXPECT_FALSE(fs::exists(dir / "notes.BAK"));
 }
 
@@ -129,20 +119,20 @@ TEST_F(FileEditorTest, TypedCharactersSaveAsUtf8AndCp437FilesKeepTheirBytes) {
   ASSERT_TRUE(e->validate(ValidityCheckCmd));
   typeCharacters(*e, U"é€中😀");
   ASSERT_TRUE(e->save());
-  EXPECT_EQ(readBytes(fresh), "\xC3\xA9\xE2\x82\xAC\xE4\xB8\xAD\xF0\x9F\x98\x80");
+  EXPECT_EQ(fileText(fresh), "\xC3\xA9\xE2\x82\xAC\xE4\xB8\xAD\xF0\x9F\x98\x80");
 
   // An old cp437 file: é and ░ go in as their bytes, € (not in cp437) is
   // refused, and every other byte stays as it was.
   const fs::path old = dir / "OLD.TXT";
   const std::string original = "caf\x82\r\n\xB0\xB1\xB2 box\xC3\r\n";
-  writeBytes(old, original);
+  writeText(old, original);
   FileEditor* o = open(old);
   ASSERT_TRUE(o->validate(ValidityCheckCmd));
   EXPECT_FALSE(o->content.utf8Text);
   pressKey(host(), *o, {KbEnd});
   typeCharacters(*o, U"é€░");
   ASSERT_TRUE(o->save());
-  EXPECT_EQ(readBytes(old), "caf\x82\x82\xB0\r\n\xB0\xB1\xB2 box\xC3\r\n");
+  EXPECT_EQ(fileText(old), "caf\x82\x82\xB0\r\n\xB0\xB1\xB2 box\xC3\r\n");
   EXPECT_TRUE(PromptLog::prompts.empty());
 }
 
@@ -156,7 +146,7 @@ TEST_F(FileEditorTest, LargeFilesOpenEditAndSaveByteExact) {
   for (int i = 0; original.size() < 3'000'000; ++i) {
     original += "line " + std::to_string(i) + " café 中文 😀\tend\n";
   }
-  writeBytes(file, original);
+  writeText(file, original);
   auto* window = new EditWindow(Rect(0, 0, 40, 10), file.string(), 2);
   root->addSubview(window);
   FileEditor* e = window->editor;
@@ -169,7 +159,7 @@ TEST_F(FileEditorTest, LargeFilesOpenEditAndSaveByteExact) {
   pressKey(host(), *e, {KbEnter});
   EXPECT_EQ(e->content.limit.y, lines + 1);
   ASSERT_TRUE(e->save());
-  EXPECT_EQ(readBytes(file), original + "the end\n");
+  EXPECT_EQ(fileText(file), original + "the end\n");
 
   MemoryStream s;
   s.writeObject(window);
@@ -185,7 +175,7 @@ TEST_F(FileEditorTest, LargeFilesOpenEditAndSaveByteExact) {
 TEST_F(FileEditorTest, SavingThroughALinkWritesItsFileAndKeepsPermissions) {
   fs::create_directories(dir / "real");
   const fs::path target = dir / "real" / "script.sh";
-  writeBytes(target, "echo old\n");
+  writeText(target, "echo old\n");
   fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::owner_exec);
   const fs::path link = dir / "run.sh";
   fs::create_symlink(fs::path("real") / "script.sh", link);
@@ -195,8 +185,8 @@ TEST_F(FileEditorTest, SavingThroughALinkWritesItsFileAndKeepsPermissions) {
   ASSERT_TRUE(e->save());
   EXPECT_TRUE(PromptLog::prompts.empty());
   EXPECT_TRUE(fs::is_symlink(link)) << "the link stays a link";
-  EXPECT_EQ(readBytes(target), "#echo old\n");
-  EXPECT_EQ(readBytes(dir / "real" / "script.BAK"), "echo old\n") << "backup beside its file";
+  EXPECT_EQ(fileText(target), "#echo old\n");
+  EXPECT_EQ(fileText(dir / "real" / "script.BAK"), "echo old\n") << "backup beside its file";
   EXPECT_FALSE(fs::exists(dir / "run.BAK"));
   EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::owner_exec);
@@ -204,15 +194,15 @@ TEST_F(FileEditorTest, SavingThroughALinkWritesItsFileAndKeepsPermissions) {
 
   // A link planted at the temporary copy's name never leads the write away.
   const fs::path victim = dir / "victim.txt";
-  writeBytes(victim, "untouched");
+  writeText(victim, "untouched");
   const fs::path plain = dir / "plain.txt";
-  writeBytes(plain, "p");
+  writeText(plain, "p");
   fs::create_symlink(victim, SafeFileWriter::temporaryNameFor(plain.string(), ::getpid()));
   FileEditor* f = open(plain);
   type(*f, "q");
   ASSERT_TRUE(f->save());
-  EXPECT_EQ(readBytes(plain), "qp");
-  EXPECT_EQ(readBytes(victim), "untouched");
+  EXPECT_EQ(fileText(plain), "qp");
+  EXPECT_EQ(fileText(victim), "untouched");
 }
 
 TEST_F(FileEditorTest, MissingFileIsNewAndBufferGrowsInSteps) {
@@ -220,7 +210,7 @@ TEST_F(FileEditorTest, MissingFileIsNewAndBufferGrowsInSteps) {
   FileEditor* e = open(file);
   ASSERT_TRUE(e->validate(ValidityCheckCmd));
   EXPECT_EQ(e->content.textLength, 0);
-  writeBytes(dir / "five.txt", std::string(5000, 'a'));
+  writeText(dir / "five.txt", std::string(5000, 'a'));
   FileEditor* five = open(dir / "five.txt");
   EXPECT_EQ(five->content.bufferSize, 8192);
   pressKey(host(), *five, {KbCtrlPgDn});
@@ -235,7 +225,7 @@ TEST_F(FileEditorTest, MissingFileIsNewAndBufferGrowsInSteps) {
   EXPECT_EQ(five->content.bufferSize, 4096);
   EXPECT_EQ(five->content.text(), std::string(193, 'b'));
   ASSERT_TRUE(e->save());
-  EXPECT_EQ(readBytes(file), "");
+  EXPECT_EQ(fileText(file), "");
   EXPECT_FALSE(fs::exists(dir / "new.BAK")) << "nothing to back up";
 }
 
@@ -255,7 +245,7 @@ TEST_F(FileEditorTest, SaveAsUntitledAsksForAName) {
   sendCommand(*e, SaveAsCmd);
   EXPECT_EQ(e->fileName, (dir / "saved.txt").string()) << "the full path form";
   EXPECT_EQ(window->titleText(80), (dir / "saved.txt").string());
-  EXPECT_EQ(readBytes(dir / "saved.txt"), "hello");
+  EXPECT_EQ(fileText(dir / "saved.txt"), "hello");
   EXPECT_FALSE(e->content.modified);
 }
 
@@ -286,7 +276,7 @@ TEST_F(FileEditorTest, NamesTooLongOrHoldingNulAreRefused) {
   // A name with a NUL byte would reach the file its first part names: refused,
   // from a caller and from a stream alike.
   const fs::path real = dir / "real.txt";
-  writeBytes(real, "secret");
+  writeText(real, "secret");
   const std::string cut = real.string() + std::string(1, '\0') + "x";
   PromptLog::prompts.clear();
   FileEditor* direct = open(cut);
@@ -310,7 +300,7 @@ TEST_F(FileEditorTest, NamesTooLongOrHoldingNulAreRefused) {
 
 TEST_F(FileEditorTest, ClosingWithChangesAsks) {
   const fs::path file = dir / "keep.txt";
-  writeBytes(file, "old");
+  writeText(file, "old");
   FileEditor* e = open(file);
   EXPECT_TRUE(e->validate(CloseCmd)) << "unmodified: no question";
   EXPECT_TRUE(PromptLog::prompts.empty());
@@ -319,15 +309,15 @@ TEST_F(FileEditorTest, ClosingWithChangesAsks) {
   EXPECT_FALSE(e->validate(CloseCmd));
   EXPECT_EQ(PromptLog::prompts.back(), SaveChangesPrompt);
   EXPECT_EQ(PromptLog::names.back(), file.string());
-  EXPECT_EQ(readBytes(file), "old");
+  EXPECT_EQ(fileText(file), "old");
   PromptLog::answers = {12}; // yes: saved
   EXPECT_TRUE(e->validate(CloseCmd));
-  EXPECT_EQ(readBytes(file), "new old");
+  EXPECT_EQ(fileText(file), "new old");
   type(*e, "x");
   PromptLog::answers = {13}; // no: changes dropped
   EXPECT_TRUE(e->validate(QuitCmd));
   EXPECT_FALSE(e->content.modified);
-  EXPECT_EQ(readBytes(file), "new old");
+  EXPECT_EQ(fileText(file), "new old");
 
   auto* untitled = open("");
   type(*untitled, "y");
@@ -361,7 +351,7 @@ TEST_F(FileEditorTest, FailedSavesLeaveTheOriginal) {
   ASSERT_FALSE(shared.path().empty()) << "no folder others may pass into";
   const fs::path locked = shared.at("locked");
   fs::create_directories(locked);
-  writeBytes(locked / "f.txt", "original");
+  writeText(locked / "f.txt", "original");
   fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                               fs::perms::group_exec | fs::perms::others_read |
                               fs::perms::others_exec);
@@ -380,7 +370,7 @@ TEST_F(FileEditorTest, FailedSavesLeaveTheOriginal) {
     EXPECT_FALSE(f->save());
     EXPECT_EQ(PromptLog::prompts, std::vector<uint16_t>{CreateErrorPrompt});
   }
-  EXPECT_EQ(readBytes(locked / "f.txt"), "original");
+  EXPECT_EQ(fileText(locked / "f.txt"), "original");
   EXPECT_FALSE(fs::exists(locked / "f.BAK"));
 }
 
@@ -389,7 +379,7 @@ TEST_F(FileEditorTest, UnreadableAndOversizedFilesAreRefused) {
   const uint32_t capacity = bufferHeapCapacity;
   bufferHeapCapacity = bufferHeapUsed() + bufferParagraphs(0x10000);
   const fs::path big = dir / "big.txt";
-  writeBytes(big, std::string(70000, 'z'));
+  writeText(big, std::string(70000, 'z'));
   FileEditor* e = open(big);
   EXPECT_FALSE(e->validate(ValidityCheckCmd));
   EXPECT_EQ(PromptLog::prompts, std::vector<uint16_t>{OutOfMemoryPrompt});
@@ -414,7 +404,7 @@ TEST_F(FileEditorTest, UnreadableAndOversizedFilesAreRefused) {
   }
 
   // A file that fills the heap exactly still fits, and then takes no more.
-  writeBytes(big, std::string(0x10000, 'z'));
+  writeText(big, std::string(0x10000, 'z'));
   bufferHeapCapacity = bufferHeapUsed() + bufferParagraphs(0x10000);
   FileEditor* full = open(big);
   EXPECT_TRUE(full->validate(ValidityCheckCmd));
@@ -436,7 +426,7 @@ TEST_F(FileEditorTest, NoBufferHeapNoFileEditor) {
 
 TEST_F(FileEditorTest, EditWindowStoredFormAndClipboard) {
   const fs::path file = dir / "w.txt";
-  writeBytes(file, "alpha beta gamma");
+  writeText(file, "alpha beta gamma");
   auto* window = new EditWindow(Rect(0, 0, 40, 10), file.string(), 2);
   root->addSubview(window);
   window->editor->content.setSelection(6, 10, true);
@@ -457,7 +447,7 @@ TEST_F(FileEditorTest, EditWindowStoredFormAndClipboard) {
   EXPECT_EQ(loaded->editor->content.lockCount, 0);
 
   // A stored selection beyond the file's length now leaves the cursor at the start.
-  writeBytes(file, "short");
+  writeText(file, "short");
   s.seek(0);
   auto* shorter = dynamic_cast<EditWindow*>(s.readObject());
   ASSERT_NE(shorter, nullptr);

@@ -30,17 +30,8 @@ protected:
 };
 
 TEST_F(WheelAndSystemClipboardTest, AnEditorScrollsThroughItsBars) {
-  auto* vertical = new ScrollBar(Rect(30, 0, 31, 5));
-  auto* horizontal = new ScrollBar(Rect(0, 5, 30, 6));
-  root->addSubview(vertical);
-  root->addSubview(horizontal);
-  auto* e = new Editor(Rect(0, 0, 30, 5), horizontal, vertical, nullptr, 4096);
-  root->addSubview(e);
-  std::string text;
-  for (int i = 0; i < 40; ++i) {
-    text += "line " + std::to_string(i) + "\n";
-  }
-  loadText(e->content, text);
+  Editor* e = addBarredEditor().editor;
+  loadText(e->content, numberedLines(40));
   e->content.update(UpdateCursor);
   EXPECT_EQ(notch(WheelDown, 4, 2).what, NoEvent);
   notch(WheelDown, 4, 2);

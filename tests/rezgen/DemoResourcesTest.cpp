@@ -4,6 +4,7 @@
 #include "DemoResources.h"
 
 #include "support/DeviceSession.h"
+#include "support/FileBytes.h"
 #include <quillview/devices/host/HostDirectory.h>
 #include <quillview/dialogs/Button.h>
 #include <quillview/dialogs/Dialog.h>
@@ -41,11 +42,6 @@ std::string testFolder() {
   std::string command = "mkdir -p '" + folder + "'";
   EXPECT_EQ(std::system(command.c_str()), 0);
   return folder;
-}
-
-std::vector<uint8_t> readBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 uint16_t little16(const std::vector<uint8_t>& b, size_t at) {
@@ -107,7 +103,7 @@ protected:
 std::string DemoResourcesTest::path_;
 
 TEST_F(DemoResourcesTest, BlockFollowsTheWorkedExample) {
-  const std::vector<uint8_t> bytes = readBytes(path_);
+  const std::vector<uint8_t> bytes = fileBytes(path_);
   // The about text is ours; every record behind it moves by its length difference.
   const int32_t shift = static_cast<int32_t>(expectedAboutText().size()) -
                         static_cast<int32_t>(ExampleAboutTextLength);

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "StdDialogTestSupport.h"
+#include "support/FileBytes.h"
 #include <quillview/editor/EditWindow.h>
 #include <quillview/editor/EditorDialogs.h>
 #include <quillview/editor/EditorPrompt.h>
@@ -15,15 +16,6 @@
 
 namespace qv::test {
 namespace {
-
-std::string contentOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 std::vector<std::string> namesIn(const std::string& dir) {
   std::vector<std::string> out;
@@ -67,12 +59,12 @@ TEST_F(SaveAsNamesTest, ATypedNameNeverWritesToAFileThatLooksLikeIt) {
   };
   for (const Case& c : cases) {
     for (const auto& [name, text] : others) {
-      writeFile(tree.at(name), text);
+      writeText(tree.at(name), text);
     }
-    writeFile(tree.at("e\xCC\x81.txt"), "decomposed");
+    writeText(tree.at("e\xCC\x81.txt"), "decomposed");
     std::filesystem::remove(tree.at("\xC3\xA9.txt"));
     std::filesystem::remove(tree.at("\xC2\xBF\xC2\xBF\xC2\xBF.txt"));
-    writeFile(tree.at("notes.txt"), "notes");
+    writeText(tree.at("notes.txt"), "notes");
     DirectoryGuard here(tree.path());
 
     auto* window = new EditWindow(Rect(0, 0, 80, 20), tree.at("notes.txt"), 1);
@@ -99,11 +91,11 @@ TEST_F(SaveAsNamesTest, ATypedNameNeverWritesToAFileThatLooksLikeIt) {
     EXPECT_TRUE(window->editor->saveAs()) << c.typed;
     app->atIdle = nullptr;
     EXPECT_EQ(window->editor->fileName, tree.at(c.saved)) << c.typed;
-    EXPECT_EQ(contentOf(tree.at(c.saved)), "saved text notes") << c.typed;
+    EXPECT_EQ(fileText(tree.at(c.saved)), "saved text notes") << c.typed;
     for (const auto& [name, text] : others) {
-      EXPECT_EQ(contentOf(tree.at(name)), text) << c.typed << " wrote to " << name;
+      EXPECT_EQ(fileText(tree.at(name)), text) << c.typed << " wrote to " << name;
     }
-    EXPECT_EQ(contentOf(tree.at("e\xCC\x81.txt")), "decomposed") << c.typed;
+    EXPECT_EQ(fileText(tree.at("e\xCC\x81.txt")), "decomposed") << c.typed;
     for (const std::string& name : namesIn(tree.path())) {
       EXPECT_FALSE(name.ends_with(".bak") || name.ends_with(".BAK")) << c.typed << ": " << name;
     }
@@ -114,7 +106,7 @@ TEST_F(SaveAsNamesTest, ATypedNameNeverWritesToAFileThatLooksLikeIt) {
 
 TEST_F(SaveAsNamesTest, TheEditorsTitleShowsTheNameByTheTextRule) {
   for (const char* name : {"日本語.txt", "bad\xFF.txt"}) {
-    writeFile(tree.at(name), "x");
+    writeText(tree.at(name), "x");
   }
   DirectoryGuard here(tree.path());
   auto* japanese = new EditWindow(Rect(0, 0, 80, 10), "日本語.txt", 1);

@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/FileBytes.h"
+
 namespace qv::test {
 
 struct ProgramRun {
@@ -27,11 +29,6 @@ struct ProgramRun {
   int signal = 0;
   std::string output; // standard output and error
 };
-
-inline std::string fileText(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Runs `program` with no arguments in `folder`, with `environment` added.
 inline ProgramRun runProgram(const std::string& program, const std::filesystem::path& folder,

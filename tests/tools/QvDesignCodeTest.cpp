@@ -10,6 +10,7 @@
 #include "CodeGenerator.h"
 #include "DialogDesign.h"
 #include "ResourceDocument.h"
+#include "support/FileBytes.h"
 #include "support/TestFolder.h"
 #include <quillview/devices/host/HeadlessHost.h>
 #include <quillview/devices/host/Host.h>
@@ -19,11 +20,6 @@
 
 namespace qv::test {
 namespace {
-
-void writeFile(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-}
 
 // The test program: builds the dialog with the generated function, stores it and
 // compares the bytes with the designed dialog's stored form.
@@ -83,11 +79,11 @@ protected:
   int compileAndRun(Dialog& d, const std::string& name) {
     const std::string dir = testFolder("qvdesign_code_");
     const std::string id = identifierFor(name);
-    writeFile(dir + "/" + id + ".h", generateDialogCode(d, name));
-    writeFile(dir + "/" + id + "_main.cpp", checkProgram(id + ".h", id));
+    writeText(dir + "/" + id + ".h", generateDialogCode(d, name));
+    writeText(dir + "/" + id + "_main.cpp", checkProgram(id + ".h", id));
     MemoryStream stored;
     stored.writeObject(&d);
-    writeFile(dir + "/" + id + ".bin", std::string(stored.bytes().begin(), stored.bytes().end()));
+    writeText(dir + "/" + id + ".bin", std::string(stored.bytes().begin(), stored.bytes().end()));
     const std::string exe = dir + "/" + id + "_check";
     // A shared library is found where the build left it.
     const std::string libraryDir = std::filesystem::path(QV_QUILLVIEW_LIB).parent_path().string();

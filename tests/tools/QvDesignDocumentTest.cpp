@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "ResourceDocument.h"
+#include "support/FileBytes.h"
 #include <quillview/devices/host/HeadlessHost.h>
 #include <quillview/devices/host/Host.h>
 #include <quillview/dialogs/Dialog.h>
@@ -15,17 +16,6 @@
 
 namespace qv::test {
 namespace {
-
-std::vector<uint8_t> fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-}
 
 std::string tempPath(const std::string& name) {
   const char* dir = std::getenv("QV_TEST_TMP");
